@@ -1,0 +1,66 @@
+#include "conversion/conversion_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace druvenke {
+
+std::string systemErrorText(int errnum)
+{
+    std::string s = std::strerror(errnum);
+    while (!s.empty()) {
+        const unsigned char c = static_cast<unsigned char>(s.back());
+        if (c > ' ' && c != '.')
+            break;
+        s.pop_back();
+    }
+    return s;
+}
+
+std::string ioErrorText(int errnum)
+{
+    switch (errnum) {
+    case ENOENT:
+        return "File not found";
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+        return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+        return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "File access denied";
+    case ENOSPC:
+    case EDQUOT:
+        return "Disk full";
+    default:
+        return "I/O error " + std::to_string(errnum);
+    }
+}
+
+std::string jpegErrorText(int messageCode)
+{
+    return "JPEG error #" + std::to_string(messageCode);
+}
+
+std::string cannotOpenText(const std::string& path, int errnum)
+{
+    return "Cannot open file \"" + path + "\". " + systemErrorText(errnum);
+}
+
+std::string cannotCreateText(const std::string& path, int errnum)
+{
+    return "Cannot create file \"" + path + "\". " + systemErrorText(errnum);
+}
+
+std::string errorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+}  // namespace druvenke

@@ -1,0 +1,27 @@
+// A picture with 8 bits per colour channel, three bytes (red, green, blue) per pixel, rows
+// stored from the top row down without padding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace druvenke {
+
+struct RgbPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    RgbPicture() = default;
+    // A picture of the given size, every pixel set to fill.
+    RgbPicture(int w, int h, std::uint8_t fill = 0)
+        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 3, fill) {}
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::size_t stride() const { return static_cast<std::size_t>(width) * 3; }
+    std::uint8_t* row(int y) { return pixels.data() + stride() * y; }
+    const std::uint8_t* row(int y) const { return pixels.data() + stride() * y; }
+};
+
+}  // namespace druvenke
