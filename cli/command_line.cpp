@@ -1,0 +1,53 @@
+#include "cli/command_line.h"
+
+namespace druvenke {
+namespace {
+
+CommandLine refused(std::string problem)
+{
+    CommandLine line;
+    line.problem = std::move(problem);
+    return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv)
+{
+    CommandLine line;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            ++i;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-')
+            break;
+        if (arg == "--help") {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (arg == "--version") {
+            line.action = CommandLine::Action::Version;
+            return line;
+        }
+        if (arg != "--quiet")
+            return refused("unknown option " + arg);
+        line.quiet = true;
+    }
+    if (i >= argc)
+        return refused("no FOLDER given");
+    line.folder = argv[i++];
+    for (; i < argc; ++i) {
+        const std::string name = argv[i];
+        // A row of the list is a bare name; anything else would reach outside FOLDER.
+        if (name.empty() || name.find('/') != std::string::npos)
+            return refused("not a bare file name: \"" + name + "\"");
+        line.names.push_back(name);
+    }
+    line.action = CommandLine::Action::Convert;
+    return line;
+}
+
+}  // namespace druvenke

@@ -1,0 +1,65 @@
+// druvenke-batch: the window's batch conversion, run from a terminal.
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+#include "cli/command_line.h"
+#include "cli/progress_bar.h"
+#include "cli/terminal_host.h"
+#include "conversion/batch_run.h"
+#include "conversion/conversion_error.h"
+#include "conversion/path_forms.h"
+#include "conversion/photo_listing.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "Fits photos (JPEG or BMP) of FOLDER into 640 x 480 and writes them as 1.jpg, 2.jpg, ...\n"
+    "into FOLDER/Foto per Tarvoleni/, numbered in the order given. Without NAMEs, every photo\n"
+    "of FOLDER, in the order the window lists them.\n"
+    "\n"
+    "  --quiet    no progress bar\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 converted, 1 a photo or folder failed (earlier results stay), 2 bad usage.\n";
+
+int convert(const druvenke::CommandLine& line)
+{
+    druvenke::ProgressBar progress(stderr, !line.quiet && ::isatty(STDERR_FILENO));
+    try {
+        std::vector<std::string> names = line.names;
+        // A blank folder lists nothing: the run itself then asks for a folder.
+        if (names.empty() && !druvenke::isBlankFolder(line.folder))
+            names = druvenke::listPhotos(line.folder);
+        druvenke::TerminalHost host(line.folder, std::move(names), progress);
+        druvenke::btKonvertClick(host);
+        return 0;
+    } catch (const std::exception& e) {
+        progress.finish();
+        std::fprintf(stderr, "%s\n", druvenke::errorBoxText(e.what()).c_str());
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const druvenke::CommandLine line = druvenke::parseCommandLine(argc, argv);
+    switch (line.action) {
+    case druvenke::CommandLine::Action::Help:
+        std::printf("%s\n%s", druvenke::kUsageLine, kHelp);
+        return 0;
+    case druvenke::CommandLine::Action::Version:
+        std::printf("druvenke-batch %s\n", DRUVENKE_VERSION);
+        return 0;
+    case druvenke::CommandLine::Action::Usage:
+        std::fprintf(stderr, "druvenke-batch: %s\n%s\n", line.problem.c_str(),
+                     druvenke::kUsageLine);
+        return 2;
+    case druvenke::CommandLine::Action::Convert:
+        break;
+    }
+    return convert(line);
+}

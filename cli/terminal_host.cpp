@@ -1,0 +1,23 @@
+#include "cli/terminal_host.h"
+
+#include "conversion/photo_listing.h"
+
+namespace druvenke {
+
+void TerminalHost::showMessage(const std::string& text, const std::string&)
+{
+    progress_.finish();
+    std::string lines = text;
+    for (std::size_t at; (at = lines.find("\r\n")) != std::string::npos;)
+        lines.replace(at, 2, "\n");
+    std::fputs(lines.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void TerminalHost::ShowFolder(const std::string& path)
+{
+    listPhotos(path);
+}
+
+}  // namespace druvenke

@@ -1,0 +1,105 @@
+#include "conversion/batch_run.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "conversion/bitmap_to_jpeg.h"
+#include "conversion/conversion_error.h"
+#include "conversion/intermediate_file.h"
+#include "conversion/path_forms.h"
+#include "conversion/resize_to_box.h"
+
+namespace druvenke {
+namespace {
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The intermediate goes into the photo folder; it stays behind when the resize fails, so
+// the user can see how far the photo got.
+void convertBitmap(const ConversionHost& host, const std::string& source,
+                   const std::string& photoFolder, const std::string& destination, int n)
+{
+    const IntermediateFile intermediate(photoFolder, n);
+    try {
+        BitmapToJpeg(source, intermediate.path(), host);
+    } catch (...) {
+        // Nothing was written into the claimed name: give it back.
+        intermediate.remove();
+        throw;
+    }
+    ResizeToBox(intermediate.path(), destination, host.W(), host.H());
+    intermediate.remove();
+}
+
+void convertPhoto(const ConversionHost& host, const std::string& name,
+                  const std::string& photoFolder, int n)
+{
+    // Sources come from the folder the list shows: after a run that is the output folder,
+    // and the user's selection there means those files.
+    const std::string source = joinPath(host.listFolder(), name);
+    const std::string destination = outputFolder(photoFolder) + std::to_string(n) + ".jpg";
+    if (isBitmapName(name))
+        convertBitmap(host, source, photoFolder, destination, n);
+    else
+        ResizeToBox(source, destination, host.W(), host.H());
+}
+
+void complete(ConversionHost& host, const std::string& output)
+{
+    host.detachTreeNotification();
+    host.repaintTree();
+    host.showMessage(completionText(host.selectedCount()), kCompletionCaption);
+    host.openFolder(output);
+    try {
+        host.ShowFolder(output);
+    } catch (...) {
+        // A tree left detached would never move the list again.
+        host.attachTreeNotification();
+        throw;
+    }
+    host.attachTreeNotification();
+}
+
+}  // namespace
+
+std::string completionText(int count)
+{
+    return "Tarvoleni : \r\nKonverimi mbaroi per " + std::to_string(count) + " fotografi.";
+}
+
+void btTestClick(const ConversionHost& host)
+{
+    const std::string photoFolder = host.lDir();
+    if (isBlankFolder(photoFolder))
+        return;
+    const std::string output = outputFolder(photoFolder);
+    if (!isDirectory(output) && ::mkdir(output.c_str(), 0777) != 0)
+        throw ConversionError(ioErrorText(errno));
+}
+
+void btKonvertClick(ConversionHost& host)
+{
+    const std::string photoFolder = host.lDir();
+    // Paths built from a blank folder would land relative to the working directory.
+    if (isBlankFolder(photoFolder))
+        throw ConversionError(text::kChooseFolder);
+
+    const int count = host.itemCount();
+    host.setGaugePosition(0);
+    host.setGaugeMaximum(count);
+    btTestClick(host);
+
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (host.itemSelected(i))
+            convertPhoto(host, host.itemName(i), photoFolder, ++n);
+        host.setGaugePosition(i + 1);
+    }
+    complete(host, outputFolder(photoFolder));
+}
+
+}  // namespace druvenke

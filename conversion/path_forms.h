@@ -1,0 +1,22 @@
+// The path forms of a run, built by plain text joining: a folder ending in "/" (the root)
+// gives a doubled separator, which still names the same file. Paths are never cut.
+#pragma once
+
+#include <string>
+
+namespace druvenke {
+
+// folder + "/" + name.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// The output folder of a photo folder: folder + "/Foto per Tarvoleni/", trailing "/" included.
+std::string outputFolder(const std::string& photoFolder);
+
+// True when nothing but characters with codes 0 to 32 remain after trimming: such a folder
+// text names no folder.
+bool isBlankFolder(const std::string& folder);
+
+// True for names whose extension (from the last ".", ASCII upper-cased) is ".BMP".
+bool isBitmapName(const std::string& name);
+
+}  // namespace druvenke
