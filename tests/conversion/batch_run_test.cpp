@@ -1,0 +1,307 @@
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/batch_run.h"
+#include "conversion/conversion_error.h"
+#include "conversion/fit_to_box.h"
+#include "conversion/photo_listing.h"
+#include "tests/conversion/recording_host.h"
+#include "tests/support/test_files.h"
+
+namespace druvenke {
+namespace {
+
+using testing::RecordingHost;
+using testing::Row;
+using testing::TempFolder;
+
+const std::string kOutputName = "Foto per Tarvoleni";
+
+std::pair<int, int> fitted(int w, int h)
+{
+    const BoxFit fit = FitToBox(w, h, kBoxWidth, kBoxHeight);
+    return {fit.width, fit.height};
+}
+
+// The log of a run over `rows` rows that completes with `selected` conversions.
+std::vector<std::string> completedRunLog(int rows, int selected, const std::string& output)
+{
+    std::vector<std::string> log{"position 0", "maximum " + std::to_string(rows)};
+    for (int i = 1; i <= rows; ++i)
+        log.push_back("position " + std::to_string(i));
+    log.insert(log.end(),
+               {"detach", "repaint",
+                "message " + completionText(selected) + " | " + kCompletionCaption,
+                "open " + output, "show " + output, "attach"});
+    return log;
+}
+
+std::string runError(RecordingHost& host)
+{
+    try {
+        btKonvertClick(host);
+    } catch (const ConversionError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Names of intermediate files (and look-alikes) in folder, sorted.
+std::vector<std::string> intermediateNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("_cnv") != std::string::npos)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class BatchRun : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::string output() const { return folder / kOutputName + "/"; }
+    std::string result(int n) const { return output() + std::to_string(n) + ".jpg"; }
+};
+
+TEST_F(BatchRun, NumbersTheSelectedRowsInListOrderAndCompletes)
+{
+    std::vector<Row> rows;
+    for (int k = 1; k <= 6; ++k) {
+        rows.push_back({"p" + std::to_string(k) + ".jpg", k == 2 || k == 5});
+        testing::writeTestJpeg(folder / rows.back().name, 60 + 20 * k, 100);
+    }
+    RecordingHost host(folder.path(), rows);
+
+    btKonvertClick(host);
+
+    EXPECT_EQ(host.log, completedRunLog(6, 2, output()));
+    EXPECT_EQ(testing::jpegSize(result(1)), fitted(100, 100));
+    EXPECT_EQ(testing::jpegSize(result(2)), fitted(160, 100));
+    EXPECT_FALSE(testing::exists(result(3)));
+}
+
+TEST_F(BatchRun, WithoutSelectionStillCreatesTheOutputFolderAndReportsZero)
+{
+    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
+    RecordingHost host(folder.path(), {{"a.jpg", false}});
+
+    btKonvertClick(host);
+
+    EXPECT_EQ(host.log, completedRunLog(1, 0, output()));
+    EXPECT_TRUE(std::filesystem::is_directory(output()));
+    EXPECT_TRUE(std::filesystem::is_empty(output()));
+}
+
+TEST_F(BatchRun, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
+{
+    struct Case {
+        const char* trap;
+        bool present;  // false: the row names a file that has gone
+    };
+    for (const Case& c : {Case{"missing", false}, Case{"not-a-jpeg", true}}) {
+        SCOPED_TRACE(c.trap);
+        TempFolder photos;
+        testing::writeTestJpeg(photos / "a.jpg", 40, 30);
+        testing::writeTestJpeg(photos / "b.jpg", 30, 40);
+        testing::writeTestJpeg(photos / "d.jpg", 30, 30);
+        const std::string bad = photos / (std::string(c.trap) + ".jpg");
+        if (c.present)
+            testing::writeBytes(bad, std::vector<std::uint8_t>(200, 'x'));
+        RecordingHost host(photos.path(), {{"a.jpg", true},
+                                           {"b.jpg", true},
+                                           {std::string(c.trap) + ".jpg", true},
+                                           {"d.jpg", true}});
+
+        const std::string error = runError(host);
+
+        if (c.present) {
+            EXPECT_EQ(error.rfind("JPEG error #", 0), 0u) << error;
+        } else {
+            EXPECT_EQ(error, cannotOpenText(bad, ENOENT));
+        }
+        const std::vector<std::string> log{"position 0", "maximum 4", "position 1",
+                                           "position 2"};
+        EXPECT_EQ(host.log, log);
+        const std::string out = photos / kOutputName + "/";
+        EXPECT_TRUE(testing::exists(out + "1.jpg"));
+        EXPECT_TRUE(testing::exists(out + "2.jpg"));
+        EXPECT_FALSE(testing::exists(out + "3.jpg"));
+    }
+}
+
+TEST_F(BatchRun, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
+{
+    struct Case {
+        bool userFile;
+        const char* intermediate;
+    };
+    for (const Case& c : {Case{false, "3_cnv.JPG"}, Case{true, "3_cnv-2.JPG"}}) {
+        SCOPED_TRACE(c.intermediate);
+        TempFolder photos;
+        testing::writeTestJpeg(photos / "a.jpg", 40, 30);
+        testing::writeTestJpeg(photos / "b.jpg", 40, 30);
+        testing::writeTestBmp(photos / "scan.bmp", 90, 60);
+        const std::vector<std::uint8_t> userBytes{'m', 'i', 'n', 'e'};
+        if (c.userFile)
+            testing::writeBytes(photos / "3_cnv.JPG", userBytes);
+        RecordingHost host(photos.path(), {{"a.jpg", true}, {"b.jpg", true}, {"scan.bmp", true}});
+        std::vector<std::vector<std::string>> seen;
+        std::pair<int, int> intermediateSize;
+        host.onBoxRead = [&] {
+            seen.push_back(intermediateNames(photos.path()));
+            if (testing::exists(photos / c.intermediate))
+                intermediateSize = testing::jpegSize(photos / c.intermediate);
+        };
+
+        btKonvertClick(host);
+
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(std::count(seen[2].begin(), seen[2].end(), c.intermediate), 1);
+        EXPECT_EQ(intermediateSize, std::make_pair(90, 60));
+        const std::vector<std::string> left =
+            c.userFile ? std::vector<std::string>{"3_cnv.JPG"} : std::vector<std::string>{};
+        EXPECT_EQ(intermediateNames(photos.path()), left);
+        if (c.userFile) {
+            EXPECT_EQ(testing::readBytes(photos / "3_cnv.JPG"), userBytes);
+        }
+        EXPECT_EQ(testing::jpegSize(photos / kOutputName + "/3.jpg"), fitted(90, 60));
+    }
+}
+
+TEST_F(BatchRun, AFailedResizeKeepsTheIntermediateAndAFailedReadLeavesNone)
+{
+    struct Case {
+        const char* trap;
+        const char* error;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        // 2000 x 1 fits to a height that rounds to 0: the resize fails after the pre-conversion.
+        {"too-wide.bmp", text::kFloatDivisionByZero, {"1_cnv.JPG"}},
+        {"no-bitmap.bmp", text::kBitmapNotValid, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trap);
+        TempFolder photos;
+        if (c.left.empty())
+            testing::writeBytes(photos / c.trap, std::vector<std::uint8_t>(200, 0));
+        else
+            testing::writeTestBmp(photos / c.trap, 2000, 1);
+        RecordingHost host(photos.path(), {{c.trap, true}});
+
+        EXPECT_EQ(runError(host), c.error);
+        EXPECT_EQ(intermediateNames(photos.path()), c.left);
+    }
+}
+
+TEST_F(BatchRun, WorksWithEveryFormOfFolderAndName)
+{
+    struct Case {
+        const char* what;
+        std::string subfolder;
+        std::string suffix;  // appended to the photo folder as the folder pane shows it
+        std::string name;
+    };
+    std::string deep;
+    for (int level = 0; level < 5; ++level)
+        deep += "/" + std::string(60, static_cast<char>('a' + level));
+    const Case cases[] = {
+        {"ends in a separator", "root", "/", "a.jpg"},
+        {"longer than 255 characters", deep, "", "a.jpg"},
+        {"blanks and non-ASCII letters", "/Fotografitë e verës", "", "Pamje nga Shkodër ë.JPEG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string real = folder.path() + "/" + c.subfolder;
+        std::filesystem::create_directories(real);
+        testing::writeTestJpeg(real + "/" + c.name, 40, 30);
+        testing::writeTestBmp(real + "/z.bmp", 30, 40);
+        const std::string photoFolder = real + c.suffix;
+        RecordingHost host(photoFolder, {{c.name, true}, {"z.bmp", true}});
+
+        btKonvertClick(host);
+
+        EXPECT_EQ(host.log, completedRunLog(2, 2, photoFolder + "/" + kOutputName + "/"));
+        EXPECT_EQ(testing::jpegSize(real + "/" + kOutputName + "/1.jpg"), fitted(40, 30));
+        EXPECT_EQ(testing::jpegSize(real + "/" + kOutputName + "/2.jpg"), fitted(30, 40));
+        EXPECT_EQ(intermediateNames(real), std::vector<std::string>{});
+    }
+}
+
+TEST_F(BatchRun, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
+{
+    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
+    testing::writeTestJpeg(folder / "b.jpg", 30, 40);
+    testing::writeTestJpeg(folder / "c.jpg", 50, 30);
+    RecordingHost first(folder.path(), {{"a.jpg", true}, {"b.jpg", true}, {"c.jpg", true}});
+    btKonvertClick(first);
+
+    // As the window does after a run: the list now shows the output folder, read anew.
+    RecordingHost second(folder.path(), {});
+    second.listFolder_ = output();
+    for (const std::string& name : listPhotos(output()))
+        second.rows_.push_back({name, name != "1.jpg"});
+    ASSERT_EQ(second.rows_.size(), 3u);
+
+    btKonvertClick(second);
+
+    EXPECT_EQ(second.log, completedRunLog(3, 2, output()));
+    EXPECT_EQ(testing::jpegSize(result(1)), fitted(30, 40));
+    EXPECT_EQ(testing::jpegSize(result(2)), fitted(50, 30));
+}
+
+TEST_F(BatchRun, AnOutputFolderThatCannotBeCreatedGivesTheIOErrorText)
+{
+    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
+    struct Case {
+        std::string photoFolder;
+        int error;
+    };
+    const Case cases[] = {
+        {folder / "a.jpg", ENOTDIR},
+        {folder / "gone", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photoFolder);
+        RecordingHost host(c.photoFolder, {{"a.jpg", true}});
+        host.listFolder_ = folder.path();
+
+        EXPECT_EQ(runError(host), ioErrorText(c.error));
+        EXPECT_EQ(host.log, (std::vector<std::string>{"position 0", "maximum 1"}));
+    }
+    EXPECT_FALSE(testing::exists(output()));
+}
+
+TEST_F(BatchRun, ABlankPhotoFolderAsksForAFolderBeforeTouchingAnything)
+{
+    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
+    for (const std::string blank : {"", " \t"}) {
+        RecordingHost host(blank, {{"a.jpg", true}});
+        host.listFolder_ = folder.path();
+
+        EXPECT_EQ(runError(host), text::kChooseFolder);
+        EXPECT_TRUE(host.log.empty());
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST_F(BatchRun, AFolderThatCannotBeShownStillReattachesTheTree)
+{
+    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
+    RecordingHost host(folder.path(), {{"a.jpg", true}});
+    host.showFolderError = ioErrorText(EACCES);
+
+    EXPECT_EQ(runError(host), ioErrorText(EACCES));
+    EXPECT_EQ(host.log, completedRunLog(1, 1, output()));
+}
+
+}  // namespace
+}  // namespace druvenke

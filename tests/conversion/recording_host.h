@@ -1,0 +1,79 @@
+// A ConversionHost without a window: rows and folders are plain data, and every operation
+// the run performs is written to log() as one line, in order.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conversion/conversion_error.h"
+#include "conversion/conversion_host.h"
+
+namespace druvenke::testing {
+
+struct Row {
+    std::string name;
+    bool selected;
+};
+
+class RecordingHost : public ConversionHost {
+public:
+    RecordingHost(std::string photoFolder, std::vector<Row> rows)
+        : photoFolder_(photoFolder), listFolder_(std::move(photoFolder)), rows_(std::move(rows))
+    {
+    }
+
+    std::string photoFolder_;
+    std::string listFolder_;
+    std::vector<Row> rows_;
+    std::vector<std::string> log;
+    // Called whenever the run reads the box size, i.e. just before each resize.
+    std::function<void()> onBoxRead;
+    // When set, ShowFolder throws this I/O error text.
+    std::string showFolderError;
+
+    std::string lDir() const override { return photoFolder_; }
+    std::string listFolder() const override { return listFolder_; }
+    int itemCount() const override { return static_cast<int>(rows_.size()); }
+    std::string itemName(int i) const override { return rows_.at(i).name; }
+    bool itemSelected(int i) const override { return rows_.at(i).selected; }
+    int selectedCount() const override
+    {
+        int count = 0;
+        for (const Row& row : rows_)
+            count += row.selected ? 1 : 0;
+        return count;
+    }
+    int W() const override
+    {
+        if (onBoxRead)
+            onBoxRead();
+        return kBoxWidth;
+    }
+
+    void setGaugePosition(int position) override
+    {
+        log.push_back("position " + std::to_string(position));
+    }
+    void setGaugeMaximum(int maximum) override
+    {
+        log.push_back("maximum " + std::to_string(maximum));
+    }
+    void detachTreeNotification() override { log.push_back("detach"); }
+    void repaintTree() override { log.push_back("repaint"); }
+    void showMessage(const std::string& text, const std::string& caption) override
+    {
+        log.push_back("message " + text + " | " + caption);
+    }
+    void openFolder(const std::string& path) override { log.push_back("open " + path); }
+    void ShowFolder(const std::string& path) override
+    {
+        log.push_back("show " + path);
+        if (!showFolderError.empty())
+            throw ConversionError(showFolderError);
+    }
+    void attachTreeNotification() override { log.push_back("attach"); }
+};
+
+}  // namespace druvenke::testing
