@@ -162,20 +162,24 @@ TEST(ResizeToBox, SourceFormsDecodeToTheSamePicture)
     }
 }
 
-TEST(ResizeToBox, CmykComesOutInTheRightColours)
+TEST(ResizeToBox, CmykAndYcckComeOutInTheRightColours)
 {
     RgbPicture source(64, 64);
     const std::uint8_t colours[4][3] = {{220, 30, 40}, {30, 200, 60}, {40, 50, 210}, {240, 230, 70}};
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             std::memcpy(source.row(y) + 3 * x, colours[(y / 32) * 2 + x / 32], 3);
-    JpegOptions options;
-    options.cmyk = true;
-    const RgbPicture canvas = resizeInMemory(test::encodeTestJpeg(source, options), 64, 64);
-    for (int q = 0; q < 4; ++q)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(pixel(canvas, 16 + 32 * (q % 2), 16 + 32 * (q / 2))[c], colours[q][c], 6)
-                << "quadrant " << q << " channel " << c;
+    for (bool ycck : {false, true}) {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        JpegOptions options;
+        options.cmyk = true;
+        options.ycck = ycck;
+        const RgbPicture canvas = resizeInMemory(test::encodeTestJpeg(source, options), 64, 64);
+        for (int q = 0; q < 4; ++q)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel(canvas, 16 + 32 * (q % 2), 16 + 32 * (q / 2))[c], colours[q][c], 6)
+                    << "quadrant " << q << " channel " << c;
+    }
 }
 
 TEST(ResizeToBox, GrayscaleBecomesThreeComponentGreyFromTheGreyLevels)

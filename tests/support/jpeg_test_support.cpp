@@ -80,6 +80,8 @@ std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOp
     codec.in_color_space = options.grayscale ? JCS_GRAYSCALE : options.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, options.quality, TRUE);
+    if (options.cmyk && options.ycck)
+        jpeg_set_colorspace(&codec, JCS_YCCK);
     if (options.progressive)
         jpeg_simple_progression(&codec);
     codec.arith_code = options.arithmetic ? TRUE : FALSE;

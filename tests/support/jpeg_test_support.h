@@ -16,6 +16,7 @@ struct JpegOptions {
     bool progressive = false;
     bool arithmetic = false;
     bool cmyk = false;         // Adobe-style inverted CMYK, four components
+    bool ycck = false;         // with cmyk: stored as YCCK
     bool fullChroma = false;   // 4:4:4 instead of 4:2:0, for colour-exact checks
     int orientation = 0;       // an EXIF orientation tag 1..8, or none
 };
