@@ -63,6 +63,23 @@ std::vector<std::uint8_t> rowFor(const RgbPicture& picture, int y, const JpegOpt
     return row;
 }
 
+// A decoder that has read the header of bytes, released when it goes away.
+struct FixtureDecoder {
+    jpeg_decompress_struct codec;
+    jpeg_error_mgr err;
+
+    explicit FixtureDecoder(const std::vector<std::uint8_t>& bytes)
+    {
+        codec.err = fixtureErrors(&err);
+        jpeg_create_decompress(&codec);
+        jpeg_mem_src(&codec, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&codec, TRUE);
+    }
+    ~FixtureDecoder() { jpeg_destroy_decompress(&codec); }
+    FixtureDecoder(const FixtureDecoder&) = delete;
+    FixtureDecoder& operator=(const FixtureDecoder&) = delete;
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOptions& options)
@@ -87,6 +104,8 @@ std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOp
     codec.arith_code = options.arithmetic ? TRUE : FALSE;
     if (options.fullChroma)
         codec.comp_info[0].h_samp_factor = codec.comp_info[0].v_samp_factor = 1;
+    if (options.floatDct)
+        codec.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&codec, TRUE);
     if (options.orientation > 0) {
         const std::vector<std::uint8_t> exif = exifOrientationSegment(options.orientation);
@@ -104,15 +123,15 @@ std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOp
     return bytes;
 }
 
-RgbPicture decodeTestJpeg(const std::vector<std::uint8_t>& bytes)
+RgbPicture decodeTestJpeg(const std::vector<std::uint8_t>& bytes, int scaleDenom, bool floatDct)
 {
-    jpeg_decompress_struct codec;
-    jpeg_error_mgr err;
-    codec.err = fixtureErrors(&err);
-    jpeg_create_decompress(&codec);
-    jpeg_mem_src(&codec, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&codec, TRUE);
+    FixtureDecoder decoder(bytes);
+    jpeg_decompress_struct& codec = decoder.codec;
     codec.out_color_space = JCS_RGB;
+    codec.scale_num = 1;
+    codec.scale_denom = static_cast<unsigned>(scaleDenom);
+    if (floatDct)
+        codec.dct_method = JDCT_FLOAT;
     jpeg_start_decompress(&codec);
     RgbPicture picture(static_cast<int>(codec.output_width), static_cast<int>(codec.output_height));
     while (codec.output_scanline < codec.output_height) {
@@ -120,18 +139,13 @@ RgbPicture decodeTestJpeg(const std::vector<std::uint8_t>& bytes)
         jpeg_read_scanlines(&codec, &row, 1);
     }
     jpeg_finish_decompress(&codec);
-    jpeg_destroy_decompress(&codec);
     return picture;
 }
 
 JpegFacts jpegFacts(const std::vector<std::uint8_t>& bytes)
 {
-    jpeg_decompress_struct codec;
-    jpeg_error_mgr err;
-    codec.err = fixtureErrors(&err);
-    jpeg_create_decompress(&codec);
-    jpeg_mem_src(&codec, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&codec, TRUE);
+    FixtureDecoder decoder(bytes);
+    const jpeg_decompress_struct& codec = decoder.codec;
     JpegFacts facts;
     facts.components = codec.num_components;
     facts.width = static_cast<int>(codec.image_width);
@@ -147,7 +161,6 @@ JpegFacts jpegFacts(const std::vector<std::uint8_t>& bytes)
         std::vector<int>& table = t == 0 ? facts.quantTable0 : facts.quantTable1;
         table.assign(codec.quant_tbl_ptrs[t]->quantval, codec.quant_tbl_ptrs[t]->quantval + 64);
     }
-    jpeg_destroy_decompress(&codec);
     return facts;
 }
 

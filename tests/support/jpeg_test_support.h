@@ -19,12 +19,14 @@ struct JpegOptions {
     bool ycck = false;         // with cmyk: stored as YCCK
     bool fullChroma = false;   // 4:4:4 instead of 4:2:0, for colour-exact checks
     int orientation = 0;       // an EXIF orientation tag 1..8, or none
+    bool floatDct = false;     // the floating-point DCT instead of libjpeg's default
 };
 
 std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOptions& options = {});
 
-// Decodes a whole JPEG to RGB with libjpeg's plain defaults.
-RgbPicture decodeTestJpeg(const std::vector<std::uint8_t>& bytes);
+// Decodes a JPEG to RGB at 1/scaleDenom with libjpeg's plain defaults, or its float DCT.
+RgbPicture decodeTestJpeg(const std::vector<std::uint8_t>& bytes, int scaleDenom = 1,
+                          bool floatDct = false);
 
 struct JpegFacts {
     int components = 0;
