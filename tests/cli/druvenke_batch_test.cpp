@@ -1,5 +1,6 @@
 // End-to-end runs of the real druvenke-batch on temporary folders.
 #include <fcntl.h>
+#include <filesystem>
 #include <pty.h>
 #include <spawn.h>
 #include <string>
@@ -10,14 +11,15 @@
 #include <gtest/gtest.h>
 
 #include "conversion/fit_to_box.h"
-#include "tests/support/test_files.h"
+#include "tests/support/batch_fixtures.h"
+#include "tests/support/jpeg_test_support.h"
 
 extern char** environ;
 
 namespace druvenke {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 const std::string kUsage = "usage: druvenke-batch [--quiet] FOLDER [NAME...]\n";
 
@@ -43,8 +45,8 @@ std::string readAll(int fd)
 Outcome runBatch(const std::vector<std::string>& args, int stderrFd = -1)
 {
     TempFolder scratch;
-    const std::string outPath = scratch / "out";
-    const std::string errPath = scratch / "err";
+    const std::string outPath = scratch.file("out");
+    const std::string errPath = scratch.file("err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
@@ -65,7 +67,7 @@ Outcome runBatch(const std::vector<std::string>& args, int stderrFd = -1)
     }
     posix_spawn_file_actions_destroy(&actions);
     const auto text = [](const std::string& path) {
-        const std::vector<std::uint8_t> bytes = testing::readBytes(path);
+        const std::vector<std::uint8_t> bytes = test::readFileBytes(path);
         return std::string(bytes.begin(), bytes.end());
     };
     outcome.out = text(outPath);
@@ -83,14 +85,14 @@ class DruvenkeBatch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::writeTestJpeg(folder / "b.jpg", 40, 30);
-        testing::writeTestJpeg(folder / "a.JPG", 30, 40);
-        testing::writeTestBmp(folder / "c.bmp", 50, 20);
-        testing::writeBytes(folder / "d.png", {'x'});
+        test::writeTestJpeg(folder.file("b.jpg"), 40, 30);
+        test::writeTestJpeg(folder.file("a.JPG"), 30, 40);
+        test::writeTestBmp(folder.file("c.bmp"), 50, 20);
+        test::writeFileBytes(folder.file("d.png"), {'x'});
     }
     std::string result(int n) const
     {
-        return folder / "Foto per Tarvoleni/" + std::to_string(n) + ".jpg";
+        return folder.file("Foto per Tarvoleni/") + std::to_string(n) + ".jpg";
     }
 
     TempFolder folder;
@@ -103,9 +105,9 @@ TEST_F(DruvenkeBatch, WithoutNamesConvertsEveryListedPhotoInListOrder)
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 3 fotografi.\n");
     EXPECT_EQ(outcome.err, "");  // stderr is no terminal: no progress bar
-    EXPECT_EQ(testing::jpegSize(result(1)), fitted(30, 40));
-    EXPECT_EQ(testing::jpegSize(result(2)), fitted(40, 30));
-    EXPECT_EQ(testing::jpegSize(result(3)), fitted(50, 20));
+    EXPECT_EQ(test::jpegSize(result(1)), fitted(30, 40));
+    EXPECT_EQ(test::jpegSize(result(2)), fitted(40, 30));
+    EXPECT_EQ(test::jpegSize(result(3)), fitted(50, 20));
 }
 
 TEST_F(DruvenkeBatch, ConvertsTheNamedPhotosInTheOrderGiven)
@@ -114,9 +116,9 @@ TEST_F(DruvenkeBatch, ConvertsTheNamedPhotosInTheOrderGiven)
 
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n");
-    EXPECT_EQ(testing::jpegSize(result(1)), fitted(50, 20));
-    EXPECT_EQ(testing::jpegSize(result(2)), fitted(40, 30));
-    EXPECT_FALSE(testing::exists(result(3)));
+    EXPECT_EQ(test::jpegSize(result(1)), fitted(50, 20));
+    EXPECT_EQ(test::jpegSize(result(2)), fitted(40, 30));
+    EXPECT_FALSE(std::filesystem::exists(result(3)));
 }
 
 TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
@@ -129,8 +131,8 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
     };
     const Case cases[] = {
         {{folder.path(), "b.jpg", "zz.jpg"}, 1, "",
-         "Cannot open file \"" + folder / "zz.jpg" + "\". No such file or directory.\n"},
-        {{folder / "gone"}, 1, "", "File not found.\n"},
+         "Cannot open file \"" + folder.file("zz.jpg") + "\". No such file or directory.\n"},
+        {{folder.file("gone")}, 1, "", "File not found.\n"},
         {{""}, 1, "", "Zgjidh direktorine ...\n"},
         {{}, 2, "", "druvenke-batch: no FOLDER given\n" + kUsage},
         {{"--fast", folder.path()}, 2, "", "druvenke-batch: unknown option --fast\n" + kUsage},
@@ -150,8 +152,8 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
         EXPECT_EQ(outcome.err, c.err);
     }
     // The failing run kept the photo before the missing one.
-    EXPECT_TRUE(testing::exists(result(1)));
-    EXPECT_FALSE(testing::exists(result(2)));
+    EXPECT_TRUE(std::filesystem::exists(result(1)));
+    EXPECT_FALSE(std::filesystem::exists(result(2)));
 }
 
 TEST_F(DruvenkeBatch, DrawsTheProgressBarOnlyOnATerminalAndNotWhenQuiet)

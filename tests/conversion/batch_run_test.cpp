@@ -11,14 +11,15 @@
 #include "conversion/fit_to_box.h"
 #include "conversion/photo_listing.h"
 #include "tests/conversion/recording_host.h"
-#include "tests/support/test_files.h"
+#include "tests/support/batch_fixtures.h"
+#include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
 namespace {
 
-using testing::RecordingHost;
-using testing::Row;
-using testing::TempFolder;
+using test::RecordingHost;
+using test::Row;
+using test::TempFolder;
 
 const std::string kOutputName = "Foto per Tarvoleni";
 
@@ -67,7 +68,7 @@ std::vector<std::string> intermediateNames(const std::string& folder)
 class BatchRun : public ::testing::Test {
 protected:
     TempFolder folder;
-    std::string output() const { return folder / kOutputName + "/"; }
+    std::string output() const { return folder.file(kOutputName) + "/"; }
     std::string result(int n) const { return output() + std::to_string(n) + ".jpg"; }
 };
 
@@ -76,21 +77,21 @@ TEST_F(BatchRun, NumbersTheSelectedRowsInListOrderAndCompletes)
     std::vector<Row> rows;
     for (int k = 1; k <= 6; ++k) {
         rows.push_back({"p" + std::to_string(k) + ".jpg", k == 2 || k == 5});
-        testing::writeTestJpeg(folder / rows.back().name, 60 + 20 * k, 100);
+        test::writeTestJpeg(folder.file(rows.back().name), 60 + 20 * k, 100);
     }
     RecordingHost host(folder.path(), rows);
 
     btKonvertClick(host);
 
     EXPECT_EQ(host.log, completedRunLog(6, 2, output()));
-    EXPECT_EQ(testing::jpegSize(result(1)), fitted(100, 100));
-    EXPECT_EQ(testing::jpegSize(result(2)), fitted(160, 100));
-    EXPECT_FALSE(testing::exists(result(3)));
+    EXPECT_EQ(test::jpegSize(result(1)), fitted(100, 100));
+    EXPECT_EQ(test::jpegSize(result(2)), fitted(160, 100));
+    EXPECT_FALSE(std::filesystem::exists(result(3)));
 }
 
 TEST_F(BatchRun, WithoutSelectionStillCreatesTheOutputFolderAndReportsZero)
 {
-    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     RecordingHost host(folder.path(), {{"a.jpg", false}});
 
     btKonvertClick(host);
@@ -109,12 +110,12 @@ TEST_F(BatchRun, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
     for (const Case& c : {Case{"missing", false}, Case{"not-a-jpeg", true}}) {
         SCOPED_TRACE(c.trap);
         TempFolder photos;
-        testing::writeTestJpeg(photos / "a.jpg", 40, 30);
-        testing::writeTestJpeg(photos / "b.jpg", 30, 40);
-        testing::writeTestJpeg(photos / "d.jpg", 30, 30);
-        const std::string bad = photos / (std::string(c.trap) + ".jpg");
+        test::writeTestJpeg(photos.file("a.jpg"), 40, 30);
+        test::writeTestJpeg(photos.file("b.jpg"), 30, 40);
+        test::writeTestJpeg(photos.file("d.jpg"), 30, 30);
+        const std::string bad = photos.file(std::string(c.trap) + ".jpg");
         if (c.present)
-            testing::writeBytes(bad, std::vector<std::uint8_t>(200, 'x'));
+            test::writeFileBytes(bad, std::vector<std::uint8_t>(200, 'x'));
         RecordingHost host(photos.path(), {{"a.jpg", true},
                                            {"b.jpg", true},
                                            {std::string(c.trap) + ".jpg", true},
@@ -130,10 +131,10 @@ TEST_F(BatchRun, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
         const std::vector<std::string> log{"position 0", "maximum 4", "position 1",
                                            "position 2"};
         EXPECT_EQ(host.log, log);
-        const std::string out = photos / kOutputName + "/";
-        EXPECT_TRUE(testing::exists(out + "1.jpg"));
-        EXPECT_TRUE(testing::exists(out + "2.jpg"));
-        EXPECT_FALSE(testing::exists(out + "3.jpg"));
+        const std::string out = photos.file(kOutputName) + "/";
+        EXPECT_TRUE(std::filesystem::exists(out + "1.jpg"));
+        EXPECT_TRUE(std::filesystem::exists(out + "2.jpg"));
+        EXPECT_FALSE(std::filesystem::exists(out + "3.jpg"));
     }
 }
 
@@ -146,19 +147,19 @@ TEST_F(BatchRun, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
     for (const Case& c : {Case{false, "3_cnv.JPG"}, Case{true, "3_cnv-2.JPG"}}) {
         SCOPED_TRACE(c.intermediate);
         TempFolder photos;
-        testing::writeTestJpeg(photos / "a.jpg", 40, 30);
-        testing::writeTestJpeg(photos / "b.jpg", 40, 30);
-        testing::writeTestBmp(photos / "scan.bmp", 90, 60);
+        test::writeTestJpeg(photos.file("a.jpg"), 40, 30);
+        test::writeTestJpeg(photos.file("b.jpg"), 40, 30);
+        test::writeTestBmp(photos.file("scan.bmp"), 90, 60);
         const std::vector<std::uint8_t> userBytes{'m', 'i', 'n', 'e'};
         if (c.userFile)
-            testing::writeBytes(photos / "3_cnv.JPG", userBytes);
+            test::writeFileBytes(photos.file("3_cnv.JPG"), userBytes);
         RecordingHost host(photos.path(), {{"a.jpg", true}, {"b.jpg", true}, {"scan.bmp", true}});
         std::vector<std::vector<std::string>> seen;
         std::pair<int, int> intermediateSize;
         host.onBoxRead = [&] {
             seen.push_back(intermediateNames(photos.path()));
-            if (testing::exists(photos / c.intermediate))
-                intermediateSize = testing::jpegSize(photos / c.intermediate);
+            if (std::filesystem::exists(photos.file(c.intermediate)))
+                intermediateSize = test::jpegSize(photos.file(c.intermediate));
         };
 
         btKonvertClick(host);
@@ -170,9 +171,9 @@ TEST_F(BatchRun, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
             c.userFile ? std::vector<std::string>{"3_cnv.JPG"} : std::vector<std::string>{};
         EXPECT_EQ(intermediateNames(photos.path()), left);
         if (c.userFile) {
-            EXPECT_EQ(testing::readBytes(photos / "3_cnv.JPG"), userBytes);
+            EXPECT_EQ(test::readFileBytes(photos.file("3_cnv.JPG")), userBytes);
         }
-        EXPECT_EQ(testing::jpegSize(photos / kOutputName + "/3.jpg"), fitted(90, 60));
+        EXPECT_EQ(test::jpegSize(photos.file(kOutputName) + "/3.jpg"), fitted(90, 60));
     }
 }
 
@@ -192,9 +193,9 @@ TEST_F(BatchRun, AFailedResizeKeepsTheIntermediateAndAFailedReadLeavesNone)
         SCOPED_TRACE(c.trap);
         TempFolder photos;
         if (c.left.empty())
-            testing::writeBytes(photos / c.trap, std::vector<std::uint8_t>(200, 0));
+            test::writeFileBytes(photos.file(c.trap), std::vector<std::uint8_t>(200, 0));
         else
-            testing::writeTestBmp(photos / c.trap, 2000, 1);
+            test::writeTestBmp(photos.file(c.trap), 2000, 1);
         RecordingHost host(photos.path(), {{c.trap, true}});
 
         EXPECT_EQ(runError(host), c.error);
@@ -222,25 +223,25 @@ TEST_F(BatchRun, WorksWithEveryFormOfFolderAndName)
         SCOPED_TRACE(c.what);
         const std::string real = folder.path() + "/" + c.subfolder;
         std::filesystem::create_directories(real);
-        testing::writeTestJpeg(real + "/" + c.name, 40, 30);
-        testing::writeTestBmp(real + "/z.bmp", 30, 40);
+        test::writeTestJpeg(real + "/" + c.name, 40, 30);
+        test::writeTestBmp(real + "/z.bmp", 30, 40);
         const std::string photoFolder = real + c.suffix;
         RecordingHost host(photoFolder, {{c.name, true}, {"z.bmp", true}});
 
         btKonvertClick(host);
 
         EXPECT_EQ(host.log, completedRunLog(2, 2, photoFolder + "/" + kOutputName + "/"));
-        EXPECT_EQ(testing::jpegSize(real + "/" + kOutputName + "/1.jpg"), fitted(40, 30));
-        EXPECT_EQ(testing::jpegSize(real + "/" + kOutputName + "/2.jpg"), fitted(30, 40));
+        EXPECT_EQ(test::jpegSize(real + "/" + kOutputName + "/1.jpg"), fitted(40, 30));
+        EXPECT_EQ(test::jpegSize(real + "/" + kOutputName + "/2.jpg"), fitted(30, 40));
         EXPECT_EQ(intermediateNames(real), std::vector<std::string>{});
     }
 }
 
 TEST_F(BatchRun, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
 {
-    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
-    testing::writeTestJpeg(folder / "b.jpg", 30, 40);
-    testing::writeTestJpeg(folder / "c.jpg", 50, 30);
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
+    test::writeTestJpeg(folder.file("b.jpg"), 30, 40);
+    test::writeTestJpeg(folder.file("c.jpg"), 50, 30);
     RecordingHost first(folder.path(), {{"a.jpg", true}, {"b.jpg", true}, {"c.jpg", true}});
     btKonvertClick(first);
 
@@ -254,20 +255,20 @@ TEST_F(BatchRun, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
     btKonvertClick(second);
 
     EXPECT_EQ(second.log, completedRunLog(3, 2, output()));
-    EXPECT_EQ(testing::jpegSize(result(1)), fitted(30, 40));
-    EXPECT_EQ(testing::jpegSize(result(2)), fitted(50, 30));
+    EXPECT_EQ(test::jpegSize(result(1)), fitted(30, 40));
+    EXPECT_EQ(test::jpegSize(result(2)), fitted(50, 30));
 }
 
 TEST_F(BatchRun, AnOutputFolderThatCannotBeCreatedGivesTheIOErrorText)
 {
-    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     struct Case {
         std::string photoFolder;
         int error;
     };
     const Case cases[] = {
-        {folder / "a.jpg", ENOTDIR},
-        {folder / "gone", ENOENT},
+        {folder.file("a.jpg"), ENOTDIR},
+        {folder.file("gone"), ENOENT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.photoFolder);
@@ -277,12 +278,12 @@ TEST_F(BatchRun, AnOutputFolderThatCannotBeCreatedGivesTheIOErrorText)
         EXPECT_EQ(runError(host), ioErrorText(c.error));
         EXPECT_EQ(host.log, (std::vector<std::string>{"position 0", "maximum 1"}));
     }
-    EXPECT_FALSE(testing::exists(output()));
+    EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
 TEST_F(BatchRun, ABlankPhotoFolderAsksForAFolderBeforeTouchingAnything)
 {
-    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     for (const std::string blank : {"", " \t"}) {
         RecordingHost host(blank, {{"a.jpg", true}});
         host.listFolder_ = folder.path();
@@ -295,7 +296,7 @@ TEST_F(BatchRun, ABlankPhotoFolderAsksForAFolderBeforeTouchingAnything)
 
 TEST_F(BatchRun, AFolderThatCannotBeShownStillReattachesTheTree)
 {
-    testing::writeTestJpeg(folder / "a.jpg", 40, 30);
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     RecordingHost host(folder.path(), {{"a.jpg", true}});
     host.showFolderError = ioErrorText(EACCES);
 

@@ -8,17 +8,18 @@
 
 #include "conversion/conversion_error.h"
 #include "conversion/photo_listing.h"
-#include "tests/support/test_files.h"
+#include "tests/support/batch_fixtures.h"
+#include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 using Names = std::vector<std::string>;
 
 void touch(const std::string& path)
 {
-    testing::writeBytes(path, {'x'});
+    test::writeFileBytes(path, {'x'});
 }
 
 TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
@@ -26,12 +27,12 @@ TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
     TempFolder folder;
     for (const char* name : {"a.JPG", "b.jpeg", "c.Bmp", "d.png", ".e.jpg", "h.jpg", "x.jpg.png",
                              "JPG", "k.jpe"})
-        touch(folder / name);
-    std::filesystem::create_directory(folder / "g.jpg");
-    std::filesystem::permissions(folder / "h.jpg", std::filesystem::perms::owner_read);
-    ASSERT_EQ(::symlink("a.JPG", (folder / "link.jpg").c_str()), 0);
-    ASSERT_EQ(::symlink("gone.jpg", (folder / "dangling.jpg").c_str()), 0);
-    ASSERT_EQ(::symlink("g.jpg", (folder / "folder-link.jpg").c_str()), 0);
+        touch(folder.file(name));
+    std::filesystem::create_directory(folder.file("g.jpg"));
+    std::filesystem::permissions(folder.file("h.jpg"), std::filesystem::perms::owner_read);
+    ASSERT_EQ(::symlink("a.JPG", (folder.file("link.jpg")).c_str()), 0);
+    ASSERT_EQ(::symlink("gone.jpg", (folder.file("dangling.jpg")).c_str()), 0);
+    ASSERT_EQ(::symlink("g.jpg", (folder.file("folder-link.jpg")).c_str()), 0);
 
     EXPECT_EQ(listPhotos(folder.path()), (Names{"a.JPG", "b.jpeg", "c.Bmp", "h.jpg", "link.jpg"}));
 }
@@ -40,7 +41,7 @@ TEST(PhotoListing, SortsWithLetterCaseIgnoredAndNoNumericOrder)
 {
     TempFolder folder;
     for (const char* name : {"c.jpg", "B.jpg", "a.jpg", "IMG_9.jpg", "IMG_10.jpg"})
-        touch(folder / name);
+        touch(folder.file(name));
 
     EXPECT_EQ(listPhotos(folder.path()),
               (Names{"a.jpg", "B.jpg", "c.jpg", "IMG_10.jpg", "IMG_9.jpg"}));
@@ -50,7 +51,7 @@ TEST(PhotoListing, KeepsNamesThatDifferOnlyInCaseAsTheFilesTheyAre)
 {
     TempFolder folder;
     for (const char* name : {"b.jpg", "A.JPG", "a.jpg"})
-        touch(folder / name);
+        touch(folder.file(name));
 
     const Names names = listPhotos(folder.path());
     ASSERT_EQ(names.size(), 3u);
@@ -64,12 +65,12 @@ TEST(PhotoListing, KeepsNamesThatDifferOnlyInCaseAsTheFilesTheyAre)
 TEST(PhotoListing, AFolderThatCannotBeReadGivesTheIOErrorText)
 {
     TempFolder folder;
-    touch(folder / "file.jpg");
+    touch(folder.file("file.jpg"));
     struct Case {
         std::string path;
         int error;
     };
-    for (const Case& c : {Case{folder / "gone", ENOENT}, Case{folder / "file.jpg", ENOTDIR}}) {
+    for (const Case& c : {Case{folder.file("gone"), ENOENT}, Case{folder.file("file.jpg"), ENOTDIR}}) {
         SCOPED_TRACE(c.path);
         try {
             listPhotos(c.path);

@@ -10,7 +10,7 @@
 #include "conversion/conversion_error.h"
 #include "conversion/conversion_host.h"
 
-namespace druvenke::testing {
+namespace druvenke::test {
 
 struct Row {
     std::string name;
@@ -76,4 +76,4 @@ public:
     void attachTreeNotification() override { log.push_back("attach"); }
 };
 
-}  // namespace druvenke::testing
+}  // namespace druvenke::test
