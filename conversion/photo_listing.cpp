@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
-#include <cwchar>
-#include <cwctype>
+#include <utility>
 #include <dirent.h>
-#include <fcntl.h>
 #include <fnmatch.h>
 #include <locale.h>
 #include <sys/stat.h>
-#include <utility>
+#include <wchar.h>
+#include <wctype.h>
 
 #include "conversion/conversion_error.h"
 
@@ -60,17 +58,17 @@ locale_t userLocale()
 std::wstring foldedName(const std::string& name, locale_t locale)
 {
     std::wstring folded;
-    std::mbstate_t state {};
+    mbstate_t state {};
     const char* p = name.data();
     const char* end = p + name.size();
     const locale_t previous = ::uselocale(locale);
     while (p < end) {
         wchar_t c = 0;
-        std::size_t used = std::mbrtowc(&c, p, static_cast<std::size_t>(end - p), &state);
+        std::size_t used = ::mbrtowc(&c, p, static_cast<std::size_t>(end - p), &state);
         if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
             c = static_cast<wchar_t>(static_cast<unsigned char>(*p));
             used = 1;
-            state = std::mbstate_t {};
+            state = mbstate_t {};
         } else if (used == 0) {
             used = 1;
         }
