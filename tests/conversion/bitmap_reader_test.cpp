@@ -8,8 +8,8 @@
 #include "conversion/bitmap_reader.h"
 #include "conversion/conversion_error.h"
 #include "conversion/jpeg_writer.h"
-#include "support/bitmap_fixture.h"
-#include "support/largest_allocation.h"
+#include "tests/support/bitmap_fixture.h"
+#include "tests/support/largest_allocation.h"
 
 namespace druvenke {
 namespace {

@@ -1,7 +1,5 @@
+#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -10,9 +8,8 @@
 
 #include "conversion/bitmap_to_jpeg.h"
 #include "conversion/conversion_error.h"
-#include "support/bitmap_fixture.h"
-#include "support/jpeg_probe.h"
-#include "support/temp_folder.h"
+#include "tests/support/bitmap_fixture.h"
+#include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
 namespace {
@@ -26,21 +23,21 @@ struct FixedSettings : PreConversionSettings {
     int cBit() const override { return bitDepth; }
 };
 
-std::vector<std::uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool exists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// Four 16 x 16 quarters, each one colour of an 8-bit palette: the JPEG's colour blocks are
-// then flat, so every pixel must come back close to its palette colour.
+// Four 16 x 16 quarters, each one colour of an 8-bit palette. With 4:2:0 each quarter's
+// colour blocks are flat, so only the two pixels either side of a seam, where upsampling
+// blends the quarters, may stray from the palette colours.
 const Rgb kQuarters[4] = {{200, 30, 40}, {20, 180, 60}, {40, 60, 220}, {250, 240, 10}};
+
+bool nearSeam(int v)
+{
+    return v == 15 || v == 16;
+}
 
 RgbPicture quarters()
 {
@@ -60,7 +57,7 @@ protected:
     {
         const std::string path = folder.file("quarters.bmp");
         const test::BitmapForm form{"pal8", 40, 8, 0, {}, false};
-        test::writeFile(path, test::encodeBitmap(quarters(), form));
+        test::writeFileBytes(path, test::encodeBitmap(quarters(), form));
         return path;
     }
 
@@ -82,13 +79,19 @@ TEST_F(BitmapToJpegTest, PaletteBitmapGivesAColourJpegOfThePaletteColours)
 {
     const std::string out = folder.file("1_cnv.JPG");
     BitmapToJpeg(paletteBitmap(), out, settings);
-    const test::JpegProbe jpeg = test::probeJpeg(readBytes(out));
-    ASSERT_EQ(jpeg.width, 32);
-    ASSERT_EQ(jpeg.height, 32);
-    EXPECT_EQ(jpeg.components, 3);
+    const std::vector<std::uint8_t> bytes = test::readFileBytes(out);
+    const test::JpegFacts facts = test::jpegFacts(bytes);
+    EXPECT_EQ(facts.width, 32);
+    EXPECT_EQ(facts.height, 32);
+    EXPECT_EQ(facts.components, 3);
+    const RgbPicture picture = test::decodeTestJpeg(bytes);
+    ASSERT_EQ(picture.pixels.size(), 32u * 32 * 3);
     const RgbPicture expected = quarters();
-    for (std::size_t i = 0; i < expected.pixels.size(); ++i)
-        ASSERT_NEAR(jpeg.picture.pixels[i], expected.pixels[i], 3) << "byte " << i;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            for (int c = 0; c < 3 && !nearSeam(x) && !nearSeam(y); ++c)
+                ASSERT_NEAR(picture.row(y)[3 * x + c], expected.row(y)[3 * x + c], 3)
+                    << x << "," << y;
 }
 
 TEST_F(BitmapToJpegTest, WritesAtTheQualityOfSKompres)
@@ -96,7 +99,7 @@ TEST_F(BitmapToJpegTest, WritesAtTheQualityOfSKompres)
     // libjpeg's luminance table starts at 16, scaled by 5000 / q below 50, 200 - 2q above.
     struct Case {
         int quality;
-        unsigned firstLuminance;
+        int firstLuminance;
     };
     const Case cases[] = {{100, 1}, {75, 8}, {50, 16}, {1, 255}};
     const std::string source = paletteBitmap();
@@ -105,9 +108,9 @@ TEST_F(BitmapToJpegTest, WritesAtTheQualityOfSKompres)
         settings.quality = c.quality;
         const std::string out = folder.file("q" + std::to_string(c.quality) + ".jpg");
         BitmapToJpeg(source, out, settings);
-        const test::JpegProbe jpeg = test::probeJpeg(readBytes(out));
-        ASSERT_EQ(jpeg.quantTables.size(), 2u);
-        EXPECT_EQ(jpeg.quantTables[0][0], c.firstLuminance);
+        const test::JpegFacts facts = test::jpegFacts(test::readFileBytes(out));
+        ASSERT_FALSE(facts.quantTable0.empty());
+        EXPECT_EQ(facts.quantTable0[0], c.firstLuminance);
     }
 }
 
@@ -115,11 +118,9 @@ TEST_F(BitmapToJpegTest, Quality100MakesEveryQuantiserOne)
 {
     const std::string out = folder.file("1_cnv.JPG");
     BitmapToJpeg(paletteBitmap(), out, settings);
-    const test::JpegProbe jpeg = test::probeJpeg(readBytes(out));
-    ASSERT_EQ(jpeg.quantTables.size(), 2u);
-    for (const auto& table : jpeg.quantTables)
-        for (unsigned q : table)
-            EXPECT_EQ(q, 1u);
+    const test::JpegFacts facts = test::jpegFacts(test::readFileBytes(out));
+    EXPECT_EQ(facts.quantTable0, std::vector<int>(64, 1));
+    EXPECT_EQ(facts.quantTable1, std::vector<int>(64, 1));
 }
 
 TEST_F(BitmapToJpegTest, BitDepthChoiceLeavesTheFileUnchanged)
@@ -128,20 +129,20 @@ TEST_F(BitmapToJpegTest, BitDepthChoiceLeavesTheFileUnchanged)
     BitmapToJpeg(source, folder.file("24.jpg"), settings);
     settings.bitDepth = 1;
     BitmapToJpeg(source, folder.file("8.jpg"), settings);
-    const std::vector<std::uint8_t> first = readBytes(folder.file("24.jpg"));
+    const std::vector<std::uint8_t> first = test::readFileBytes(folder.file("24.jpg"));
     EXPECT_FALSE(first.empty());
-    EXPECT_EQ(readBytes(folder.file("8.jpg")), first);
+    EXPECT_EQ(test::readFileBytes(folder.file("8.jpg")), first);
 }
 
 TEST_F(BitmapToJpegTest, EmptySourceGivesAnEmptyDestination)
 {
     const std::string source = folder.file("empty.bmp");
-    test::writeFile(source, {});
+    test::writeFileBytes(source, {});
     const std::string out = folder.file("1_cnv.JPG");
-    test::writeFile(out, {1, 2, 3});  // replaced
+    test::writeFileBytes(out, {1, 2, 3});  // replaced
     BitmapToJpeg(source, out, settings);
     EXPECT_TRUE(exists(out));
-    EXPECT_TRUE(readBytes(out).empty());
+    EXPECT_TRUE(test::readFileBytes(out).empty());
 }
 
 TEST_F(BitmapToJpegTest, QualityOutside1To100IsARangeCheckErrorAfterTheBitmapIsRead)
@@ -155,7 +156,7 @@ TEST_F(BitmapToJpegTest, QualityOutside1To100IsARangeCheckErrorAfterTheBitmapIsR
         EXPECT_FALSE(exists(out));
     }
     const std::string jpegNamedBmp = folder.file("photo.bmp");
-    test::writeFile(jpegNamedBmp, {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1,
+    test::writeFileBytes(jpegNamedBmp, {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1,
                                    0, 0, 1, 0, 1, 0, 0});
     EXPECT_EQ(errorOf(jpegNamedBmp, out), text::kBitmapNotValid);
 }
@@ -180,7 +181,7 @@ TEST_F(BitmapToJpegTest, ReportsFilesItCannotOpenOrCreate)
 TEST_F(BitmapToJpegTest, BitmapErrorsLeaveNoDestination)
 {
     const std::string source = folder.file("photo.bmp");
-    test::writeFile(source, {'B', 'M', 0, 0});
+    test::writeFileBytes(source, {'B', 'M', 0, 0});
     const std::string out = folder.file("1_cnv.JPG");
     EXPECT_EQ(errorOf(source, out), text::kStreamRead);
     EXPECT_FALSE(exists(out));

@@ -1,4 +1,4 @@
-#include "support/bitmap_fixture.h"
+#include "tests/support/bitmap_fixture.h"
 
 #include <algorithm>
 #include <stdexcept>

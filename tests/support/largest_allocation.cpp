@@ -1,4 +1,4 @@
-#include "support/largest_allocation.h"
+#include "tests/support/largest_allocation.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,0 +1,83 @@
+// Times the resize of a 24-megapixel photo against libjpeg-turbo's own floor for the same
+// work, and measures the peak memory of one resize in a fresh process.
+//
+//   resize_benchmark [ROUNDS]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bench/bench_support.h"
+#include "conversion/fit_to_box.h"
+#include "conversion/resize_to_box.h"
+#include "tests/support/jpeg_test_support.h"
+
+using namespace druvenke;
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+// Runs in a child started for it, so that the peak is this resize's alone.
+int measureMemory(const std::string& source, const std::string& destination)
+{
+    const std::size_t before = bench::residentBytes();
+    ResizeToBox(source, destination, 640, 480);
+    std::printf("%zu\n", bench::peakResidentBytes() - before);
+    return 0;
+}
+
+std::size_t peakOfOneResize(const char* self, const std::string& source, const std::string& dest)
+{
+    const std::string command = std::string(self) + " --memory '" + source + "' '" + dest + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    std::size_t bytes = 0;
+    if (child == nullptr || std::fscanf(child, "%zu", &bytes) != 1)
+        bytes = 0;
+    if (child)
+        ::pclose(child);
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--memory")
+        return measureMemory(argv[2], argv[3]);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+
+    test::TempFolder folder;
+    const std::string source = folder.file("photo.jpg");
+    const std::string destination = folder.file("1.jpg");
+    bench::writePhotoLikeJpeg(source, kWidth, kHeight, 7);
+    const BoxFit fit = FitToBox(kWidth, kHeight, 640, 480);
+
+    std::vector<double> ours, floor;
+    for (int i = 0; i < rounds; ++i) {
+        ours.push_back(bench::secondsFor([&] { ResizeToBox(source, destination, 640, 480); }));
+        floor.push_back(bench::secondsFor(
+            [&] { bench::floorWork(source, fit.scaleDenom, fit.width, fit.height); }));
+    }
+    const double ourMedian = bench::median(ours), floorMedian = bench::median(floor);
+
+    const std::size_t sourceBytes = test::readFileBytes(source).size();
+    const std::size_t resultBytes = test::readFileBytes(destination).size();
+    const std::size_t decodedBytes = static_cast<std::size_t>(scaledSide(kWidth, fit.scaleDenom)) *
+                                     scaledSide(kHeight, fit.scaleDenom) * 3;
+    const std::size_t canvasBytes = static_cast<std::size_t>(fit.width) * fit.height * 3;
+    const std::size_t bound = sourceBytes + decodedBytes + canvasBytes + resultBytes + (4u << 20);
+    const std::size_t peak = peakOfOneResize(argv[0], source, destination);
+
+    const double ratio = ourMedian / floorMedian;
+    std::printf("photo: %d x %d, %.1f MB, decoded at 1/%d, result %d x %d\n", kWidth, kHeight,
+                sourceBytes / 1e6, fit.scaleDenom, fit.width, fit.height);
+    std::printf("ResizeToBox median: %.2f ms per photo (%d rounds)\n", ourMedian * 1e3, rounds);
+    std::printf("floor median:       %.2f ms per photo\n", floorMedian * 1e3);
+    std::printf("ratio:              %.3f (target at most 1.10)\n", ratio);
+    std::printf("peak memory:        %.1f MB (bound %.1f MB)\n", peak / 1e6, bound / 1e6);
+    const bool met = ratio <= 1.10 && peak > 0 && peak <= bound;
+    std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
+    return met ? 0 : 1;
+}

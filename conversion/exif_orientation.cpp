@@ -1,0 +1,28 @@
+#include "conversion/exif_orientation.h"
+
+#include <libexif/exif-data.h>
+
+namespace druvenke {
+
+int exifOrientation(const unsigned char* app1, std::size_t size)
+{
+    ExifData* exif = exif_data_new();
+    if (exif == nullptr)
+        return 1;
+    // Only the one tag is wanted: skip the maker notes and the fixing of broken entries.
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    exif_data_load_data(exif, app1, static_cast<unsigned int>(size));
+    int orientation = 1;
+    if (ExifEntry* entry = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION)) {
+        if (entry->format == EXIF_FORMAT_SHORT && entry->components == 1 && entry->data) {
+            const int value = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+            if (value >= 1 && value <= 8)
+                orientation = value;
+        }
+    }
+    exif_data_unref(exif);
+    return orientation;
+}
+
+}  // namespace druvenke

@@ -1,0 +1,330 @@
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "conversion/conversion_error.h"
+#include "conversion/fit_to_box.h"
+#include "conversion/jpeg_decoder.h"
+#include "conversion/resize_to_box.h"
+#include "tests/support/jpeg_test_support.h"
+
+namespace druvenke {
+namespace {
+
+using test::JpegOptions;
+using test::TempFolder;
+
+RgbPicture resizeInMemory(const std::vector<std::uint8_t>& jpeg, int boxW = 640, int boxH = 480)
+{
+    return ResizeJpegInMemory(jpeg.data(), jpeg.size(), boxW, boxH);
+}
+
+const std::uint8_t* pixel(const RgbPicture& p, int x, int y)
+{
+    return p.row(y) + 3 * x;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ConversionError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(ResizeToBox, WritesTheFittedSizeForEachDecodeScale)
+{
+    struct Case {
+        int wi, hi, wo, ho;
+    };
+    const Case cases[] = {
+        {1600, 1200, 640, 480},  // 1/2
+        {1200, 1600, 360, 480},  // 1/2, taller than the box
+        {2900, 400, 640, 88},    // 1/4
+        {5200, 300, 640, 37},    // 1/8
+        {641, 479, 640, 478},    // full size
+        {320, 240, 640, 480},    // enlarged
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wi) + "x" + std::to_string(c.hi));
+        const std::string source = folder.file("in.jpg");
+        const std::string destination = folder.file("out.jpg");
+        test::writeFileBytes(source, test::encodeTestJpeg(test::photoLikePicture(c.wi, c.hi)));
+        ResizeToBox(source, destination, 640, 480);
+        const test::JpegFacts facts = test::jpegFacts(test::readFileBytes(destination));
+        EXPECT_EQ(facts.width, c.wo);
+        EXPECT_EQ(facts.height, c.ho);
+        EXPECT_EQ(facts.components, 3);
+    }
+}
+
+TEST(ResizeToBox, DecodesAtTheChosenScale)
+{
+    const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(1001, 751));
+    const JpegHeader header = readJpegHeader(jpeg.data(), jpeg.size());
+    for (int s : {1, 2, 4, 8}) {
+        const RgbPicture decoded = decodeJpegScaled(jpeg.data(), jpeg.size(), header, s);
+        EXPECT_EQ(decoded.width, (1001 + s - 1) / s);
+        EXPECT_EQ(decoded.height, (751 + s - 1) / s);
+    }
+}
+
+TEST(ResizeToBox, PhotoOfTheBoxSizeIsCopiedPixelForPixel)
+{
+    const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(640, 480));
+    const JpegHeader header = readJpegHeader(jpeg.data(), jpeg.size());
+    const RgbPicture decoded = decodeJpegScaled(jpeg.data(), jpeg.size(), header, 1);
+    EXPECT_EQ(test::maxDifference(resizeInMemory(jpeg), decoded), 0);
+    // The float inverse DCT stays within rounding of libjpeg's default one.
+    EXPECT_LE(test::maxDifference(decoded, test::decodeTestJpeg(jpeg)), 4);
+}
+
+TEST(ResizeToBox, EnlargingRepeatsEachPixelTwice)
+{
+    const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(320, 240));
+    const RgbPicture decoded = decodeJpegScaled(jpeg.data(), jpeg.size(),
+                                                readJpegHeader(jpeg.data(), jpeg.size()), 1);
+    const RgbPicture canvas = resizeInMemory(jpeg);
+    ASSERT_EQ(canvas.width, 640);
+    for (int y = 0; y < 480; y += 7)
+        for (int x = 0; x < 640; x += 3)
+            ASSERT_EQ(0, std::memcmp(pixel(canvas, x, y), pixel(decoded, x / 2, y / 2), 3))
+                << x << "," << y;
+}
+
+// Red rises from left to right and green from top to bottom, so the canvas's corners
+// tell whether the whole picture landed on it, unshifted and uncropped.
+void expectWholePictureLanded(const RgbPicture& canvas)
+{
+    const int w = canvas.width - 1, h = canvas.height - 1;
+    EXPECT_NEAR(pixel(canvas, 0, 0)[0], 0, 12);
+    EXPECT_NEAR(pixel(canvas, w, 0)[0], 255, 12);
+    EXPECT_NEAR(pixel(canvas, 0, 0)[1], 0, 12);
+    EXPECT_NEAR(pixel(canvas, 0, h)[1], 255, 12);
+    EXPECT_NEAR(pixel(canvas, w / 2, h / 2)[0], 128, 12);
+    EXPECT_NEAR(pixel(canvas, w / 2, h / 2)[1], 128, 12);
+}
+
+TEST(ResizeToBox, ScalesTheWholePictureAtEveryReduction)
+{
+    struct Case {
+        int wi, hi, boxW, boxH;
+    };
+    const Case cases[] = {
+        {1600, 1200, 640, 480},  // 1/2, then 0.8
+        {2000, 1500, 640, 480},  // 1/4, then 0.78
+        {1280, 960, 40, 30},     // 32 times the box: 1/8, then a further quarter
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wi) + "x" + std::to_string(c.hi));
+        JpegOptions options;
+        options.fullChroma = true;
+        const RgbPicture canvas =
+            resizeInMemory(test::encodeTestJpeg(test::positionPicture(c.wi, c.hi), options),
+                           c.boxW, c.boxH);
+        EXPECT_EQ(canvas.width, c.boxW);
+        EXPECT_EQ(canvas.height, c.boxH);
+        expectWholePictureLanded(canvas);
+    }
+}
+
+TEST(ResizeToBox, SourceFormsDecodeToTheSamePicture)
+{
+    const RgbPicture source = test::photoLikePicture(800, 600);
+    const RgbPicture baseline = resizeInMemory(test::encodeTestJpeg(source));
+    struct Case {
+        const char* name;
+        JpegOptions options;
+        int tolerance;
+    };
+    JpegOptions progressive, arithmetic;
+    progressive.progressive = true;
+    arithmetic.arithmetic = true;
+    const Case cases[] = {
+        {"progressive", progressive, 0},  // the same coefficients, decoded completely
+        {"arithmetic", arithmetic, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RgbPicture canvas = resizeInMemory(test::encodeTestJpeg(source, c.options));
+        EXPECT_LE(test::maxDifference(canvas, baseline), c.tolerance);
+    }
+}
+
+TEST(ResizeToBox, CmykAndYcckComeOutInTheRightColours)
+{
+    RgbPicture source(64, 64);
+    const std::uint8_t colours[4][3] = {{220, 30, 40}, {30, 200, 60}, {40, 50, 210}, {240, 230, 70}};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            std::memcpy(source.row(y) + 3 * x, colours[(y / 32) * 2 + x / 32], 3);
+    for (bool ycck : {false, true}) {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        JpegOptions options;
+        options.cmyk = true;
+        options.ycck = ycck;
+        const RgbPicture canvas = resizeInMemory(test::encodeTestJpeg(source, options), 64, 64);
+        for (int q = 0; q < 4; ++q)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel(canvas, 16 + 32 * (q % 2), 16 + 32 * (q / 2))[c], colours[q][c], 6)
+                    << "quadrant " << q << " channel " << c;
+    }
+}
+
+TEST(ResizeToBox, GrayscaleBecomesThreeComponentGreyFromTheGreyLevels)
+{
+    TempFolder folder;
+    JpegOptions options;
+    options.grayscale = true;
+    const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(300, 200), options);
+    test::writeFileBytes(folder.file("grey.jpg"), jpeg);
+    ResizeToBox(folder.file("grey.jpg"), folder.file("out.jpg"), 640, 480);
+    EXPECT_EQ(test::jpegFacts(test::readFileBytes(folder.file("out.jpg"))).components, 3);
+
+    bool level[256] = {};
+    for (int j = 0; j < 236; ++j)
+        level[(j * 255 + 117) / 235] = true;
+    const RgbPicture canvas = resizeInMemory(jpeg);
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) {
+            const std::uint8_t* p = pixel(canvas, x, y);
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;
+            ASSERT_TRUE(level[p[0]]) << int(p[0]) << " is not one of the 236 levels";
+        }
+}
+
+TEST(ResizeToBox, ScanCutInTheMiddleDecodesMidGreyBelow)
+{
+    JpegOptions options;
+    options.fullChroma = true;
+    std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::positionPicture(640, 480), options);
+    const RgbPicture whole = resizeInMemory(jpeg);
+    jpeg.resize(jpeg.size() / 2);
+    const RgbPicture cut = resizeInMemory(jpeg);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(pixel(cut, 320, 479)[c], 128);
+    EXPECT_EQ(std::memcmp(cut.row(0), whole.row(0), cut.stride()), 0);
+}
+
+TEST(ResizeToBox, EveryOrientationComesOutUpright)
+{
+    // Four quadrant colours of an upright 64 x 32 picture; the tag says how it is stored.
+    const std::uint8_t colours[4][3] = {{230, 20, 20}, {20, 230, 20}, {20, 20, 230}, {230, 230, 20}};
+    auto uprightColour = [&](int ux, int uy) { return colours[(uy / 16) * 2 + ux / 32]; };
+    const int uw = 64, uh = 32;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const bool turned = orientation >= 5;
+        RgbPicture stored(turned ? uh : uw, turned ? uw : uh);
+        for (int sy = 0; sy < stored.height; ++sy)
+            for (int sx = 0; sx < stored.width; ++sx) {
+                // Where the stored pixel appears once the picture is shown upright.
+                int ux = sx, uy = sy;
+                switch (orientation) {
+                case 2: ux = uw - 1 - sx; break;
+                case 3: ux = uw - 1 - sx; uy = uh - 1 - sy; break;
+                case 4: uy = uh - 1 - sy; break;
+                case 5: ux = sy; uy = sx; break;
+                case 6: ux = uw - 1 - sy; uy = sx; break;
+                case 7: ux = uw - 1 - sy; uy = uh - 1 - sx; break;
+                case 8: ux = sy; uy = uh - 1 - sx; break;
+                }
+                std::memcpy(stored.row(sy) + 3 * sx, uprightColour(ux, uy), 3);
+            }
+        JpegOptions options;
+        options.orientation = orientation;
+        options.fullChroma = true;
+        const RgbPicture canvas = resizeInMemory(test::encodeTestJpeg(stored, options));
+        ASSERT_EQ(canvas.width, 640);
+        ASSERT_EQ(canvas.height, 320);
+        for (int q = 0; q < 4; ++q) {
+            const std::uint8_t* p = pixel(canvas, 160 + 320 * (q % 2), 80 + 160 * (q / 2));
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], colours[q][c], 8) << "quadrant " << q;
+        }
+    }
+}
+
+std::size_t sofOffset(const std::vector<std::uint8_t>& jpeg)
+{
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0)
+            return i;
+    throw std::logic_error("no SOF0");
+}
+
+std::vector<std::uint8_t> withSofField(std::vector<std::uint8_t> jpeg, int offset, int value, int bytes)
+{
+    const std::size_t field = sofOffset(jpeg) + 4 + offset;
+    for (int b = 0; b < bytes; ++b)
+        jpeg[field + b] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - b)));
+    return jpeg;
+}
+
+TEST(ResizeToBox, RejectedSourcesRaiseTheirTextAndLeaveNoDestination)
+{
+    const std::vector<std::uint8_t> good = test::encodeTestJpeg(test::photoLikePicture(40, 30));
+    const std::vector<std::uint8_t> beforeFrame(good.begin(), good.begin() + sofOffset(good));
+    const std::vector<std::uint8_t> bmp = {'B', 'M', 0x46, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 40, 0};
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a bitmap named .jpg", bmp, "JPEG error #53"},
+        {"a PNG named .jpg", png, "JPEG error #53"},
+        {"ends before the frame", beforeFrame, "JPEG error #51"},
+        {"12-bit samples", withSofField(good, 0, 12, 1), "JPEG error #15"},
+        {"wider than 65500", withSofField(good, 3, 65501, 2), "JPEG error #41"},
+        {"an empty file", {}, "Invalid floating point operation"},
+        {"2000 x 1", test::encodeTestJpeg(test::photoLikePicture(2000, 1)),
+         "Floating point division by zero"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFileBytes(folder.file("in.jpg"), c.bytes);
+        EXPECT_EQ(errorOf([&] { ResizeToBox(folder.file("in.jpg"), folder.file("out.jpg"), 640, 480); }),
+                  c.text);
+        EXPECT_FALSE(exists(folder.file("out.jpg")));
+    }
+}
+
+TEST(ResizeToBox, FileFailuresNameThePath)
+{
+    TempFolder folder;
+    const std::string source = folder.file("in.jpg");
+    const std::string missing = folder.file("nothing here.jpg");
+    const std::string badDestination = folder.file("no such folder/out.jpg");
+    test::writeFileBytes(source, test::encodeTestJpeg(test::photoLikePicture(40, 30)));
+    EXPECT_EQ(errorOf([&] { ResizeToBox(missing, folder.file("out.jpg"), 640, 480); }),
+              "Cannot open file \"" + missing + "\". No such file or directory");
+    EXPECT_FALSE(exists(folder.file("out.jpg")));
+    EXPECT_EQ(errorOf([&] { ResizeToBox(source, badDestination, 640, 480); }),
+              "Cannot create file \"" + badDestination + "\". No such file or directory");
+}
+
+TEST(ResizeToBox, ReplacesAnExistingDestination)
+{
+    TempFolder folder;
+    test::writeFileBytes(folder.file("in.jpg"), test::encodeTestJpeg(test::photoLikePicture(800, 600)));
+    test::writeFileBytes(folder.file("out.jpg"), std::vector<std::uint8_t>(900000, 'x'));
+    ResizeToBox(folder.file("in.jpg"), folder.file("out.jpg"), 640, 480);
+    EXPECT_EQ(test::jpegFacts(test::readFileBytes(folder.file("out.jpg"))).width, 640);
+}
+
+}  // namespace
+}  // namespace druvenke

@@ -1,0 +1,72 @@
+// JPEG fixtures for the tests: encoding pictures in the forms photos come in, decoding
+// results independently of the code under test, and reading a file's marker sequence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conversion/rgb_picture.h"
+
+namespace druvenke::test {
+
+struct JpegOptions {
+    int quality = 95;
+    bool grayscale = false;    // one component, from the picture's green channel
+    bool progressive = false;
+    bool arithmetic = false;
+    bool cmyk = false;         // Adobe-style inverted CMYK, four components
+    bool ycck = false;         // with cmyk: stored as YCCK
+    bool fullChroma = false;   // 4:4:4 instead of 4:2:0, for colour-exact checks
+    int orientation = 0;       // an EXIF orientation tag 1..8, or none
+    bool floatDct = false;     // the floating-point DCT instead of libjpeg's default
+};
+
+std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOptions& options = {});
+
+// Decodes a JPEG to RGB at 1/scaleDenom with libjpeg's plain defaults, or its float DCT.
+RgbPicture decodeTestJpeg(const std::vector<std::uint8_t>& bytes, int scaleDenom = 1,
+                          bool floatDct = false);
+
+struct JpegFacts {
+    int components = 0;
+    int width = 0;
+    int height = 0;
+    bool progressive = false;
+    int hSampling[3] = {0, 0, 0};
+    int vSampling[3] = {0, 0, 0};
+    std::vector<int> quantTable0;  // 64 entries, natural order
+    std::vector<int> quantTable1;
+};
+JpegFacts jpegFacts(const std::vector<std::uint8_t>& bytes);
+
+// The marker codes (0xD8 for SOI, ...) in file order up to and including EOI.
+std::vector<int> markerSequence(const std::vector<std::uint8_t>& bytes);
+
+// A photo-like picture: gradients, edges and a little noise; deterministic for a seed.
+RgbPicture photoLikePicture(int width, int height, unsigned seed = 1);
+
+// A picture where every pixel tells where it is: red from x, green from y, blue from both.
+RgbPicture positionPicture(int width, int height);
+
+// The largest difference of any channel of any pixel; pictures must be the same size.
+int maxDifference(const RgbPicture& a, const RgbPicture& b);
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A fresh, empty temporary folder, removed with everything in it when this goes away.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace druvenke::test
