@@ -10,7 +10,7 @@ namespace druvenke::test {
 // A w x h JPEG whose pixels tell their position.
 void writeTestJpeg(const std::string& path, int w, int h);
 
-// A w x h uncompressed 24-bit bottom-up Windows bitmap, written byte by byte.
+// A w x h uncompressed 24-bit bottom-up Windows bitmap whose pixels tell their position.
 void writeTestBmp(const std::string& path, int w, int h);
 
 // Width and height from the JPEG file's frame header.

@@ -1,0 +1,34 @@
+#include "conversion/bitmap_to_jpeg.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "conversion/bitmap_reader.h"
+#include "conversion/conversion_error.h"
+#include "conversion/file_io.h"
+#include "conversion/jpeg_writer.h"
+#include "conversion/rgb_picture.h"
+
+namespace druvenke {
+
+void BitmapToJpeg(const std::string& source, const std::string& destination,
+                  const PreConversionSettings& settings)
+{
+    RgbPicture picture;
+    {
+        const std::vector<std::uint8_t> bytes = readWholeFile(source);
+        picture = readBitmap(bytes.data(), bytes.size());
+    }
+    // The quality is taken after the bitmap is read, so a broken photo is reported as such
+    // whatever the setting.
+    const int quality = settings.sKompres();
+    if (quality < 1 || quality > 100)
+        throw ConversionError(text::kRangeCheck);
+    // The bit-depth choice only says how an encoder object would decode a picture again;
+    // writing never decodes, so the choice is read like the window's other values and the
+    // file is the same for either.
+    static_cast<void>(settings.cBit());
+    writeJpegFile(destination, picture, quality);
+}
+
+}  // namespace druvenke

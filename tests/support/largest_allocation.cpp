@@ -1,0 +1,50 @@
+#include "tests/support/largest_allocation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace {
+bool gWatching = false;
+std::size_t gLargest = 0;
+}  // namespace
+
+// Plain malloc and free underneath, so the sanitizers still see every block.
+void* operator new(std::size_t size)
+{
+    if (gWatching)
+        gLargest = std::max(gLargest, size);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace druvenke::test {
+
+LargestAllocation::LargestAllocation()
+{
+    gLargest = 0;
+    gWatching = true;
+}
+
+LargestAllocation::~LargestAllocation()
+{
+    gWatching = false;
+}
+
+std::size_t LargestAllocation::bytes() const
+{
+    return gLargest;
+}
+
+}  // namespace druvenke::test
