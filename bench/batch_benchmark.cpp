@@ -5,17 +5,24 @@
 //   batch_benchmark [ROUNDS]
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "bench/bench_support.h"
 #include "conversion/batch_run.h"
+#include "conversion/bitmap_to_jpeg.h"
 #include "conversion/file_io.h"
 #include "conversion/fit_to_box.h"
 #include "conversion/photo_listing.h"
+#include "conversion/resize_to_box.h"
+#include "tests/support/bitmap_fixture.h"
 #include "tests/support/jpeg_test_support.h"
 
 extern char** environ;
@@ -62,34 +69,17 @@ private:
     std::vector<std::string> names_;
 };
 
-std::vector<std::uint8_t> bitmapBytes(const RgbPicture& picture)
+const test::BitmapForm kPlain24{"24", 40, 24, 0, {}, false};
+
+// Processor time of the process (user and system) spent in work: the machine's other load
+// shifts wall-clock times by more than the differences measured here.
+double processorSecondsFor(const std::function<void()>& work)
 {
-    const std::size_t stride = (picture.stride() + 3) & ~std::size_t(3);
-    std::vector<std::uint8_t> out(54 + stride * picture.height, 0);
-    const auto put = [&out](std::size_t at, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put(2, static_cast<std::uint32_t>(out.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, static_cast<std::uint32_t>(picture.width), 4);
-    put(22, static_cast<std::uint32_t>(picture.height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, static_cast<std::uint32_t>(stride * picture.height), 4);
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* from = picture.row(picture.height - 1 - y);
-        std::uint8_t* to = out.data() + 54 + stride * y;
-        for (int x = 0; x < picture.width; ++x) {
-            to[3 * x] = from[3 * x + 2];
-            to[3 * x + 1] = from[3 * x + 1];
-            to[3 * x + 2] = from[3 * x];
-        }
-    }
-    return out;
+    timespec start {}, end {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    work();
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
 std::string photoName(std::size_t index, const Photo& photo)
@@ -97,23 +87,60 @@ std::string photoName(std::size_t index, const Photo& photo)
     return "photo" + std::to_string(index) + (photo.bitmap ? ".bmp" : ".jpg");
 }
 
-// The floor of one photo: for a bitmap, reading it and encoding the intermediate at quality
-// 100 from its pixels, then for every photo decoding the JPEG at the chosen scale and
-// encoding the result.
-void photoFloor(const std::string& path, const Photo& photo, const RgbPicture* pixels,
-                const std::string& intermediate)
+// What libjpeg-turbo alone needs to turn a plain 24-bit bottom-up bitmap into the
+// intermediate: its rows go in as they lie in the file (BGR, last row first), nothing is
+// converted, and the encoding matches the writer's (quality 100, float DCT, 4:2:0).
+void encodeBitmapRows(const std::vector<std::uint8_t>& bitmap, int width, int height,
+                      const std::string& destination)
+{
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
+    const std::uint8_t* pixels = bitmap.data() + 54;
+    jpeg_compress_struct codec;
+    jpeg_error_mgr errors;
+    codec.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&codec);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&codec, &buffer, &size);
+    codec.image_width = static_cast<JDIMENSION>(width);
+    codec.image_height = static_cast<JDIMENSION>(height);
+    codec.input_components = 3;
+    codec.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&codec);
+    jpeg_set_quality(&codec, 100, TRUE);
+    codec.dct_method = JDCT_FLOAT;
+    jpeg_start_compress(&codec, TRUE);
+    while (codec.next_scanline < codec.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels + stride * (height - 1 - codec.next_scanline));
+        jpeg_write_scanlines(&codec, &row, 1);
+    }
+    jpeg_finish_compress(&codec);
+    jpeg_destroy_compress(&codec);
+    CreatedFile(destination).commit(buffer, size);
+    std::free(buffer);
+}
+
+// The floor of one photo: decoding the JPEG at the chosen scale and encoding the result; for
+// a bitmap, first reading it and encoding the intermediate from it.
+void photoFloor(const std::string& path, const Photo& photo, const std::string& intermediate)
 {
     const BoxFit fit = FitToBox(photo.width, photo.height, kBoxWidth, kBoxHeight);
+    if (photo.bitmap)
+        encodeBitmapRows(readWholeFile(path), photo.width, photo.height, intermediate);
+    bench::floorWork(photo.bitmap ? intermediate : path, fit.scaleDenom, fit.width, fit.height);
+}
+
+// One photo converted by the conversion's own calls, without the run around them.
+void photoConversion(const std::string& path, const Photo& photo, const std::string& folder)
+{
+    const PreConversionSettings settings;
+    const std::string destination = folder + "/direct.jpg";
     if (!photo.bitmap) {
-        bench::floorWork(path, fit.scaleDenom, fit.width, fit.height);
+        ResizeToBox(path, destination, kBoxWidth, kBoxHeight);
         return;
     }
-    readWholeFile(path);
-    test::JpegOptions options;
-    options.quality = 100;
-    options.floatDct = true;
-    test::writeFileBytes(intermediate, test::encodeTestJpeg(*pixels, options));
-    bench::floorWork(intermediate, fit.scaleDenom, fit.width, fit.height);
+    BitmapToJpeg(path, folder + "/direct_cnv.JPG", settings);
+    ResizeToBox(folder + "/direct_cnv.JPG", destination, kBoxWidth, kBoxHeight);
 }
 
 double medianStartOfHelp(int runs)
@@ -139,17 +166,19 @@ double medianStartOfHelp(int runs)
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
 
     test::TempFolder folder;
-    std::vector<RgbPicture> bitmapPixels;
+    test::TempFolder scratch;
+    std::size_t bitmaps = 0;
     double megapixels = 0, megabytes = 0;
     for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
         const Photo& photo = kPhotos[i];
         const std::string path = folder.file(photoName(i, photo));
         if (photo.bitmap) {
-            bitmapPixels.push_back(test::photoLikePicture(photo.width, photo.height, 11 + i));
-            test::writeFileBytes(path, bitmapBytes(bitmapPixels.back()));
+            const RgbPicture picture = test::photoLikePicture(photo.width, photo.height, 11 + i);
+            test::writeFileBytes(path, test::encodeBitmap(picture, kPlain24));
+            ++bitmaps;
         } else {
             bench::writePhotoLikeJpeg(path, photo.width, photo.height, 11 + i);
         }
@@ -157,33 +186,49 @@ int main(int argc, char** argv)
         megabytes += test::readFileBytes(path).size() / 1e6;
     }
 
-    std::vector<double> runs, floors;
-    const std::string intermediate = folder.file("floor.jpg");
+    // Each round times the run, then every photo's conversion and floor side by side, so that
+    // a slow moment of the machine hits all three. The sums by kind show where time goes.
+    std::vector<double> runs, conversions[2], floors[2];
     for (int round = 0; round < rounds; ++round) {
-        runs.push_back(bench::secondsFor([&] {
+        runs.push_back(processorSecondsFor([&] {
             SilentHost host(folder.path(), listPhotos(folder.path()));
             btKonvertClick(host);
         }));
-        floors.push_back(bench::secondsFor([&] {
-            std::size_t bitmap = 0;
-            for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
-                const Photo& photo = kPhotos[i];
-                photoFloor(folder.file(photoName(i, photo)), photo,
-                           photo.bitmap ? &bitmapPixels[bitmap++] : nullptr, intermediate);
-            }
-        }));
+        double conversion[2] = {0, 0}, floor[2] = {0, 0};
+        for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
+            const Photo& photo = kPhotos[i];
+            const std::string path = folder.file(photoName(i, photo));
+            conversion[photo.bitmap] += processorSecondsFor(
+                [&] { photoConversion(path, photo, scratch.path()); });
+            floor[photo.bitmap] += processorSecondsFor(
+                [&] { photoFloor(path, photo, scratch.file("floor.jpg")); });
+        }
+        for (int kind = 0; kind < 2; ++kind) {
+            conversions[kind].push_back(conversion[kind]);
+            floors[kind].push_back(floor[kind]);
+        }
     }
-    const double run = bench::median(runs), floor = bench::median(floors);
-    const double ratio = run / floor;
+    const double run = bench::median(runs);
+    double conversion[2], floor[2];
+    for (int kind = 0; kind < 2; ++kind) {
+        conversion[kind] = bench::median(conversions[kind]);
+        floor[kind] = bench::median(floors[kind]);
+    }
+    const double ratio = run / (floor[0] + floor[1]);
     const double start = medianStartOfHelp(50);
 
     const std::size_t count = std::size(kPhotos);
-    std::printf("set: %zu photos (%zu BMP), %.0f megapixels, %.0f MB on disk\n", count,
-                bitmapPixels.size(), megapixels, megabytes);
+    std::printf("set: %zu photos (%zu BMP), %.0f megapixels, %.0f MB on disk\n", count, bitmaps,
+                megapixels, megabytes);
     std::printf("batch run median:   %.0f ms, %.2f photos per second (%d rounds)\n", run * 1e3,
                 count / run, rounds);
-    std::printf("sum of floors:      %.0f ms\n", floor * 1e3);
+    std::printf("sum of floors:      %.0f ms\n", (floor[0] + floor[1]) * 1e3);
     std::printf("ratio:              %.3f (target at most 1.05)\n", ratio);
+    std::printf("without the run (the same conversion calls, one by one), against the floors:\n");
+    std::printf("  JPEG photos:      %.0f ms against %.0f ms, %.3f\n", conversion[0] * 1e3,
+                floor[0] * 1e3, conversion[0] / floor[0]);
+    std::printf("  BMP photos:       %.0f ms against %.0f ms, %.3f\n", conversion[1] * 1e3,
+                floor[1] * 1e3, conversion[1] / floor[1]);
     std::printf("druvenke-batch --help, whole process, median of 50: %.2f ms "
                 "(target well under 20 ms: at most 10)\n",
                 start * 1e3);
