@@ -45,11 +45,12 @@ void writeJpegs(const std::string& folder)
         {"full-chroma", 40, 30, with([](JpegOptions& o) { o.fullChroma = true; })},
         {"wide-half-scale", 1400, 40, with([](JpegOptions& o) { o.progressive = true; })},
     };
-    for (const Seed& seed : seeds)
-        druvenke::test::writeFileBytes(
-            folder + "/" + seed.name + ".jpg",
-            druvenke::test::encodeTestJpeg(druvenke::test::photoLikePicture(seed.width, seed.height),
-                                           seed.options));
+    for (const Seed& seed : seeds) {
+        const druvenke::RgbPicture picture =
+            druvenke::test::photoLikePicture(seed.width, seed.height);
+        druvenke::test::writeFileBytes(folder + "/" + seed.name + ".jpg",
+                                       druvenke::test::encodeTestJpeg(picture, seed.options));
+    }
 }
 
 }  // namespace
