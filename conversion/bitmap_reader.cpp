@@ -181,7 +181,10 @@ public:
             levels_[v] = static_cast<std::uint8_t>((v * 255 + span / 2) / span);
     }
 
-    std::uint8_t operator()(std::uint32_t pixel) const { return levels_[(pixel & mask_) >> shift_]; }
+    std::uint8_t operator()(std::uint32_t pixel) const
+    {
+        return levels_[(pixel & mask_) >> shift_];
+    }
 
 private:
     std::uint32_t mask_;

@@ -1,9 +1,8 @@
 // Our own reader of Windows bitmap (.bmp) files; no image library is involved.
 //
 // It reads a 14-byte file header starting with "BM", then either the 12-byte OS/2 core header
-// (3-byte colour entries, sides up to 65535) or an info header of 40 bytes or more (OS/2 2.x
-// 64, version 4 108, version 5 124; 4-byte colour entries), with a plane count of 1 and
-// one of these pixel forms:
+// (3-byte colour entries) or an info header of 40 bytes or more (OS/2 2.x 64, version 4 108,
+// version 5 124; 4-byte colour entries), with a plane count of 1 and one of these pixel forms:
 // - 1, 4 or 8 bits through a colour table of the used-colour count's length (2, 16 or 256
 //   entries when the count is 0); indices past the table are black;
 // - 16 bits as 5-5-5, 32 bits as 8-8-8 with the fourth byte dropped;
@@ -11,7 +10,8 @@
 //   in longer ones; not in the OS/2 2.x header, whose compression 3 means Huffman), each mask
 //   of any width scaled to 8 bits;
 // - 24 bits;
-// - RLE8 and RLE4 with end-of-line, delta and end-of-bitmap escapes;
+// - RLE8 and RLE4 with end-of-line, delta and end-of-bitmap escapes, read up to the
+//   end-of-bitmap or the end of the file;
 // rows bottom-up (positive height) or top-down (negative height). Anything else, such as
 // JPEG or PNG data, 2-bit pixels or OS/2 Huffman and RLE24 data, is not a valid bitmap.
 //

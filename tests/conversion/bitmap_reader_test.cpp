@@ -161,7 +161,7 @@ TEST(BitmapReader, ShortFileKeepsTheWholePixelsItHolds)
         const BitmapForm& f = form(c.form);
         RgbPicture expected = sample(f);
         std::vector<std::uint8_t> bytes = encodeBitmap(expected, f);
-        bytes.resize(bytes[kPixelOffset] + c.pixelBytes);
+        bytes.resize(test::get32(bytes, kPixelOffset) + c.pixelBytes);
         for (int stored = 0; stored < expected.height; ++stored) {
             const int y = f.topDown ? stored : expected.height - 1 - stored;
             const int kept = stored < c.wholeRows ? expected.width
@@ -177,14 +177,15 @@ TEST(BitmapReader, HonoursThePixelOffsetOnlyWhenItPointsPastTheTableIntoTheFile)
     const BitmapForm& f = form("pal8-used-count");
     const RgbPicture expected = sample(f);
     const std::vector<std::uint8_t> plain = encodeBitmap(expected, f);
-    const std::uint32_t tableEnd = plain[kPixelOffset];
+    const std::uint32_t tableEnd = test::get32(plain, kPixelOffset);
 
     std::vector<std::uint8_t> gap = plain;
     gap.insert(gap.begin() + tableEnd, 6, 0xEE);
     set32(gap, kPixelOffset, tableEnd + 6);
     EXPECT_EQ(decode(gap).pixels, expected.pixels);
 
-    for (const std::uint32_t offset : {0u, tableEnd - 4, static_cast<std::uint32_t>(plain.size())}) {
+    const std::uint32_t pastTheEnd = static_cast<std::uint32_t>(plain.size());
+    for (const std::uint32_t offset : {0u, tableEnd - 4, pastTheEnd}) {
         SCOPED_TRACE(offset);
         std::vector<std::uint8_t> bytes = plain;
         set32(bytes, kPixelOffset, offset);

@@ -122,7 +122,8 @@ std::vector<std::uint8_t> rleRows(const RgbPicture& picture, const BitmapForm& f
                    indexAt(palette, picture, x + run, y) == index)
                 ++run;
             data.push_back(static_cast<std::uint8_t>(run));
-            data.push_back(static_cast<std::uint8_t>(form.bitCount == 4 ? index << 4 | index : index));
+            const unsigned stored = form.bitCount == 4 ? index << 4 | index : index;
+            data.push_back(static_cast<std::uint8_t>(stored));
             x += run;
         }
         data.insert(data.end(), {0, static_cast<std::uint8_t>(r + 1 < picture.height ? 0 : 1)});
@@ -189,8 +190,9 @@ std::vector<std::uint8_t> encodeBitmap(const RgbPicture& picture, const BitmapFo
     if (form.bitCount <= 8)
         palette = coloursIn(picture, std::size_t{1} << form.bitCount);
     const bool rle = form.compression == 1 || form.compression == 2;
-    return bitmapWithData(form, picture.width, picture.height, palette,
-                          rle ? rleRows(picture, form, palette) : plainRows(picture, form, palette));
+    const std::vector<std::uint8_t> data =
+        rle ? rleRows(picture, form, palette) : plainRows(picture, form, palette);
+    return bitmapWithData(form, picture.width, picture.height, palette, data);
 }
 
 std::vector<std::uint8_t> bitmapWithData(const BitmapForm& form, int width, int height,
@@ -225,7 +227,8 @@ std::vector<std::uint8_t> bitmapWithData(const BitmapForm& form, int width, int 
         append32(out, 2835);
         append32(out, 2835);
         const bool fullTable = table.size() == (std::size_t{1} << std::min(form.bitCount, 8));
-        append32(out, form.bitCount <= 8 && !fullTable ? static_cast<std::uint32_t>(table.size()) : 0);
+        const bool usedCount = form.bitCount <= 8 && !fullTable;
+        append32(out, usedCount ? static_cast<std::uint32_t>(table.size()) : 0);
         append32(out, 0);
         if (form.compression == 3 && !masksAfterHeader)
             appendMasks(out, form.masks);
@@ -240,6 +243,14 @@ std::vector<std::uint8_t> bitmapWithData(const BitmapForm& form, int width, int 
     }
     out.insert(out.end(), data.begin(), data.end());
     return out;
+}
+
+std::uint32_t get32(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | bytes.at(at + i);
+    return value;
 }
 
 void set16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value)

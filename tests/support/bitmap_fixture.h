@@ -56,6 +56,7 @@ inline constexpr std::size_t kUsedColours = 46;
 inline constexpr std::size_t kInfoEnd = 54;  // after a 40-byte header
 }  // namespace at
 
+std::uint32_t get32(const std::vector<std::uint8_t>& bytes, std::size_t at);
 void set16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value);
 void set32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
 
