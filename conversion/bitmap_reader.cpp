@@ -268,11 +268,15 @@ int pictureRow(const Layout& layout, int storedRow)
     return layout.topDown ? storedRow : layout.height - 1 - storedRow;
 }
 
+std::uint64_t storedRowBytes(const Layout& layout)
+{
+    return (static_cast<std::uint64_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
+}
+
 void decodePlain(const std::uint8_t* data, std::size_t size, const Layout& layout,
                  const PixelForm& form, RgbPicture& picture)
 {
-    const std::uint64_t rowBytes =
-        (static_cast<std::uint64_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
+    const std::uint64_t rowBytes = storedRowBytes(layout);
     const std::uint64_t available = size - layout.pixelStart;
     const std::uint8_t* pixels = data + layout.pixelStart;
     for (int r = 0; r < layout.height && r * rowBytes < available; ++r) {
@@ -354,13 +358,8 @@ private:
     int row_ = 0;  // counted in stored order, like the plain rows
 };
 
-}  // namespace
-
-RgbPicture readBitmap(const std::uint8_t* data, std::size_t size)
+RgbPicture decodePicture(const std::uint8_t* data, std::size_t size, const Layout& layout)
 {
-    if (size == 0)
-        return {};
-    const Layout layout = readLayout(data, size);
     RgbPicture picture(layout.width, layout.height);
     const PixelForm form(data, layout);
     if (layout.compression == kRle8 || layout.compression == kRle4)
@@ -368,6 +367,47 @@ RgbPicture readBitmap(const std::uint8_t* data, std::size_t size)
     else
         decodePlain(data, size, layout, form, picture);
     return picture;
+}
+
+// Plain 24-bit rows are already 8 bits a channel; only their order differs from the picture's.
+bool storedRowsUsable(std::size_t size, const Layout& layout)
+{
+    return layout.compression == kPlain && layout.bitCount == 24 &&
+           storedRowBytes(layout) * layout.height <= size - layout.pixelStart;
+}
+
+PixelRows storedRows(const std::uint8_t* data, const Layout& layout)
+{
+    PixelRows rows;
+    rows.width = layout.width;
+    rows.height = layout.height;
+    rows.order = ChannelOrder::Bgr;
+    rows.rows.resize(static_cast<std::size_t>(layout.height));
+    const std::uint64_t rowBytes = storedRowBytes(layout);
+    for (int r = 0; r < layout.height; ++r)
+        rows.rows[static_cast<std::size_t>(pictureRow(layout, r))] =
+            data + layout.pixelStart + r * rowBytes;
+    return rows;
+}
+
+}  // namespace
+
+RgbPicture readBitmap(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return {};
+    return decodePicture(data, size, readLayout(data, size));
+}
+
+PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage)
+{
+    if (size == 0)
+        return {};
+    const Layout layout = readLayout(data, size);
+    if (storedRowsUsable(size, layout))
+        return storedRows(data, layout);
+    storage = decodePicture(data, size, layout);
+    return rowsOf(storage);
 }
 
 BitmapSize readBitmapSize(const std::uint8_t* data, std::size_t size)

@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/pixel_rows.h"
 #include "conversion/rgb_picture.h"
 
 namespace druvenke {
@@ -45,6 +46,11 @@ struct BitmapSize {
 // than 1, a form listed above as unread, a side of 0 or too large a picture) or "Stream read
 // error" (shorter than the file header, the info header, the masks or the colour table).
 RgbPicture readBitmap(const std::uint8_t* data, std::size_t size);
+
+// The same picture as rows for the JPEG writer. Plain 24-bit rows that the file holds whole
+// are handed over where they lie in data (blue first), without a copy; any other form is
+// decoded into storage. data and storage must outlive the rows. Throws as readBitmap does.
+PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage);
 
 // The size readBitmap would return, after the same checks of the headers; nothing is
 // decoded or allocated.

@@ -14,11 +14,9 @@ namespace druvenke {
 void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings)
 {
-    RgbPicture picture;
-    {
-        const std::vector<std::uint8_t> bytes = readWholeFile(source);
-        picture = readBitmap(bytes.data(), bytes.size());
-    }
+    const std::vector<std::uint8_t> bytes = readWholeFile(source);
+    RgbPicture decoded;
+    const PixelRows rows = readBitmapRows(bytes.data(), bytes.size(), decoded);
     // The quality is taken after the bitmap is read, so a broken photo is reported as such
     // whatever the setting.
     const int quality = settings.sKompres();
@@ -28,7 +26,7 @@ void BitmapToJpeg(const std::string& source, const std::string& destination,
     // writing never decodes, so the choice is read like the window's other values and the
     // file is the same for either.
     static_cast<void>(settings.cBit());
-    writeJpegFile(destination, picture, quality);
+    writeJpegFile(destination, rows, quality);
 }
 
 }  // namespace druvenke

@@ -1,7 +1,5 @@
 #include "conversion/jpeg_writer.h"
 
-#include <cstdlib>
-
 #include "conversion/conversion_error.h"
 #include "conversion/file_io.h"
 #include "conversion/libjpeg_errors.h"
@@ -9,11 +7,9 @@
 namespace druvenke {
 namespace {
 
-constexpr int kRowsPerCall = 16;
-
 // Returns 0, or libjpeg's message code on failure. *out is malloc'ed by libjpeg in both
 // cases and belongs to the caller. Nothing with a destructor lives across the setjmp.
-int encodeToMemory(const RgbPicture* picture, int quality, unsigned char** out,
+int encodeToMemory(const PixelRows* pixels, int quality, unsigned char** out,
                    unsigned long* outSize)
 {
     jpeg_compress_struct codec;
@@ -26,22 +22,20 @@ int encodeToMemory(const RgbPicture* picture, int quality, unsigned char** out,
     }
     jpeg_create_compress(&codec);
     jpeg_mem_dest(&codec, out, outSize);
-    codec.image_width = static_cast<JDIMENSION>(picture->width);
-    codec.image_height = static_cast<JDIMENSION>(picture->height);
+    codec.image_width = static_cast<JDIMENSION>(pixels->width);
+    codec.image_height = static_cast<JDIMENSION>(pixels->height);
     codec.input_components = 3;
-    codec.in_color_space = JCS_RGB;
+    // libjpeg-turbo reads blue-first rows (a bitmap's) as fast as red-first ones.
+    codec.in_color_space = pixels->order == ChannelOrder::Bgr ? JCS_EXT_BGR : JCS_RGB;
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, quality, TRUE);
     codec.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&codec, TRUE);
-    JSAMPROW rows[kRowsPerCall];
-    while (codec.next_scanline < codec.image_height) {
-        const JDIMENSION first = codec.next_scanline;
-        int n = 0;
-        for (; n < kRowsPerCall && first + n < codec.image_height; ++n)
-            rows[n] = const_cast<JSAMPROW>(picture->row(static_cast<int>(first) + n));
-        jpeg_write_scanlines(&codec, rows, static_cast<JDIMENSION>(n));
-    }
+    // libjpeg wants non-const rows but only reads them.
+    JSAMPARRAY rows = const_cast<JSAMPARRAY>(pixels->rows.data());
+    while (codec.next_scanline < codec.image_height)
+        jpeg_write_scanlines(&codec, rows + codec.next_scanline,
+                             codec.image_height - codec.next_scanline);
     jpeg_finish_compress(&codec);
     jpeg_destroy_compress(&codec);
     return 0;
@@ -49,29 +43,33 @@ int encodeToMemory(const RgbPicture* picture, int quality, unsigned char** out,
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeJpeg(const RgbPicture& picture, int quality)
+EncodedJpeg encodeJpeg(const PixelRows& rows, int quality)
 {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const int code = encodeToMemory(&picture, quality, &buffer, &size);
-    std::vector<std::uint8_t> bytes;
-    if (code == 0)
-        bytes.assign(buffer, buffer + size);
-    std::free(buffer);
+    const int code = encodeToMemory(&rows, quality, &buffer, &size);
+    EncodedJpeg encoded;
+    encoded.bytes.reset(buffer);
     if (code != 0)
         throw ConversionError(jpegErrorText(code));
-    return bytes;
+    encoded.size = size;
+    return encoded;
+}
+
+void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)
+{
+    CreatedFile file(path);
+    if (rows.empty()) {
+        file.commit(nullptr, 0);
+        return;
+    }
+    const EncodedJpeg encoded = encodeJpeg(rows, quality);
+    file.commit(encoded.bytes.get(), encoded.size);
 }
 
 void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality)
 {
-    CreatedFile file(path);
-    if (picture.empty()) {
-        file.commit(nullptr, 0);
-        return;
-    }
-    const std::vector<std::uint8_t> bytes = encodeJpeg(picture, quality);
-    file.commit(bytes.data(), bytes.size());
+    writeJpegFile(path, rowsOf(picture), quality);
 }
 
 }  // namespace druvenke

@@ -4,20 +4,32 @@
 // DQT x2, SOF0, DHT x4, SOS, data, EOI.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "conversion/pixel_rows.h"
 #include "conversion/rgb_picture.h"
 
 namespace druvenke {
 
-// Encodes a non-empty picture in memory. Throws ConversionError "JPEG error #n".
-std::vector<std::uint8_t> encodeJpeg(const RgbPicture& picture, int quality);
+// An encoded JPEG stream, in the buffer libjpeg grew it in.
+struct EncodedJpeg {
+    struct Free {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+    std::unique_ptr<unsigned char, Free> bytes;
+    std::size_t size = 0;
+};
 
-// Creates (or replaces) path, encodes picture and writes it in one piece. An empty picture
-// gives an empty file. Throws ConversionError: "Cannot create file ..." when path cannot
-// be created, the I/O error text when writing fails (no truncated file is left).
+// Encodes non-empty rows in memory. Throws ConversionError "JPEG error #n".
+EncodedJpeg encodeJpeg(const PixelRows& rows, int quality);
+
+// Creates (or replaces) path, encodes the rows and writes them in one piece. Empty rows give
+// an empty file. Throws ConversionError: "Cannot create file ..." when path cannot be
+// created, "JPEG error #n", the I/O error text when writing fails (no truncated file is left).
+void writeJpegFile(const std::string& path, const PixelRows& rows, int quality);
 void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality);
 
 }  // namespace druvenke

@@ -7,8 +7,8 @@
 
 #include "conversion/bitmap_reader.h"
 #include "conversion/conversion_error.h"
-#include "conversion/jpeg_writer.h"
 #include "tests/support/bitmap_fixture.h"
+#include "tests/support/jpeg_test_support.h"
 #include "tests/support/largest_allocation.h"
 
 namespace druvenke {
@@ -235,7 +235,7 @@ TEST(BitmapReader, RefusesBadFilesWithTheirTextsBeforeAllocating)
         {"colour-table-cut", cut(pal8, 54 + 10), text::kStreamRead},
         {"used-colours-past-end", with32(pal8, kUsedColours, 0xFFFFFFFF), text::kStreamRead},
         {"no-bm", with16(rgb, 0, 0x5858), text::kBitmapNotValid},
-        {"jpeg-data", encodeJpeg(sample(form("24")), 90), text::kBitmapNotValid},
+        {"jpeg-data", test::encodeTestJpeg(sample(form("24"))), text::kBitmapNotValid},
         {"planes-2", with16(rgb, kPlanes, 2), text::kBitmapNotValid},
         {"2-bit", with16(pal4, kBitCount, 2), text::kBitmapNotValid},
         {"jpeg-compression", with32(rgb, kCompression, 4), text::kBitmapNotValid},

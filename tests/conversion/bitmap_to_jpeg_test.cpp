@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/bitmap_reader.h"
 #include "conversion/bitmap_to_jpeg.h"
 #include "conversion/conversion_error.h"
+#include "conversion/jpeg_writer.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/jpeg_test_support.h"
 
@@ -92,6 +94,35 @@ TEST_F(BitmapToJpegTest, PaletteBitmapGivesAColourJpegOfThePaletteColours)
             for (int c = 0; c < 3 && !nearSeam(x) && !nearSeam(y); ++c)
                 ASSERT_NEAR(picture.row(y)[3 * x + c], expected.row(y)[3 * x + c], 3)
                     << x << "," << y;
+}
+
+// Whichever way the file stores the picture (24-bit rows go to the encoder as they lie in
+// the file, every other form through a decoded copy), the written JPEG is the same.
+TEST_F(BitmapToJpegTest, EveryFormWritesTheSameFileAsItsPicture)
+{
+    for (const test::BitmapForm& form : test::everyBitmapForm()) {
+        SCOPED_TRACE(std::string(form.name) + (form.topDown ? " top-down" : " bottom-up"));
+        const RgbPicture picture = test::knownColours(21, 13, test::coloursOf(form));
+        const std::string source = folder.file("photo.bmp");
+        test::writeFileBytes(source, test::encodeBitmap(picture, form));
+        BitmapToJpeg(source, folder.file("1_cnv.JPG"), settings);
+        writeJpegFile(folder.file("expected.jpg"), picture, 100);
+        ASSERT_EQ(test::readFileBytes(folder.file("1_cnv.JPG")),
+                  test::readFileBytes(folder.file("expected.jpg")));
+    }
+}
+
+TEST_F(BitmapToJpegTest, ShortTwentyFourBitFileWritesWhatTheReaderReads)
+{
+    const test::BitmapForm form{"24", 40, 24, 0, {}, false};
+    std::vector<std::uint8_t> bytes = test::encodeBitmap(test::knownColours(21, 13, 8), form);
+    bytes.resize(bytes.size() - 100);
+    const std::string source = folder.file("short.bmp");
+    test::writeFileBytes(source, bytes);
+    BitmapToJpeg(source, folder.file("1_cnv.JPG"), settings);
+    writeJpegFile(folder.file("expected.jpg"), readBitmap(bytes.data(), bytes.size()), 100);
+    EXPECT_EQ(test::readFileBytes(folder.file("1_cnv.JPG")),
+              test::readFileBytes(folder.file("expected.jpg")));
 }
 
 TEST_F(BitmapToJpegTest, WritesAtTheQualityOfSKompres)
