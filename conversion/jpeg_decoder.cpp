@@ -13,11 +13,6 @@ namespace {
 constexpr int kGreyLevels = 236;
 constexpr int kApp1 = JPEG_APP0 + 1;
 
-void setSource(jpeg_decompress_struct* codec, const std::uint8_t* data, std::size_t size)
-{
-    jpeg_mem_src(codec, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
-}
-
 int orientationOf(const jpeg_decompress_struct* codec)
 {
     for (jpeg_saved_marker_ptr m = codec->marker_list; m != nullptr; m = m->next) {
@@ -26,28 +21,6 @@ int orientationOf(const jpeg_decompress_struct* codec)
             return exifOrientation(m->data, m->data_length);
     }
     return 1;
-}
-
-// Returns 0 or libjpeg's message code. Nothing with a destructor lives across the setjmp.
-int parseHeader(const std::uint8_t* data, std::size_t size, JpegHeader* out)
-{
-    jpeg_decompress_struct codec;
-    LibjpegErrorManager errors;
-    codec.err = installLibjpegErrors(errors);
-    if (setjmp(errors.jump)) {
-        const int code = errors.pub.msg_code;
-        jpeg_destroy_decompress(&codec);
-        return code;
-    }
-    jpeg_create_decompress(&codec);
-    setSource(&codec, data, size);
-    jpeg_save_markers(&codec, kApp1, 0xFFFF);
-    jpeg_read_header(&codec, TRUE);
-    out->width = static_cast<int>(codec.image_width);
-    out->height = static_cast<int>(codec.image_height);
-    out->orientation = orientationOf(&codec);
-    jpeg_destroy_decompress(&codec);
-    return 0;
 }
 
 enum class RowKind { Rgb, GreyPalette, Cmyk };
@@ -116,9 +89,35 @@ void convertRow(const jpeg_decompress_struct* codec, RowKind kind, const JSAMPLE
     }
 }
 
-// Returns 0 or libjpeg's message code. *out is sized by the caller to the scaled size.
-// Nothing with a destructor lives across the setjmp.
-int decodeInto(const std::uint8_t* data, std::size_t size, int scaleDenom, RgbPicture* out)
+// Reads the decoded rows into out, converting them where they are not RGB already. Holds
+// nothing with a destructor: libjpeg's errors jump out of it.
+void readRows(jpeg_decompress_struct* codec, RowKind kind, RgbPicture* out)
+{
+    // The picture is sized from the header; the rows land straight in it unless they need
+    // converting first.
+    const JDIMENSION width = std::min<JDIMENSION>(codec->output_width, out->width);
+    const JDIMENSION height = std::min<JDIMENSION>(codec->output_height, out->height);
+    const bool direct = kind == RowKind::Rgb && width == codec->output_width;
+    JSAMPARRAY scratch = nullptr;
+    if (!direct)
+        scratch = (*codec->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(codec), JPOOL_IMAGE,
+                                              codec->output_width * componentsOf(kind), 1);
+    while (codec->output_scanline < height) {
+        std::uint8_t* target = out->row(static_cast<int>(codec->output_scanline));
+        if (direct) {
+            jpeg_read_scanlines(codec, &target, 1);
+        } else {
+            jpeg_read_scanlines(codec, scratch, 1);
+            convertRow(codec, kind, scratch[0], target, static_cast<int>(width));
+        }
+    }
+}
+
+// With out null, reads the header into *header; otherwise decodes at 1/scaleDenom into *out,
+// which the caller sized from the header. Returns 0 or libjpeg's message code. Nothing with
+// a destructor lives across the setjmp.
+int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header, int scaleDenom,
+               RgbPicture* out)
 {
     jpeg_decompress_struct codec;
     LibjpegErrorManager errors;
@@ -129,28 +128,19 @@ int decodeInto(const std::uint8_t* data, std::size_t size, int scaleDenom, RgbPi
         return code;
     }
     jpeg_create_decompress(&codec);
-    setSource(&codec, data, size);
+    jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
+    if (out == nullptr)
+        jpeg_save_markers(&codec, kApp1, 0xFFFF);
     jpeg_read_header(&codec, TRUE);
-    RowKind kind = RowKind::Rgb;
-    configure(&codec, scaleDenom, &kind);
-    jpeg_start_decompress(&codec);
-    // The picture is sized from the header; the rows land straight in it unless they need
-    // converting first.
-    const JDIMENSION width = std::min<JDIMENSION>(codec.output_width, out->width);
-    const JDIMENSION height = std::min<JDIMENSION>(codec.output_height, out->height);
-    const bool direct = kind == RowKind::Rgb && width == codec.output_width;
-    JSAMPARRAY scratch = nullptr;
-    if (!direct)
-        scratch = (*codec.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&codec), JPOOL_IMAGE,
-                                             codec.output_width * componentsOf(kind), 1);
-    while (codec.output_scanline < height) {
-        std::uint8_t* target = out->row(static_cast<int>(codec.output_scanline));
-        if (direct) {
-            jpeg_read_scanlines(&codec, &target, 1);
-        } else {
-            jpeg_read_scanlines(&codec, scratch, 1);
-            convertRow(&codec, kind, scratch[0], target, static_cast<int>(width));
-        }
+    if (out == nullptr) {
+        header->width = static_cast<int>(codec.image_width);
+        header->height = static_cast<int>(codec.image_height);
+        header->orientation = orientationOf(&codec);
+    } else {
+        RowKind kind = RowKind::Rgb;
+        configure(&codec, scaleDenom, &kind);
+        jpeg_start_decompress(&codec);
+        readRows(&codec, kind, out);
     }
     jpeg_destroy_decompress(&codec);
     return 0;
@@ -161,7 +151,7 @@ int decodeInto(const std::uint8_t* data, std::size_t size, int scaleDenom, RgbPi
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
 {
     JpegHeader header;
-    if (const int code = parseHeader(data, size, &header))
+    if (const int code = runDecoder(data, size, &header, 1, nullptr))
         throw ConversionError(jpegErrorText(code));
     return header;
 }
@@ -170,7 +160,8 @@ RgbPicture decodeJpegScaled(const std::uint8_t* data, std::size_t size, const Jp
                             int scaleDenom)
 {
     RgbPicture picture(scaledSide(header.width, scaleDenom), scaledSide(header.height, scaleDenom));
-    if (const int code = decodeInto(data, size, scaleDenom, &picture))
+    JpegHeader ignored;
+    if (const int code = runDecoder(data, size, &ignored, scaleDenom, &picture))
         throw ConversionError(jpegErrorText(code));
     return picture;
 }
