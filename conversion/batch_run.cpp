@@ -1,12 +1,15 @@
 #include "conversion/batch_run.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <vector>
 #include <sys/stat.h>
 
 #include "conversion/bitmap_to_jpeg.h"
 #include "conversion/conversion_error.h"
 #include "conversion/intermediate_file.h"
 #include "conversion/path_forms.h"
+#include "conversion/read_ahead.h"
 #include "conversion/resize_to_box.h"
 
 namespace druvenke {
@@ -35,15 +38,18 @@ void convertBitmap(const ConversionHost& host, const std::string& source,
     intermediate.remove();
 }
 
+// kept: the source's bytes when they were read ahead, else null.
 void convertPhoto(const ConversionHost& host, const std::string& name,
-                  const std::string& photoFolder, int n)
+                  const std::string& photoFolder, int n, const std::vector<std::uint8_t>* kept)
 {
     // Sources come from the folder the list shows: after a run that is the output folder,
     // and the user's selection there means those files.
     const std::string source = joinPath(host.listFolder(), name);
-    const std::string destination = outputFolder(photoFolder) + std::to_string(n) + ".jpg";
+    const std::string destination = outputFolder(photoFolder) + resultName(n);
     if (isBitmapName(name))
         convertBitmap(host, source, photoFolder, destination, n);
+    else if (kept != nullptr)
+        ResizeToBox(*kept, destination, host.W(), host.H());
     else
         ResizeToBox(source, destination, host.W(), host.H());
 }
@@ -93,10 +99,14 @@ void btKonvertClick(ConversionHost& host)
     host.setGaugeMaximum(count);
     btTestClick(host);
 
+    ReadAhead readAhead(host, outputFolder(photoFolder));
     int n = 0;
     for (int i = 0; i < count; ++i) {
-        if (host.itemSelected(i))
-            convertPhoto(host, host.itemName(i), photoFolder, ++n);
+        if (host.itemSelected(i)) {
+            ++n;
+            readAhead.beforeResult(n);
+            convertPhoto(host, host.itemName(i), photoFolder, n, readAhead.keptSource(i));
+        }
         host.setGaugePosition(i + 1);
     }
     complete(host, outputFolder(photoFolder));

@@ -14,6 +14,11 @@ std::string outputFolder(const std::string& photoFolder)
     return photoFolder + "/Foto per Tarvoleni/";
 }
 
+std::string resultName(int n)
+{
+    return std::to_string(n) + ".jpg";
+}
+
 bool isBlankFolder(const std::string& folder)
 {
     return std::all_of(folder.begin(), folder.end(),

@@ -12,6 +12,9 @@ std::string joinPath(const std::string& folder, const std::string& name);
 // The output folder of a photo folder: folder + "/Foto per Tarvoleni/", trailing "/" included.
 std::string outputFolder(const std::string& photoFolder);
 
+// The name of result n: n + ".jpg".
+std::string resultName(int n);
+
 // True when nothing but characters with codes 0 to 32 remain after trimming: such a folder
 // text names no folder.
 bool isBlankFolder(const std::string& folder);

@@ -1,7 +1,5 @@
 #include "conversion/resize_to_box.h"
 
-#include <vector>
-
 #include "conversion/file_io.h"
 #include "conversion/fit_to_box.h"
 #include "conversion/jpeg_decoder.h"
@@ -31,8 +29,13 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
                  int boxHeight)
 {
-    const std::vector<std::uint8_t> data = readWholeFile(source);
-    const RgbPicture canvas = ResizeJpegInMemory(data.data(), data.size(), boxWidth, boxHeight);
+    ResizeToBox(readWholeFile(source), destination, boxWidth, boxHeight);
+}
+
+void ResizeToBox(const std::vector<std::uint8_t>& photo, const std::string& destination,
+                 int boxWidth, int boxHeight)
+{
+    const RgbPicture canvas = ResizeJpegInMemory(photo.data(), photo.size(), boxWidth, boxHeight);
     writeJpegFile(destination, canvas, kResultQuality);
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conversion/rgb_picture.h"
 
@@ -27,5 +28,9 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
 // destination is not touched unless the photo could be resized.
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
                  int boxHeight);
+
+// The same for a photo already read into memory.
+void ResizeToBox(const std::vector<std::uint8_t>& photo, const std::string& destination,
+                 int boxWidth, int boxHeight);
 
 }  // namespace druvenke

@@ -259,6 +259,25 @@ TEST_F(BatchRun, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
     EXPECT_EQ(test::jpegSize(result(2)), fitted(50, 30));
 }
 
+TEST_F(BatchRun, ASecondRunNeverConvertsAResultItHasJustWritten)
+{
+    // The list shows the output folder, in list order 1.jpg, 10.jpg, 2.jpg: 10.jpg's result
+    // is 2.jpg, written before the row 2.jpg is converted into 3.jpg.
+    std::filesystem::create_directory(output());
+    test::writeTestJpeg(result(1), 40, 30);
+    test::writeTestJpeg(result(10), 50, 30);
+    test::writeTestJpeg(result(2), 30, 40);
+    RecordingHost host(folder.path(), {{"1.jpg", true}, {"10.jpg", true}, {"2.jpg", true}});
+    host.listFolder_ = folder.file(kOutputName);
+
+    btKonvertClick(host);
+
+    EXPECT_EQ(host.log, completedRunLog(3, 3, output()));
+    EXPECT_EQ(test::jpegSize(result(1)), fitted(40, 30));
+    EXPECT_EQ(test::jpegSize(result(2)), fitted(50, 30));
+    EXPECT_EQ(test::jpegSize(result(3)), fitted(30, 40));
+}
+
 TEST_F(BatchRun, AnOutputFolderThatCannotBeCreatedGivesTheIOErrorText)
 {
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);

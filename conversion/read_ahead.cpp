@@ -1,0 +1,60 @@
+#include "conversion/read_ahead.h"
+
+#include <sys/stat.h>
+
+#include "conversion/file_io.h"
+#include "conversion/path_forms.h"
+
+namespace druvenke {
+namespace {
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead(const ConversionHost& host, const std::string& outputFolder)
+    : listFolder_(host.listFolder())
+{
+    if (!sameFolder(listFolder_, outputFolder))
+        return;
+    std::map<std::string, int> resultNames;  // "n.jpg" -> n, for every result of this run
+    std::vector<std::pair<int, int>> selected;  // (row, n)
+    int n = 0;
+    for (int i = 0; i < host.itemCount(); ++i) {
+        if (!host.itemSelected(i))
+            continue;
+        ++n;
+        resultNames[resultName(n)] = n;
+        selected.emplace_back(i, n);
+    }
+    for (const auto& [row, ownResult] : selected) {
+        const std::string name = host.itemName(row);
+        const auto replacedBy = resultNames.find(name);
+        if (replacedBy != resultNames.end() && replacedBy->second < ownResult) {
+            rowReplacedByResult_[replacedBy->second] = row;
+            names_[row] = name;
+        }
+    }
+}
+
+void ReadAhead::beforeResult(int n)
+{
+    const auto found = rowReplacedByResult_.find(n);
+    if (found == rowReplacedByResult_.end())
+        return;
+    const int row = found->second;
+    kept_[row] = readWholeFile(joinPath(listFolder_, names_[row]));
+}
+
+const std::vector<std::uint8_t>* ReadAhead::keptSource(int row) const
+{
+    const auto found = kept_.find(row);
+    return found == kept_.end() ? nullptr : &found->second;
+}
+
+}  // namespace druvenke
