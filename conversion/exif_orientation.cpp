@@ -9,9 +9,6 @@ int exifOrientation(const unsigned char* app1, std::size_t size)
     ExifData* exif = exif_data_new();
     if (exif == nullptr)
         return 1;
-    // Only the one tag is wanted: skip the maker notes and the fixing of broken entries.
-    exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_unset_option(exif, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
     exif_data_load_data(exif, app1, static_cast<unsigned int>(size));
     int orientation = 1;
     if (ExifEntry* entry = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION)) {
