@@ -256,6 +256,19 @@ TEST(ResizeToBox, EveryOrientationComesOutUpright)
     }
 }
 
+TEST(ResizeToBox, AMissingOrUnknownOrientationLeavesThePictureAsStored)
+{
+    for (int tag : {0, 9}) {
+        SCOPED_TRACE("tag " + std::to_string(tag));
+        JpegOptions options;
+        options.orientation = tag;
+        const RgbPicture canvas =
+            resizeInMemory(test::encodeTestJpeg(test::photoLikePicture(32, 64), options));
+        EXPECT_EQ(canvas.width, 240);
+        EXPECT_EQ(canvas.height, 480);
+    }
+}
+
 std::size_t sofOffset(const std::vector<std::uint8_t>& jpeg)
 {
     for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
