@@ -19,10 +19,10 @@ JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size);
 
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) with the
 // floating-point inverse DCT, fancy upsampling and block smoothing, into a picture of the
-// size libjpeg gives that scale. A grayscale picture goes through a 236-level grey palette with Floyd-Steinberg
-// dithering; CMYK and YCCK pictures are converted to RGB. libjpeg's warnings are ignored,
-// so damaged data decodes (mid-grey where it is missing). Throws ConversionError
-// "JPEG error #n".
+// size libjpeg gives that scale. A grayscale picture goes through a 236-level grey palette
+// with Floyd-Steinberg dithering; CMYK and YCCK pictures are converted to RGB. libjpeg's
+// warnings are ignored, so damaged data decodes (mid-grey where it is missing). Throws
+// ConversionError "JPEG error #n".
 RgbPicture decodeJpegScaled(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
                             int scaleDenom);
 

@@ -29,8 +29,10 @@ struct OffsetTables {
 OffsetTables offsetTables(const RgbPicture& source, int orientation, int width, int height)
 {
     const bool swapped = orientation >= 5 && orientation <= 8;
-    const bool mirrorX = orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
-    const bool mirrorY = orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
+    const bool mirrorX =
+        orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
+    const bool mirrorY =
+        orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
     const int uprightWidth = swapped ? source.height : source.width;
     const int uprightHeight = swapped ? source.width : source.height;
     OffsetTables t;
