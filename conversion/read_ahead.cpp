@@ -35,20 +35,16 @@ ReadAhead::ReadAhead(const ConversionHost& host, const std::string& outputFolder
     for (const auto& [row, ownResult] : selected) {
         const std::string name = host.itemName(row);
         const auto replacedBy = resultNames.find(name);
-        if (replacedBy != resultNames.end() && replacedBy->second < ownResult) {
-            rowReplacedByResult_[replacedBy->second] = row;
-            names_[row] = name;
-        }
+        if (replacedBy != resultNames.end() && replacedBy->second < ownResult)
+            replacedByResult_[replacedBy->second] = {row, name};
     }
 }
 
 void ReadAhead::beforeResult(int n)
 {
-    const auto found = rowReplacedByResult_.find(n);
-    if (found == rowReplacedByResult_.end())
-        return;
-    const int row = found->second;
-    kept_[row] = readWholeFile(joinPath(listFolder_, names_[row]));
+    const auto found = replacedByResult_.find(n);
+    if (found != replacedByResult_.end())
+        kept_[found->second.row] = readWholeFile(joinPath(listFolder_, found->second.name));
 }
 
 const std::vector<std::uint8_t>* ReadAhead::keptSource(int row) const

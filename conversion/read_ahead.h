@@ -27,8 +27,11 @@ public:
 
 private:
     std::string listFolder_;
-    std::map<int, int> rowReplacedByResult_;  // result n -> row whose source it replaces
-    std::map<int, std::string> names_;
+    struct Source {
+        int row;
+        std::string name;
+    };
+    std::map<int, Source> replacedByResult_;  // result n -> the later row's source it replaces
     std::map<int, std::vector<std::uint8_t>> kept_;  // row -> its source's bytes
 };
 
