@@ -53,7 +53,7 @@ QSize GlyphButton::sizeHint() const
         width = std::max(width, metrics.horizontalAdvance(line));
     const int height = kGlyphTop + enabledGlyph_.height() + kCaptionGap +
                        metrics.height() * int(lines_.size());
-    return QSize(width, height) + QSize(2 * kInnerMargin, 2 * kInnerMargin) + QSize(8, 4);
+    return QSize(width, height) + QSize(2 * kInnerMargin, 2 * kInnerMargin);
 }
 
 void GlyphButton::paintEvent(QPaintEvent*)

@@ -36,13 +36,18 @@ QSplitterHandle* OutlookSplitter::createHandle()
 void OutlookSplitter::childEvent(QChildEvent* event)
 {
     QSplitter::childEvent(event);
-    // QSplitter stops a side at its widget's minimum size; a tree or a list would otherwise
-    // stop the drag well before 30.
     // A child is known for what it is only once constructed, so wait for it to be polished.
     auto* widget = qobject_cast<QWidget*>(event->child());
-    if (event->polished() && widget && !qobject_cast<QSplitterHandle*>(widget) &&
-        widget->minimumWidth() == 0)
+    if (!event->polished() || !widget || qobject_cast<QSplitterHandle*>(widget))
+        return;
+    // QSplitter stops a side at its widget's minimum size; a title label or a tree would
+    // otherwise stop the drag well before 30.
+    if (widget->minimumWidth() == 0)
         widget->setMinimumWidth(kMinimumSide);
+    // The first side keeps its width when the splitter is resized; the others take the change.
+    const int index = indexOf(widget);
+    if (index > 0 && widget->sizePolicy().horizontalStretch() == 0)
+        setStretchFactor(index, 1);
 }
 
 OutlookSplitterHandle::OutlookSplitterHandle(QSplitter* parent)

@@ -1,7 +1,8 @@
 // The splitter between the window's two upper areas: a flat sky-blue handle 6 wide with a
 // grip of ten dots. Dragging it resizes the first widget live, holding its width within 30
 // and (splitter width - 36) so that the second keeps at least 30; Escape ends a drag where
-// it is; neither side ever collapses.
+// it is; neither side ever collapses. When the splitter is resized, the first widget keeps
+// its width.
 #pragma once
 
 #include <QSplitter>

@@ -73,6 +73,14 @@ private slots:
         QCOMPARE(f.left->width(), leftWidth);
     }
 
+    void resizingChangesOnlyTheSecondSide()
+    {
+        Fixture f;
+        f.splitter.resize(kSplitterWidth + 150, 260);
+        QTRY_COMPARE(f.right->width(), kSplitterWidth + 150 - 6 - 229);
+        QCOMPARE(f.left->width(), 229);
+    }
+
     void escapeEndsTheDragWhereItIs()
     {
         Fixture f;
