@@ -2,16 +2,7 @@
 
 #include <QString>
 
-// Resources of a static library are linked only when something refers to them; this does,
-// once. Q_INIT_RESOURCE has to be used outside any namespace.
-static void initIconResource()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(icons);
-        return true;
-    }();
-    (void)done;
-}
+#include "window/window_resources.h"
 
 namespace druvenke {
 
@@ -25,7 +16,7 @@ QIcon programIcon()
 
 QIcon bundledProgramIcon()
 {
-    initIconResource();
+    initWindowResources();
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         icon.addFile(QStringLiteral(":/icons/%1/%2.png").arg(size).arg(QLatin1String(kDesktopId)),
