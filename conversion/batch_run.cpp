@@ -5,7 +5,6 @@
 #include <vector>
 #include <sys/stat.h>
 
-#include "conversion/bitmap_to_jpeg.h"
 #include "conversion/conversion_error.h"
 #include "conversion/intermediate_file.h"
 #include "conversion/path_forms.h"
@@ -21,21 +20,12 @@ bool isDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The intermediate goes into the photo folder; it stays behind when the resize fails, so
-// the user can see how far the photo got.
+// The intermediate goes into the photo folder and is gone again when this returns or throws.
 void convertBitmap(const ConversionHost& host, const std::string& source,
                    const std::string& photoFolder, const std::string& destination, int n)
 {
-    const IntermediateFile intermediate(photoFolder, n);
-    try {
-        BitmapToJpeg(source, intermediate.path(), host);
-    } catch (...) {
-        // Nothing was written into the claimed name: give it back.
-        intermediate.remove();
-        throw;
-    }
+    const IntermediateFile intermediate(source, photoFolder, n, host);
     ResizeToBox(intermediate.path(), destination, host.W(), host.H());
-    intermediate.remove();
 }
 
 // kept: the source's bytes when they were read ahead, else null.

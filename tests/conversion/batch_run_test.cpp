@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ std::vector<std::string> intermediateNames(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (name.find("_cnv") != std::string::npos)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Names starting with "." in folder, sorted: the hidden temporaries a write may leave.
+std::vector<std::string> hiddenNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.')
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -177,29 +191,38 @@ TEST_F(BatchRun, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
     }
 }
 
-TEST_F(BatchRun, AFailedResizeKeepsTheIntermediateAndAFailedReadLeavesNone)
+TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
 {
     struct Case {
         const char* trap;
         const char* error;
-        std::vector<std::string> left;
+        std::function<void(const std::string&)> write;
     };
     const Case cases[] = {
         // 2000 x 1 fits to a height that rounds to 0: the resize fails after the pre-conversion.
-        {"too-wide.bmp", text::kFloatDivisionByZero, {"1_cnv.JPG"}},
-        {"no-bitmap.bmp", text::kBitmapNotValid, {}},
+        {"too-wide.bmp", text::kFloatDivisionByZero,
+         [](const std::string& path) { test::writeTestBmp(path, 2000, 1); }},
+        // An empty bitmap gives an empty intermediate, which the resize refuses.
+        {"empty.bmp", text::kInvalidFloatOperation,
+         [](const std::string& path) { test::writeFileBytes(path, {}); }},
+        {"no-bitmap.bmp", text::kBitmapNotValid,
+         [](const std::string& path) {
+             test::writeFileBytes(path, std::vector<std::uint8_t>(200, 0));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trap);
         TempFolder photos;
-        if (c.left.empty())
-            test::writeFileBytes(photos.file(c.trap), std::vector<std::uint8_t>(200, 0));
-        else
-            test::writeTestBmp(photos.file(c.trap), 2000, 1);
-        RecordingHost host(photos.path(), {{c.trap, true}});
+        test::writeTestJpeg(photos.file("a.jpg"), 40, 30);
+        c.write(photos.file(c.trap));
+        RecordingHost host(photos.path(), {{"a.jpg", true}, {c.trap, true}});
 
         EXPECT_EQ(runError(host), c.error);
-        EXPECT_EQ(intermediateNames(photos.path()), c.left);
+        EXPECT_EQ(intermediateNames(photos.path()), std::vector<std::string>{});
+        EXPECT_EQ(hiddenNames(photos.path()), std::vector<std::string>{});
+        EXPECT_EQ(hiddenNames(photos.file(kOutputName)), std::vector<std::string>{});
+        std::vector<std::string> listed{"a.jpg", c.trap};
+        EXPECT_EQ(listPhotos(photos.path()), listed);
     }
 }
 
