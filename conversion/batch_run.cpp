@@ -10,6 +10,7 @@
 #include "conversion/path_forms.h"
 #include "conversion/read_ahead.h"
 #include "conversion/resize_to_box.h"
+#include "conversion/same_folder.h"
 
 namespace druvenke {
 namespace {
@@ -88,6 +89,7 @@ void btKonvertClick(ConversionHost& host)
     host.setGaugePosition(0);
     host.setGaugeMaximum(count);
     btTestClick(host);
+    refuseOutputFolderInPlaceOfPhotos(photoFolder);
 
     ReadAhead readAhead(host, outputFolder(photoFolder));
     int n = 0;

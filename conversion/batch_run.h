@@ -19,7 +19,8 @@ void btTestClick(const ConversionHost& host);
 
 // Converts the selected rows into 1.jpg, 2.jpg, ... in the output folder, then reports,
 // opens the output folder and points the list at it. Throws "Zgjidh direktorine ..." before
-// touching anything when the photo folder is blank.
+// touching anything when the photo folder is blank, and outputIsPhotoFolderText before
+// writing anything when the output folder leads back to the photo folder.
 void btKonvertClick(ConversionHost& host);
 
 }  // namespace druvenke

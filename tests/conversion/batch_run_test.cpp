@@ -323,6 +323,23 @@ TEST_F(BatchRun, AnOutputFolderThatCannotBeCreatedGivesTheIOErrorText)
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
+TEST_F(BatchRun, AnOutputFolderLinkedBackToThePhotoFolderIsRefusedBeforeWriting)
+{
+    test::writeTestJpeg(folder.file("1.jpg"), 40, 30);
+    test::writeTestJpeg(folder.file("a.jpg"), 30, 40);
+    test::writeTestBmp(folder.file("b.bmp"), 30, 20);
+    const std::vector<std::uint8_t> original = test::readFileBytes(folder.file("1.jpg"));
+    std::filesystem::create_directory_symlink(".", folder.file(kOutputName));
+    RecordingHost host(folder.path(), {{"a.jpg", true}, {"b.bmp", true}});
+
+    EXPECT_EQ(runError(host), outputIsPhotoFolderText(output()));
+
+    EXPECT_EQ(host.log, (std::vector<std::string>{"position 0", "maximum 2"}));
+    EXPECT_EQ(test::readFileBytes(folder.file("1.jpg")), original);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("2.jpg")));
+    EXPECT_EQ(hiddenNames(folder.path()), std::vector<std::string>{});
+}
+
 TEST_F(BatchRun, ABlankPhotoFolderAsksForAFolderBeforeTouchingAnything)
 {
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
