@@ -29,20 +29,29 @@ void convertBitmap(const ConversionHost& host, const std::string& source,
     ResizeToBox(intermediate.path(), destination, host.W(), host.H());
 }
 
-// kept: the source's bytes when they were read ahead, else null.
-void convertPhoto(const ConversionHost& host, const std::string& name,
-                  const std::string& photoFolder, int n, const std::vector<std::uint8_t>* kept)
+// Converts the photo of row name into result n; kept: the source's bytes when they were read
+// ahead, else null. Returns libjpeg's warning when the photo's data is damaged, else "".
+// Throws PhotoFailure, which names the photo, with the text of whatever failed.
+std::string convertPhoto(const ConversionHost& host, const std::string& name,
+                         const std::string& photoFolder, int n,
+                         const std::vector<std::uint8_t>* kept)
 {
     // Sources come from the folder the list shows: after a run that is the output folder,
     // and the user's selection there means those files.
     const std::string source = joinPath(host.listFolder(), name);
     const std::string destination = outputFolder(photoFolder) + resultName(n);
-    if (isBitmapName(name))
-        convertBitmap(host, source, photoFolder, destination, n);
-    else if (kept != nullptr)
-        ResizeToBox(*kept, destination, host.W(), host.H());
-    else
-        ResizeToBox(source, destination, host.W(), host.H());
+    std::string warning;
+    try {
+        if (isBitmapName(name))
+            convertBitmap(host, source, photoFolder, destination, n);
+        else if (kept != nullptr)
+            ResizeToBox(*kept, destination, host.W(), host.H(), &warning);
+        else
+            ResizeToBox(source, destination, host.W(), host.H(), &warning);
+    } catch (const std::exception& failure) {
+        throw PhotoFailure(n, name, failureText(failure));
+    }
+    return warning;
 }
 
 void complete(ConversionHost& host, const std::string& output)
@@ -97,7 +106,11 @@ void btKonvertClick(ConversionHost& host)
         if (host.itemSelected(i)) {
             ++n;
             readAhead.beforeResult(n);
-            convertPhoto(host, host.itemName(i), photoFolder, n, readAhead.keptSource(i));
+            const std::string name = host.itemName(i);
+            const std::string warning =
+                convertPhoto(host, name, photoFolder, n, readAhead.keptSource(i));
+            if (!warning.empty())
+                host.photoWarning(n, name, warning);
         }
         host.setGaugePosition(i + 1);
     }

@@ -1,6 +1,7 @@
 // The batch run behind the convert button, and its output folder check. Both talk to their
-// front end only through ConversionHost and never catch: any ConversionError (with the text
-// the user sees) leaves at once; photos converted before it stay.
+// front end only through ConversionHost: any ConversionError (with the text the user sees)
+// leaves at once; photos converted before it stay, nothing of the failing photo does. A
+// photo's own failure is a PhotoFailure naming it, also when memory ran out ("Out of memory").
 #pragma once
 
 #include <string>

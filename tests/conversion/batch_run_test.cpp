@@ -14,6 +14,7 @@
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/largest_allocation.h"
 
 namespace druvenke {
 namespace {
@@ -51,6 +52,17 @@ std::string runError(RecordingHost& host)
         return e.what();
     }
     return "";
+}
+
+// The failing photo as the run names it: "n name: text".
+std::string photoFailure(RecordingHost& host)
+{
+    try {
+        btKonvertClick(host);
+    } catch (const PhotoFailure& e) {
+        return std::to_string(e.n()) + " " + e.name() + ": " + e.what();
+    }
+    return "(no photo failed)";
 }
 
 // Names of intermediate files (and look-alikes) in folder, sorted.
@@ -135,12 +147,13 @@ TEST_F(BatchRun, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
                                            {std::string(c.trap) + ".jpg", true},
                                            {"d.jpg", true}});
 
-        const std::string error = runError(host);
+        const std::string error = photoFailure(host);
 
+        const std::string named = "3 " + std::string(c.trap) + ".jpg: ";
         if (c.present) {
-            EXPECT_EQ(error.rfind("JPEG error #", 0), 0u) << error;
+            EXPECT_EQ(error.rfind(named + "JPEG error #", 0), 0u) << error;
         } else {
-            EXPECT_EQ(error, cannotOpenText(bad, ENOENT));
+            EXPECT_EQ(error, named + cannotOpenText(bad, ENOENT));
         }
         const std::vector<std::string> log{"position 0", "maximum 4", "position 1",
                                            "position 2"};
@@ -224,6 +237,44 @@ TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
         std::vector<std::string> listed{"a.jpg", c.trap};
         EXPECT_EQ(listPhotos(photos.path()), listed);
     }
+}
+
+TEST_F(BatchRun, ADamagedPhotoIsConvertedAndNamedInAWarning)
+{
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
+    std::vector<std::uint8_t> cut =
+        test::encodeTestJpeg(test::photoLikePicture(64, 48), test::JpegOptions{});
+    cut.resize(cut.size() / 2);
+    test::writeFileBytes(folder.file("cut.jpg"), cut);
+    RecordingHost host(folder.path(), {{"a.jpg", true}, {"cut.jpg", true}});
+
+    btKonvertClick(host);
+
+    std::vector<std::string> log = completedRunLog(2, 2, output());
+    log.insert(log.begin() + 3, "warning 2 cut.jpg: Premature end of JPEG file");
+    EXPECT_EQ(host.log, log);
+    EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
+}
+
+TEST_F(BatchRun, RunningOutOfMemoryNamesThePhotoAndLeavesNothingOfIt)
+{
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 10);
+    test::writeTestBmp(folder.file("b.bmp"), 200, 150);
+    RecordingHost host(folder.path(), {{"a.jpg", true}, {"b.bmp", true}});
+    // Enough for a's 640 x 160 canvas and to read and pre-convert the bitmap, not for the
+    // 640 x 480 canvas of its resize.
+    std::string error;
+    {
+        const test::AllocationLimit limit(500 << 10);
+        error = photoFailure(host);
+    }
+
+    EXPECT_EQ(error, "2 b.bmp: Out of memory");
+    EXPECT_TRUE(std::filesystem::exists(result(1)));
+    EXPECT_FALSE(std::filesystem::exists(result(2)));
+    EXPECT_EQ(intermediateNames(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(hiddenNames(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(hiddenNames(output()), std::vector<std::string>{});
 }
 
 TEST_F(BatchRun, WorksWithEveryFormOfFolderAndName)
