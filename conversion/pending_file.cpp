@@ -28,6 +28,33 @@ std::string temporaryFor(const std::string& destination)
            std::to_string(counter.fetch_add(1));
 }
 
+// rename(from, to) unless something is called `to`: then -1 with errno EEXIST. Some network
+// and FUSE file systems cannot rename without replacing; a hard link does it there, and where
+// there are no hard links either, the name is claimed by creating it exclusively.
+int renameWithoutReplacing(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return -1;
+    const int claimed = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (claimed < 0)
+        return -1;
+    ::close(claimed);
+    if (::rename(from, to) == 0)
+        return 0;
+    const int err = errno;
+    ::unlink(to);
+    errno = err;
+    return -1;
+}
+
 }  // namespace
 
 PendingFile::PendingFile(std::string destination) : destination_(std::move(destination))
@@ -89,15 +116,7 @@ void PendingFile::replaceDestination()
 bool PendingFile::placeIfFree(const std::string& path)
 {
     InFlightLock lock;
-    int result = ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path.c_str(),
-                             RENAME_NOREPLACE);
-    // Some network file systems cannot rename without replacing; a hard link can do it there.
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        result = ::link(temporary_.c_str(), path.c_str());
-        if (result == 0)
-            ::unlink(temporary_.c_str());
-    }
-    if (result != 0) {
+    if (renameWithoutReplacing(temporary_.c_str(), path.c_str()) != 0) {
         if (errno == EEXIST)
             return false;
         throw ConversionError(cannotCreateText(path, errno));
