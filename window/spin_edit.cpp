@@ -24,7 +24,12 @@ void SpinEdit::setValue(int v)
 {
     if (minimum_ != maximum_)
         v = std::clamp(v, minimum_, maximum_);
-    lineEdit()->setText(QString::number(v));
+    setText(QString::number(v));
+}
+
+void SpinEdit::setText(const QString& text)
+{
+    lineEdit()->setText(text);
 }
 
 void SpinEdit::stepBy(int steps)

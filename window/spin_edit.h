@@ -18,6 +18,8 @@ public:
     int value() const;
     // Stores v as text, held within minimum and maximum unless they are equal.
     void setValue(int v);
+    // Stores text as it is, as typing would.
+    void setText(const QString& text);
 
     void stepBy(int steps) override;
 

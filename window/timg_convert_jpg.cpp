@@ -132,7 +132,8 @@ TImgConvertJPG::TImgConvertJPG(QWidget* parent) : QWidget(parent)
     btkonvert_->setEnabled(false);
 
     setMinimumSize(kMinimumFrame);
-    resize(kLaidOutClient.expandedTo(minimumSize()));
+    openingSize_ = kLaidOutClient.expandedTo(minimumSize());
+    resize(openingSize_);
 }
 
 TImgConvertJPG::~TImgConvertJPG()
@@ -434,8 +435,14 @@ void TImgConvertJPG::fitMinimumToFrame()
         return;
     const QMargins frame = handle->frameMargins();
     const QSize client = kMinimumFrame - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    if (client != minimumSize())
-        setMinimumSize(client);
+    if (client == minimumSize())
+        return;
+    setMinimumSize(client);
+    // Until the user resizes it, the window keeps the laid-out client size where it may.
+    if (size() == openingSize_) {
+        openingSize_ = kLaidOutClient.expandedTo(client);
+        resize(openingSize_);
+    }
 }
 
 // The first control in tab order that can take the focus: the button unless it is disabled,

@@ -124,6 +124,7 @@ private:
     QString listFolder_;
     bool treeNotificationAttached_ = true;
     bool shown_ = false;
+    QSize openingSize_;
     std::unique_ptr<ConversionRun> run_;
 };
 
