@@ -13,10 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QUrl>
@@ -25,14 +22,23 @@
 
 #include "conversion/batch_run.h"
 #include "conversion/photo_listing.h"
+#include "window/banner.h"
 #include "window/colours.h"
 #include "window/conversion_run.h"
+#include "window/desktop_url.h"
 #include "window/error_guard.h"
+#include "window/gauge.h"
+#include "window/glyph_button.h"
+#include "window/link_label.h"
+#include "window/outlook_splitter.h"
+#include "window/recessed_label.h"
 #include "window/size_grip_strip.h"
 #include "window/spin_edit.h"
+#include "window/status_pane.h"
 #include "window/window_centring.h"
 #include "window/window_font.h"
 #include "window/window_host.h"
+#include "window/window_resources.h"
 #include "window/window_texts.h"
 
 namespace druvenke {
@@ -59,9 +65,10 @@ T* named(T* widget, const char* name)
     return widget;
 }
 
-QLabel* labelAt(QWidget* parent, const char* name, const char* text, QPoint at)
+template <typename Label = QLabel>
+Label* labelAt(QWidget* parent, const char* name, const char* text, QPoint at)
 {
-    auto* label = named(new QLabel(shown(text), parent), name);
+    auto* label = named(new Label(shown(text), parent), name);
     label->move(at);
     label->adjustSize();
     return label;
@@ -74,26 +81,17 @@ void setTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
-QFont linkFont()
+LinkLabel* linkAt(QWidget* parent, const char* name, const QString& caption,
+                  const QString& address, QPoint at)
 {
-    QFont font = windowFontBold();
-    font.setUnderline(true);
-    return font;
-}
-
-QLabel* linkAt(QWidget* parent, const char* name, const QString& caption, QPoint at)
-{
-    auto* link = named(new QLabel(caption, parent), name);
-    link->setFont(linkFont());
-    setTextColour(link, colours::kNavy);
-    link->setCursor(Qt::PointingHandCursor);
+    auto* link = named(new LinkLabel(caption, address, parent), name);
     link->move(at);
     link->adjustSize();
     return link;
 }
 
 // One upper area: its recessed title along the top, the filling control below.
-QWidget* upperArea(const char* name, QLabel* title, QWidget* filling)
+QWidget* upperArea(const char* name, RecessedLabel* title, QWidget* filling)
 {
     auto* area = named(new QWidget, name);
     title->setParent(area);
@@ -115,6 +113,7 @@ TImgConvertJPG::TImgConvertJPG(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("TImgConvertJPG"));
     setWindowTitle(QString::fromUtf8(texts::kCaption));
     setFont(windowFont());
+    initWindowResources();
     run_ = std::make_unique<ConversionRun>(
         *this, [this](std::exception_ptr error) { runFinished(error); });
 
@@ -147,14 +146,12 @@ void TImgConvertJPG::buildUpperAreas()
     Dir_ = named(new QTreeView, "Dir");
     ListF_ = named(new QListWidget, "ListF");
     ListF_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    RzLabel4_ = named(new QLabel(QString::fromUtf8(texts::kTreeTitle)), "RzLabel4");
-    RzLabel3_ = named(new QLabel(QString::fromUtf8(texts::kListTitle)), "RzLabel3");
+    RzLabel4_ = named(new RecessedLabel(QString::fromUtf8(texts::kTreeTitle)), "RzLabel4");
+    RzLabel3_ = named(new RecessedLabel(QString::fromUtf8(texts::kListTitle)), "RzLabel3");
     Panel2_ = upperArea("Panel2", RzLabel4_, Dir_);
     Panel3_ = upperArea("Panel3", RzLabel3_, ListF_);
 
-    JvOutlookSplitter1_ = named(new QSplitter(Qt::Horizontal), "JvOutlookSplitter1");
-    JvOutlookSplitter1_->setHandleWidth(kSplitterWidth);
-    JvOutlookSplitter1_->setChildrenCollapsible(false);
+    JvOutlookSplitter1_ = named(new OutlookSplitter, "JvOutlookSplitter1");
     JvOutlookSplitter1_->addWidget(Panel2_);
     JvOutlookSplitter1_->addWidget(Panel3_);
     // The left area keeps its width; the right one takes every change.
@@ -174,18 +171,21 @@ void TImgConvertJPG::buildBottomArea()
     Panel1_->installEventFilter(this);
 
     // Beneath everything: the labels at its left may reach over its edge.
-    Image1_ = named(new QLabel(Panel1_), "Image1");
-    Image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1_->setCursor(Qt::PointingHandCursor);
+    Image1_ = named(new Banner(QPixmap(QStringLiteral(":/pictures/banner.png")), Panel1_), "Image1");
+    Image1_->setAccessibleName(QString::fromUtf8(texts::kServiceAddress));
+    connect(Image1_, &Banner::clicked, this, [this] { Image1Click(); });
 
-    RzLabel1_ = labelAt(Panel1_, "RzLabel1", texts::kInformFriends, {5, 6});
-    RzURLLabel1_ = linkAt(Panel1_, "RzURLLabel1", QString::fromUtf8(texts::kServiceAddress), {5, 22});
-    RzLabel2_ = labelAt(Panel1_, "RzLabel2", texts::kThanks, {5, 39});
-    RzURLLabel3_ = linkAt(Panel1_, "RzURLLabel3", QString::fromUtf8(texts::kCredit), {2, 82});
+    RzLabel1_ = labelAt<RecessedLabel>(Panel1_, "RzLabel1", texts::kInformFriends, {5, 6});
+    RzURLLabel1_ = linkAt(Panel1_, "RzURLLabel1", QString::fromUtf8(texts::kServiceAddress), QString(), {5, 22});
+    RzLabel2_ = labelAt<RecessedLabel>(Panel1_, "RzLabel2", texts::kThanks, {5, 39});
+    RzURLLabel3_ = linkAt(Panel1_, "RzURLLabel3", QString::fromUtf8(texts::kCredit),
+                          QString::fromUtf8(texts::kMakerAddress), {2, 82});
     RzLabel5_ = labelAt(Panel1_, "RzLabel5", texts::kCtrlClickHint, {212, 10});
     setTextColour(RzLabel5_, colours::kNavy);
 
-    btkonvert_ = named(new QPushButton(shown(texts::kConvertCaption), Panel1_), "btkonvert");
+    btkonvert_ = named(new GlyphButton(QPixmap(QStringLiteral(":/pictures/glyph.png")),
+                                       QString::fromUtf8(texts::kConvertCaption), Panel1_),
+                       "btkonvert");
     btkonvert_->setGeometry(205, 39, 121, 56);
     btkonvert_->setAccessibleName(shown(texts::kConvertCaption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     connect(btkonvert_, &QPushButton::clicked, this, [this] { btKonvertClick(); });
@@ -238,6 +238,8 @@ void TImgConvertJPG::buildStatusBar()
 {
     stBar_ = named(new QStatusBar(Panel1_), "stBar");
     stBar_->setSizeGripEnabled(false);
+    stBar_->setAutoFillBackground(true);
+    stBar_->setPalette(palette());
     // The panes sit on a transparent strip of their own, so the status bar's look shows
     // through and its own layout (meant for messages) stays out of the way.
     statusPanes_ = new QWidget(stBar_);
@@ -245,19 +247,16 @@ void TImgConvertJPG::buildStatusBar()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    lDir_ = named(new QLabel, "lDir");
-    lDir_->setMinimumWidth(40);
-    RzURLLabel2_ = linkAt(nullptr, "RzURLLabel2", QString(), {0, 0});
+    lDir_ = named(new StatusPane, "lDir");
+    RzURLLabel2_ = linkAt(nullptr, "RzURLLabel2", QString(), QString::fromUtf8(texts::kMakerAddress), {0, 0});
     RzURLLabel2_->setFixedWidth(3);
     RzURLLabel2_->setAccessibleName(QString::fromUtf8(texts::kMakerAddress));
-    lSelektuar_ = named(new QLabel, "lSelektuar");
-    lSelektuar_->setMinimumWidth(40);
+    lSelektuar_ = named(new StatusPane, "lSelektuar");
     lSelektuar_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lSelektuar_->setFont(windowFontBold());
     setTextColour(lSelektuar_, colours::kBlue);
-    G_ = named(new QProgressBar, "G");
-    G_->setRange(0, 100);
-    G_->setValue(0);
+    lSelektuar_->setFill(colours::kSkyBlue);
+    G_ = named(new Gauge, "G");
     G_->setFixedWidth(kGaugeWidth);
 
     row->addWidget(lDir_);
@@ -321,7 +320,7 @@ void TImgConvertJPG::Image1Click()
 {
     guarded([] {
         // The address is a bare host name; the desktop needs to be told it is a web address.
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + QString::fromUtf8(texts::kServiceAddress)));
+        QDesktopServices::openUrl(desktopUrl(QString::fromUtf8(texts::kServiceAddress)));
     });
 }
 
@@ -354,12 +353,12 @@ QString TImgConvertJPG::listFolder() const
 
 void TImgConvertJPG::setGaugePosition(int position)
 {
-    G_->setValue(std::clamp(position, G_->minimum(), G_->maximum()));
+    G_->setPosition(position);
 }
 
 void TImgConvertJPG::setGaugeMaximum(int maximum)
 {
-    G_->setMaximum(maximum);
+    G_->setGaugeMaximum(maximum);
 }
 
 void TImgConvertJPG::detachTreeNotification()

@@ -19,17 +19,21 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QSplitter;
 class QStatusBar;
 class QTreeView;
 
 namespace druvenke {
 
+class Banner;
 class ConversionRun;
+class Gauge;
+class GlyphButton;
+class LinkLabel;
+class OutlookSplitter;
+class RecessedLabel;
 class SizeGripStrip;
 class SpinEdit;
+class StatusPane;
 
 class TImgConvertJPG : public QWidget {
     Q_OBJECT
@@ -98,23 +102,23 @@ private:
     SpinEdit* H_ = nullptr;
     SpinEdit* sKompres_ = nullptr;
     QComboBox* cBit_ = nullptr;
-    QSplitter* JvOutlookSplitter1_ = nullptr;
+    OutlookSplitter* JvOutlookSplitter1_ = nullptr;
     QStatusBar* stBar_ = nullptr;
-    QLabel* lSelektuar_ = nullptr;
-    QLabel* lDir_ = nullptr;
-    QProgressBar* G_ = nullptr;
-    QLabel* Image1_ = nullptr;
-    QPushButton* btkonvert_ = nullptr;
-    QLabel* RzLabel1_ = nullptr;
-    QLabel* RzURLLabel1_ = nullptr;
-    QLabel* RzLabel2_ = nullptr;
-    QLabel* RzURLLabel2_ = nullptr;
-    QLabel* RzURLLabel3_ = nullptr;
+    StatusPane* lSelektuar_ = nullptr;
+    StatusPane* lDir_ = nullptr;
+    Gauge* G_ = nullptr;
+    Banner* Image1_ = nullptr;
+    GlyphButton* btkonvert_ = nullptr;
+    RecessedLabel* RzLabel1_ = nullptr;
+    LinkLabel* RzURLLabel1_ = nullptr;
+    RecessedLabel* RzLabel2_ = nullptr;
+    LinkLabel* RzURLLabel2_ = nullptr;
+    LinkLabel* RzURLLabel3_ = nullptr;
     QWidget* Panel2_ = nullptr;
-    QLabel* RzLabel4_ = nullptr;
+    RecessedLabel* RzLabel4_ = nullptr;
     QTreeView* Dir_ = nullptr;
     QWidget* Panel3_ = nullptr;
-    QLabel* RzLabel3_ = nullptr;
+    RecessedLabel* RzLabel3_ = nullptr;
     QListWidget* ListF_ = nullptr;
     QLabel* RzLabel5_ = nullptr;
 
