@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -238,8 +238,11 @@ void TImgConvertJPG::buildStatusBar()
 {
     stBar_ = named(new QStatusBar(Panel1_), "stBar");
     stBar_->setSizeGripEnabled(false);
+    // The bottom area is sky blue; the status bar keeps the desktop's own face.
+    QPalette face = stBar_->palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    stBar_->setPalette(face);
     stBar_->setAutoFillBackground(true);
-    stBar_->setPalette(palette());
     // The panes sit on a transparent strip of their own, so the status bar's look shows
     // through and its own layout (meant for messages) stays out of the way.
     statusPanes_ = new QWidget(stBar_);
@@ -258,6 +261,7 @@ void TImgConvertJPG::buildStatusBar()
     lSelektuar_->setFill(colours::kSkyBlue);
     G_ = named(new Gauge, "G");
     G_->setFixedWidth(kGaugeWidth);
+    G_->setAccessibleName(QString::fromUtf8(texts::kProgress));
 
     row->addWidget(lDir_);
     row->addStretch(1);

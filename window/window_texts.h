@@ -18,6 +18,8 @@ inline constexpr const char* kBit = "Bit";
 inline constexpr const char* kPercent = "%";
 inline constexpr const char* kBit24 = "24 Bit";
 inline constexpr const char* kBit8 = "8   Bit";
+// What assistive technology calls the gauge.
+inline constexpr const char* kProgress = "Ecuria";
 
 // The service's address, shown and opened as a bare host name; the banner opens it too.
 inline constexpr const char* kServiceAddress = "www.tarvoleni.al";

@@ -240,6 +240,8 @@ private slots:
             {"ListF", QAccessible::List, QStringLiteral("Zgjidh foto per pershtatje")},
             {"btkonvert", QAccessible::Button, QStringLiteral("Pershtat per Tarvoleni")},
             {"RzLabel1", QAccessible::StaticText, QStringLiteral("Informoni miqte tuaj per faqen tone...")},
+            {"RzURLLabel1", QAccessible::Link, QStringLiteral("www.tarvoleni.al")},
+            {"RzURLLabel3", QAccessible::Link, QStringLiteral("Programi: Druvenke \u00a9 2026")},
         };
         for (const Expected& expected : table) {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control(window, expected.name));
@@ -253,11 +255,29 @@ private slots:
         QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 0);
     }
 
-    void bannerOpensTheServicesAddress()
+    // The banner and the links open the service's and the maker's addresses.
+    void bannerAndLinksOpenTheirAddresses_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QUrl>("address");
+        const QUrl service(QStringLiteral("https://www.tarvoleni.al"));
+        const QUrl maker(QStringLiteral("https://druvenke.org"));
+        QTest::newRow("banner") << "Image1" << service;
+        QTest::newRow("service link") << "RzURLLabel1" << service;
+        QTest::newRow("status-bar link") << "RzURLLabel2" << maker;
+        QTest::newRow("credit link") << "RzURLLabel3" << maker;
+    }
+
+    void bannerAndLinksOpenTheirAddresses()
+    {
+        QFETCH(QString, name);
+        QFETCH(QUrl, address);
         TImgConvertJPG window;
-        window.Image1Click();
-        QCOMPARE(desktop.opened, QList<QUrl>{QUrl(QStringLiteral("https://www.tarvoleni.al"))});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* target = control(window, name.toLatin1().constData());
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(1, target->height() / 2));
+        QCOMPARE(desktop.opened, QList<QUrl>{address});
     }
 };
 
