@@ -70,6 +70,8 @@ public:
     bool runInProgress() const;
     // False between a run's detach and re-attach of the tree's notification.
     bool treeNotificationAttached() const { return treeNotificationAttached_; }
+    // Whether a tree announcement may run DirChange now: attached, and no run going on.
+    bool treeMovesList() const { return treeNotificationAttached_ && !runInProgress(); }
 
     // The values a run reads, taken now.
     RunSnapshot snapshot() const;

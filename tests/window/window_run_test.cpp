@@ -133,7 +133,11 @@ private slots:
         ticker.start(2);
 
         druvenke::test::MessageBoxWatcher boxes;
-        boxes.onOpen = [&](QMessageBox*) { QVERIFY(window.runInProgress()); };
+        bool treeQuietDuringBox = false;
+        boxes.onOpen = [&](QMessageBox*) {
+            treeQuietDuringBox = window.runInProgress() && !window.treeNotificationAttached() &&
+                                 !window.treeMovesList();
+        };
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(buttonClicks.count(), 1);
         QVERIFY(window.runInProgress());
@@ -157,7 +161,8 @@ private slots:
         const QString output = QString::fromStdString(folder.path() + kOutput);
         QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(output)});
         QCOMPARE(window.listFolder(), QDir::cleanPath(output));
-        QVERIFY(window.treeNotificationAttached());
+        QVERIFY(treeQuietDuringBox);
+        QVERIFY(window.treeMovesList());
 
         // The same rows through a plain host give the same bytes.
         TempFolder plainFolder;
