@@ -157,7 +157,8 @@ void TImgConvertJPG::buildUpperAreas()
     // The left area keeps its width; the right one takes every change.
     JvOutlookSplitter1_->setStretchFactor(0, 0);
     JvOutlookSplitter1_->setStretchFactor(1, 1);
-    JvOutlookSplitter1_->setSizes({kLeftWidth, kLaidOutClient.width() - kLeftWidth - kSplitterWidth});
+    JvOutlookSplitter1_->setSizes(
+        {kLeftWidth, kLaidOutClient.width() - kLeftWidth - kSplitterWidth});
 }
 
 void TImgConvertJPG::buildBottomArea()
@@ -171,12 +172,14 @@ void TImgConvertJPG::buildBottomArea()
     Panel1_->installEventFilter(this);
 
     // Beneath everything: the labels at its left may reach over its edge.
-    Image1_ = named(new Banner(QPixmap(QStringLiteral(":/pictures/banner.png")), Panel1_), "Image1");
+    Image1_ = named(new Banner(QPixmap(QStringLiteral(":/pictures/banner.png")), Panel1_),
+                    "Image1");
     Image1_->setAccessibleName(QString::fromUtf8(texts::kServiceAddress));
     connect(Image1_, &Banner::clicked, this, [this] { Image1Click(); });
 
     RzLabel1_ = labelAt<RecessedLabel>(Panel1_, "RzLabel1", texts::kInformFriends, {5, 6});
-    RzURLLabel1_ = linkAt(Panel1_, "RzURLLabel1", QString::fromUtf8(texts::kServiceAddress), QString(), {5, 22});
+    RzURLLabel1_ = linkAt(Panel1_, "RzURLLabel1", QString::fromUtf8(texts::kServiceAddress),
+                          QString(), {5, 22});
     RzLabel2_ = labelAt<RecessedLabel>(Panel1_, "RzLabel2", texts::kThanks, {5, 39});
     RzURLLabel3_ = linkAt(Panel1_, "RzURLLabel3", QString::fromUtf8(texts::kCredit),
                           QString::fromUtf8(texts::kMakerAddress), {2, 82});
@@ -187,7 +190,8 @@ void TImgConvertJPG::buildBottomArea()
                                        QString::fromUtf8(texts::kConvertCaption), Panel1_),
                        "btkonvert");
     btkonvert_->setGeometry(205, 39, 121, 56);
-    btkonvert_->setAccessibleName(shown(texts::kConvertCaption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    btkonvert_->setAccessibleName(
+        shown(texts::kConvertCaption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     connect(btkonvert_, &QPushButton::clicked, this, [this] { btKonvertClick(); });
 
     buildHiddenSettings();
@@ -196,7 +200,8 @@ void TImgConvertJPG::buildBottomArea()
 
 void TImgConvertJPG::buildHiddenSettings()
 {
-    GroupBox2_ = named(new QGroupBox(QString::fromUtf8(texts::kResolutionTitle), Panel1_), "GroupBox2");
+    GroupBox2_ = named(new QGroupBox(QString::fromUtf8(texts::kResolutionTitle), Panel1_),
+                       "GroupBox2");
     GroupBox2_->setGeometry(161, 6, 137, 42);
     W_ = named(new SpinEdit(0, 0, GroupBox2_), "W");
     W_->setGeometry(9, 15, 50, 22);
@@ -251,7 +256,8 @@ void TImgConvertJPG::buildStatusBar()
     row->setSpacing(0);
 
     lDir_ = named(new StatusPane, "lDir");
-    RzURLLabel2_ = linkAt(nullptr, "RzURLLabel2", QString(), QString::fromUtf8(texts::kMakerAddress), {0, 0});
+    RzURLLabel2_ = linkAt(nullptr, "RzURLLabel2", QString(),
+                          QString::fromUtf8(texts::kMakerAddress), {0, 0});
     RzURLLabel2_->setFixedWidth(3);
     RzURLLabel2_->setAccessibleName(QString::fromUtf8(texts::kMakerAddress));
     lSelektuar_ = named(new StatusPane, "lSelektuar");
@@ -382,8 +388,8 @@ void TImgConvertJPG::repaintTree()
 
 void TImgConvertJPG::showMessage(const QString& text, const QString& caption)
 {
-    QMessageBox box(QMessageBox::Information, caption, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                    QMessageBox::Ok, this);
+    const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::Information, caption, lines, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -437,7 +443,8 @@ void TImgConvertJPG::fitMinimumToFrame()
     if (handle == nullptr)
         return;
     const QMargins frame = handle->frameMargins();
-    const QSize client = kMinimumFrame - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize client =
+        kMinimumFrame - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     if (client == minimumSize())
         return;
     setMinimumSize(client);
@@ -452,8 +459,10 @@ void TImgConvertJPG::fitMinimumToFrame()
 // then the tree.
 void TImgConvertJPG::focusFirstControl()
 {
-    for (QWidget* control = nextInFocusChain(); control != this; control = control->nextInFocusChain()) {
-        if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && control->isVisibleTo(this)) {
+    for (QWidget* control = nextInFocusChain(); control != this;
+         control = control->nextInFocusChain()) {
+        if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() &&
+            control->isVisibleTo(this)) {
             control->setFocus(Qt::TabFocusReason);
             return;
         }

@@ -76,7 +76,8 @@ private slots:
         auto* cBit = control<QComboBox>(window, "cBit");
         QCOMPARE(cBit->currentText(), QStringLiteral("24 Bit"));
         QCOMPARE(cBit->itemText(1), QStringLiteral("8   Bit"));
-        for (const char* name : {"GroupBox2", "W", "H", "sKompres", "cBit", "Label9", "Label10", "Label11"})
+        for (const char* name :
+             {"GroupBox2", "W", "H", "sKompres", "cBit", "Label9", "Label10", "Label11"})
             QVERIFY2(!control(window, name)->isVisible(), name);
     }
 
@@ -135,7 +136,8 @@ private slots:
         QTest::newRow("odd sizes divide whole") << QList<QRect>{QRect(0, 0, 1001, 701)}
                                                 << QSize(601, 451) << QPoint(200, 125);
         QTest::newRow("screen left of the primary")
-            << QList<QRect>{QRect(-1280, 0, 1280, 1024), left} << QSize(600, 450) << QPoint(20, 315);
+            << QList<QRect>{QRect(-1280, 0, 1280, 1024), left} << QSize(600, 450)
+            << QPoint(20, 315);
         QTest::newRow("too wide and high: held at the corner")
             << QList<QRect>{QRect(-1280, -200, 1280, 1024), left} << QSize(4000, 1500)
             << QPoint(-1280, -200);
@@ -172,7 +174,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("text");
         QTest::newRow("ends in a letter") << "Disk full" << "Disk full.";
-        QTest::newRow("ends in a full stop") << "Zgjidh direktorine ..." << "Zgjidh direktorine ...";
+        QTest::newRow("ends in a full stop")
+            << "Zgjidh direktorine ..." << "Zgjidh direktorine ...";
         QTest::newRow("ends in a blank") << "odd " << "odd ";
     }
 
@@ -239,12 +242,14 @@ private slots:
             {"Dir", QAccessible::Tree, QStringLiteral("Zgjidh direktorine ...")},
             {"ListF", QAccessible::List, QStringLiteral("Zgjidh foto per pershtatje")},
             {"btkonvert", QAccessible::Button, QStringLiteral("Pershtat per Tarvoleni")},
-            {"RzLabel1", QAccessible::StaticText, QStringLiteral("Informoni miqte tuaj per faqen tone...")},
+            {"RzLabel1", QAccessible::StaticText,
+             QStringLiteral("Informoni miqte tuaj per faqen tone...")},
             {"RzURLLabel1", QAccessible::Link, QStringLiteral("www.tarvoleni.al")},
             {"RzURLLabel3", QAccessible::Link, QStringLiteral("Programi: Druvenke \u00a9 2026")},
         };
         for (const Expected& expected : table) {
-            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control(window, expected.name));
+            QAccessibleInterface* face =
+                QAccessible::queryAccessibleInterface(control(window, expected.name));
             QVERIFY2(face != nullptr, expected.name);
             QCOMPARE(face->role(), expected.role);
             QCOMPARE(face->text(QAccessible::Name), expected.accessibleName);

@@ -150,9 +150,10 @@ private slots:
         QVERIFY(window.isVisible());
         QCOMPARE(buttonClicks.count(), 1);
         QCOMPARE(boxes.seen.size(), 1);
-        const int selected = static_cast<int>(std::count_if(photos.begin(), photos.end(),
-                                                            [](const Photo& p) { return p.selected; }));
-        QCOMPARE(boxes.seen[0].text, QStringLiteral("Tarvoleni : \nKonverimi mbaroi per %1 fotografi.").arg(selected));
+        const int selected = static_cast<int>(std::count_if(
+            photos.begin(), photos.end(), [](const Photo& p) { return p.selected; }));
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral("Tarvoleni : \nKonverimi mbaroi per %1 fotografi.").arg(selected));
         QCOMPARE(boxes.seen[0].title, QStringLiteral("Informacion..."));
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Information);
         QCOMPARE(boxes.seen[0].owner, &window);
@@ -174,9 +175,11 @@ private slots:
         druvenke::btKonvertClick(plain);
         for (int n = 1; n <= selected; ++n) {
             const std::string name = kOutput + std::to_string(n) + ".jpg";
-            QVERIFY2(bytesOf(folder.path() + name) == bytesOf(plainFolder.path() + name), name.c_str());
+            QVERIFY2(bytesOf(folder.path() + name) == bytesOf(plainFolder.path() + name),
+                     name.c_str());
         }
-        QVERIFY(!std::filesystem::exists(folder.path() + kOutput + std::to_string(selected + 1) + ".jpg"));
+        const std::string beyond = kOutput + std::to_string(selected + 1) + ".jpg";
+        QVERIFY(!std::filesystem::exists(folder.path() + beyond));
     }
 
     void runFailureReachesTheErrorBoxAndTheWindowCarriesOn()
@@ -209,13 +212,22 @@ private slots:
         auto* window = new TImgConvertJPG;
         window->show();
         showPhotos(*window, folder.path(), photos);
+        // Queued, so the window goes while the run is on its way to the second result.
+        QObject here;
+        connect(window->findChild<QProgressBar*>("G"), &QProgressBar::valueChanged, &here,
+                [&](int position) {
+                    if (position > 0 && window != nullptr) {
+                        delete window;
+                        window = nullptr;
+                    }
+                }, Qt::QueuedConnection);
         window->btKonvertClick();
-        auto* gauge = window->findChild<QProgressBar*>("G");
-        QTRY_VERIFY(gauge->value() > 0);
-        delete window;
-        const auto results = std::distance(std::filesystem::directory_iterator(folder.path() + kOutput),
-                                           std::filesystem::directory_iterator());
-        QVERIFY(results < static_cast<long>(photos.size()));
+        QTRY_VERIFY(window == nullptr);
+        const auto results =
+            std::distance(std::filesystem::directory_iterator(folder.path() + kOutput),
+                          std::filesystem::directory_iterator());
+        // Given up at the gauge step after the photo in hand: no more than two results.
+        QVERIFY(results <= 2);
     }
 
     void bridgeRunsOperationsOnTheWindowsThreadInOrderAndCarriesErrorsBack()
