@@ -163,7 +163,8 @@ void TImgConvertJPG::buildUpperAreas()
 
 void TImgConvertJPG::buildBottomArea()
 {
-    Panel1_ = named(new QWidget, "Panel1");
+    // A child from the start, so its labels size themselves in the window font.
+    Panel1_ = named(new QWidget(this), "Panel1");
     Panel1_->setFixedHeight(kBottomHeight);
     QPalette sky = Panel1_->palette();
     sky.setColor(QPalette::Window, colours::kSkyBlue);

@@ -214,19 +214,57 @@ private slots:
         auto* gauge = control(window, "G");
         QCOMPARE(gauge->mapTo(panel1, QPoint(0, 0)).x() + gauge->width(), 1000);
         QCOMPARE(gauge->width(), 129);
+        auto* grip = control(window, "sizeGrip");
+        QCOMPARE(grip->geometry(), QRect(1000 - 13, 0, 13, 19));
+        QCOMPARE(grip->cursor().shape(), Qt::SizeFDiagCursor);
+        QVERIFY(grip->isVisible());
         control(window, "Panel1")->grab().save(QCoreApplication::applicationDirPath() +
                                                "/main_window_bottom.png");
         window.grab().save(QCoreApplication::applicationDirPath() + "/main_window.png");
     }
 
-    void firstFocusGoesToTheTreeWhileTheButtonIsDisabled()
+    // The first control in tab order that can take the focus: the button, else the tree.
+    void firstFocusGoesToTheFirstControlThatCanTakeIt_data()
     {
+        QTest::addColumn<bool>("buttonEnabled");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("button disabled, as the list's first reading leaves it") << false << "Dir";
+        QTest::newRow("button enabled") << true << "btkonvert";
+    }
+
+    void firstFocusGoesToTheFirstControlThatCanTakeIt()
+    {
+        QFETCH(bool, buttonEnabled);
+        QFETCH(QString, focused);
         TImgConvertJPG window;
+        QVERIFY(!control(window, "btkonvert")->isEnabled());
+        control(window, "btkonvert")->setEnabled(buttonEnabled);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(window.windowTitle(), QStringLiteral("Druvenke fotosh per Tarvoleni ..."));
-        QVERIFY(!control(window, "btkonvert")->isEnabled());
-        QTRY_COMPARE(QApplication::focusWidget(), control(window, "Dir"));
+        QTRY_COMPARE(QApplication::focusWidget(), control(window, focused.toLatin1().constData()));
+    }
+
+    // Laid out for Tahoma; the fallback font must not make them much wider.
+    void textsFitTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::newRow("RzLabel1") << "RzLabel1" << 184;
+        QTest::newRow("RzLabel2") << "RzLabel2" << 102;
+        QTest::newRow("RzURLLabel1") << "RzURLLabel1" << 121;
+        QTest::newRow("RzURLLabel3") << "RzURLLabel3" << 160;
+        QTest::newRow("RzLabel5") << "RzLabel5" << 117;
+    }
+
+    void textsFitTheirPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        TImgConvertJPG window;
+        QWidget* label = control(window, name.toLatin1().constData());
+        QVERIFY2(label->width() <= width * 11 / 10,
+                 qPrintable(QStringLiteral("%1 wide").arg(label->width())));
     }
 
     void controlsAnswerAssistiveTechnology()
