@@ -422,23 +422,30 @@ void TImgConvertJPG::showEvent(QShowEvent* event)
 
 void TImgConvertJPG::firstShow()
 {
-    fitMinimumToFrame();
+    adoptFrame();
+    centre();
+    focusFirstControl();
+}
+
+void TImgConvertJPG::centre()
+{
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->geometry());
     move(centredPosition(desktopRect(screens), frameGeometry().size()));
-    focusFirstControl();
 }
 
-void TImgConvertJPG::moveEvent(QMoveEvent* event)
+bool TImgConvertJPG::event(QEvent* event)
 {
-    QWidget::moveEvent(event);
-    // The desktop's frame becomes known once the window is on screen.
-    fitMinimumToFrame();
+    // The desktop tells the frame's size only once the window is on screen.
+    if (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)
+        adoptFrame();
+    return QWidget::event(event);
 }
 
-// The smallest window is measured with its frame; what the frame takes, the client gives up.
-void TImgConvertJPG::fitMinimumToFrame()
+// The smallest window is measured with its frame: what the frame takes, the client gives up.
+// A window that first learns its frame after it opened is laid out and centred again.
+void TImgConvertJPG::adoptFrame()
 {
     const QWindow* handle = windowHandle();
     if (handle == nullptr)
@@ -449,10 +456,13 @@ void TImgConvertJPG::fitMinimumToFrame()
     if (client == minimumSize())
         return;
     setMinimumSize(client);
-    // Until the user resizes it, the window keeps the laid-out client size where it may.
+    if (frame.isNull() || !shown_ || frameAdopted_)
+        return;
+    frameAdopted_ = true;
     if (size() == openingSize_) {
         openingSize_ = kLaidOutClient.expandedTo(client);
         resize(openingSize_);
+        centre();
     }
 }
 

@@ -79,7 +79,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -88,8 +88,9 @@ private:
     void buildHiddenSettings();
     void buildStatusBar();
     void placeBottomArea();
-    void fitMinimumToFrame();
+    void adoptFrame();
     void firstShow();
+    void centre();
     void focusFirstControl();
     void runFinished(std::exception_ptr error);
 
@@ -130,6 +131,7 @@ private:
     QString listFolder_;
     bool treeNotificationAttached_ = true;
     bool shown_ = false;
+    bool frameAdopted_ = false;
     QSize openingSize_;
     std::unique_ptr<ConversionRun> run_;
 };
