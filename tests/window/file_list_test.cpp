@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
@@ -75,6 +76,19 @@ private slots:
         QCOMPARE(list.fileName(2), std::string("c.Bmp"));
         QCOMPARE(list.listFolder(), folder.path());
         QCOMPARE(changed.count(), 1);
+    }
+
+    void assistiveTechnologyReadsRowsByFileName()
+    {
+        PhotoFolder folder({"b.jpg", "a.jpg"});
+        FileList list;
+        list.ShowFolder(folder.path());
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list);
+        QVERIFY(view);
+        QCOMPARE(view->role(), QAccessible::List);
+        QCOMPARE(view->childCount(), 2);
+        QCOMPARE(view->child(0)->role(), QAccessible::ListItem);
+        QCOMPARE(view->child(0)->text(QAccessible::Name), QString("a.jpg"));
     }
 
     void rowsComeInNameOrderWithoutNumericOrdering()

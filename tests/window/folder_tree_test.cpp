@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -74,6 +75,23 @@ private slots:
         // Hidden folders are dimmed.
         QCOMPARE(secret->foreground(0).color(), tree.palette().color(QPalette::Disabled, QPalette::Text));
         QVERIFY(a->foreground(0).color() != secret->foreground(0).color());
+    }
+
+    void assistiveTechnologyReadsNodesByName()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        showAndWait(tree);
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&tree);
+        QVERIFY(view);
+        QCOMPARE(view->role(), QAccessible::Tree);
+        // Qt 6.4 lists the hidden header's cell first; the nodes follow it.
+        QStringList nodes;
+        for (int i = 0; i < view->childCount(); ++i) {
+            if (view->child(i)->role() == QAccessible::TreeItem)
+                nodes.push_back(view->child(i)->text(QAccessible::Name));
+        }
+        QCOMPARE(nodes.mid(0, 4), QStringList({"Desktop", "Home", "Computer", "Trash"}));
     }
 
     // Nodes without a path give ""; "/" keeps its separator.
