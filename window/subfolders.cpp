@@ -7,18 +7,10 @@
 #include <QCollator>
 #include <QFile>
 
+#include "conversion/directory_entry.h"
+
 namespace druvenke {
 namespace {
-
-bool isFolder(int folderFd, const dirent& entry)
-{
-    if (entry.d_type == DT_DIR)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat st {};
-    return ::fstatat(folderFd, entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool isDotEntry(const char* name)
 {
@@ -33,7 +25,7 @@ void forEachSubfolder(const QString& folder, Visit visit)
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!isDotEntry(entry->d_name) && isFolder(::dirfd(dir), *entry) && !visit(entry->d_name))
+        if (!isDotEntry(entry->d_name) && entryIsOfType(::dirfd(dir), *entry, S_IFDIR) && !visit(entry->d_name))
             break;
     }
     ::closedir(dir);
