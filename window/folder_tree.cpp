@@ -316,6 +316,21 @@ QTreeWidgetItem* FolderTree::nearestNode(const QStringList& chain)
     return node;
 }
 
+// The child whose folder is the deepest one above or at target: Home and the desktop's own
+// folders may both lead there, and so may "/" and a volume.
+QTreeWidgetItem* FolderTree::closestChildAbove(QTreeWidgetItem* parent, const QString& target)
+{
+    QTreeWidgetItem* closest = nullptr;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* child = parent->child(i);
+        const QString path = pathOf(child);
+        if (!path.isEmpty() && isUnder(target, path) &&
+            (!closest || path.size() > pathOf(closest).size()))
+            closest = child;
+    }
+    return closest;
+}
+
 bool FolderTree::selectPath(const QString& folder)
 {
     const QString target = QDir::cleanPath(folder);
@@ -328,22 +343,11 @@ bool FolderTree::selectPath(const QString& folder)
         node = home;
     } else if (QTreeWidgetItem* computer = childWithKey(root, QStringLiteral("#computer"))) {
         computer->setExpanded(true);
-        // The volume whose mount point is the longest one above the folder.
-        for (int i = 0; i < computer->childCount(); ++i) {
-            QTreeWidgetItem* volume = computer->child(i);
-            if (isUnder(target, pathOf(volume)) &&
-                (!node || pathOf(volume).size() > pathOf(node).size()))
-                node = volume;
-        }
+        node = closestChildAbove(computer, target);
     }
     while (node && pathOf(node) != target) {
         node->setExpanded(true);
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < node->childCount() && !next; ++i) {
-            if (!pathOf(node->child(i)).isEmpty() && isUnder(target, pathOf(node->child(i))))
-                next = node->child(i);
-        }
-        node = next;
+        node = closestChildAbove(node, target);
     }
     if (!node)
         return false;

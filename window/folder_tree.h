@@ -71,6 +71,7 @@ private:
     QStringList keyChain(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* nearestNode(const QStringList& chain);
     QTreeWidgetItem* childWithKey(QTreeWidgetItem* parent, const QString& key);
+    QTreeWidgetItem* closestChildAbove(QTreeWidgetItem* parent, const QString& target);
 
     QString desktopFolder_;
     QFileIconProvider icons_;

@@ -115,6 +115,22 @@ private slots:
         QVERIFY(!tree.selectPath(desktop.folder("missing")));
     }
 
+    // The desktop folder lies in the home folder: its folders are reached from the root, not
+    // through Home.
+    void selectsAFolderByItsShortestRoad()
+    {
+        TempFolder home;
+        const QString homePath = QString::fromStdString(home.path());
+        QVERIFY(QDir(homePath).mkpath("Desktop/A"));
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(homePath));
+        FolderTree tree(nullptr, homePath + "/Desktop");
+        const bool selected = tree.selectPath(homePath + "/Desktop/A");
+        qputenv("HOME", savedHome);
+        QVERIFY(selected);
+        QCOMPARE(tree.currentItem()->parent(), tree.topLevelItem(0));
+    }
+
     // When the tree announces: at once for every mouse or arrow-key step, for a collapse that
     // hides the selection, never for re-selecting the selected node.
     void announcesEverySelectionTheUserMakes()
