@@ -1,6 +1,7 @@
 #include "window/folder_tree.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardPaths>
 
@@ -57,6 +58,9 @@ FolderTree::FolderTree(QWidget* parent, const QString& desktopFolder)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
+    // Long names scroll sideways, as in a file manager, rather than being cut short.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
 
     delay_.setSingleShot(true);
     connect(&delay_, &QTimer::timeout, this, &FolderTree::refresh);
