@@ -17,7 +17,8 @@
 namespace druvenke {
 namespace {
 
-constexpr std::size_t kQuietRows = 100;  // reading more rows than this shows the busy cursor
+constexpr std::size_t kQuietRows = 100;
+constexpr int kFileNameRole = Qt::UserRole;  // reading more rows than this shows the busy cursor
 
 // Shows the busy cursor while it lives.
 class BusyCursor {
@@ -80,12 +81,21 @@ void FileList::ShowFolder(const QString& path)
     requireEnterable(QFile::encodeName(folder));
     if (folder == listFolder_)
         return;
-    std::vector<std::string> names = listPhotos(QFile::encodeName(folder).toStdString());
+    const std::vector<std::string> names = listPhotos(QFile::encodeName(folder).toStdString());
     listFolder_ = folder;
-    reread(std::move(names));
+    reread(names);
 }
 
-void FileList::reread(std::vector<std::string> names)
+std::string FileList::fileName(int row) const
+{
+    const QListWidgetItem* entry = item(row);
+    if (!entry)
+        return {};
+    const QVariant bytes = entry->data(kFileNameRole);
+    return (bytes.isValid() ? bytes.toByteArray() : QFile::encodeName(entry->text())).toStdString();
+}
+
+void FileList::reread(const std::vector<std::string>& names)
 {
     const BusyCursor busy(names.size() > kQuietRows);
     clear();
@@ -93,8 +103,13 @@ void FileList::reread(std::vector<std::string> names)
     rows.reserve(static_cast<qsizetype>(names.size()));
     for (const std::string& name : names)
         rows.push_back(QFile::decodeName(QByteArray::fromStdString(name)));
-    names_ = std::move(names);
     addItems(rows);
+    // Only names whose bytes the text cannot give back keep them beside the text.
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        const QByteArray bytes = QByteArray::fromStdString(names[row]);
+        if (QFile::encodeName(rows[static_cast<qsizetype>(row)]) != bytes)
+            item(static_cast<int>(row))->setData(kFileNameRole, bytes);
+    }
     typed_.clear();
     announce();
 }

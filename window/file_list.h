@@ -33,8 +33,9 @@ public:
     // the first ShowFolder.
     QString listFolder() const { return listFolder_; }
 
-    // Row's file name exactly as the file system spells it, for building its path.
-    const std::string& fileName(int row) const { return names_.at(static_cast<std::size_t>(row)); }
+    // Row's file name exactly as the file system spells it, for building its path (also
+    // for a name that is no valid text in the locale's encoding).
+    std::string fileName(int row) const;
 
     // Characters typed closer together than this form one prefix (500 ms by default).
     void setTypeAheadPause(int ms) { typeAheadPauseMs_ = ms; }
@@ -50,14 +51,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void reread(std::vector<std::string> names);
+    void reread(const std::vector<std::string>& names);
     void announce();
     void onSelectionChanged();
     void fitColumnWidth();
 
     FileTypeIcons icons_;
     QString listFolder_;
-    std::vector<std::string> names_;
     int announcedRow_ = -1;
     QString typed_;
     QElapsedTimer sinceTyped_;

@@ -91,6 +91,20 @@ private slots:
         QCOMPARE(view->child(0)->text(QAccessible::Name), QString("a.jpg"));
     }
 
+    // A name from another encoding shows as best it can, but its path keeps its own bytes.
+    void aRowKeepsTheBytesOfItsFileName()
+    {
+        TempFolder folder;
+        const std::string latin1 = "caf\xe9.jpg";
+        druvenke::test::writeFileBytes(folder.file(latin1), {});
+        druvenke::test::writeFileBytes(folder.file("plain.jpg"), {});
+        FileList list;
+        list.ShowFolder(QString::fromStdString(folder.path()));
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.fileName(0), latin1);
+        QCOMPARE(list.fileName(1), std::string("plain.jpg"));
+    }
+
     void rowsComeInNameOrderWithoutNumericOrdering()
     {
         PhotoFolder folder({"c.jpg", "B.jpg", "a.jpg", "IMG_9.jpg", "IMG_10.jpg"});
