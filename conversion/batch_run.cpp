@@ -5,12 +5,12 @@
 #include <vector>
 #include <sys/stat.h>
 
-#include "conversion/bitmap_to_jpeg.h"
 #include "conversion/conversion_error.h"
 #include "conversion/intermediate_file.h"
 #include "conversion/path_forms.h"
 #include "conversion/read_ahead.h"
 #include "conversion/resize_to_box.h"
+#include "conversion/same_folder.h"
 
 namespace druvenke {
 namespace {
@@ -21,37 +21,37 @@ bool isDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The intermediate goes into the photo folder; it stays behind when the resize fails, so
-// the user can see how far the photo got.
+// The intermediate goes into the photo folder and is gone again when this returns or throws.
 void convertBitmap(const ConversionHost& host, const std::string& source,
                    const std::string& photoFolder, const std::string& destination, int n)
 {
-    const IntermediateFile intermediate(photoFolder, n);
-    try {
-        BitmapToJpeg(source, intermediate.path(), host);
-    } catch (...) {
-        // Nothing was written into the claimed name: give it back.
-        intermediate.remove();
-        throw;
-    }
+    const IntermediateFile intermediate(source, photoFolder, n, host);
     ResizeToBox(intermediate.path(), destination, host.W(), host.H());
-    intermediate.remove();
 }
 
-// kept: the source's bytes when they were read ahead, else null.
-void convertPhoto(const ConversionHost& host, const std::string& name,
-                  const std::string& photoFolder, int n, const std::vector<std::uint8_t>* kept)
+// Converts the photo of row name into result n; kept: the source's bytes when they were read
+// ahead, else null. Returns libjpeg's warning when the photo's data is damaged, else "".
+// Throws PhotoFailure, which names the photo, with the text of whatever failed.
+std::string convertPhoto(const ConversionHost& host, const std::string& name,
+                         const std::string& photoFolder, int n,
+                         const std::vector<std::uint8_t>* kept)
 {
     // Sources come from the folder the list shows: after a run that is the output folder,
     // and the user's selection there means those files.
     const std::string source = joinPath(host.listFolder(), name);
     const std::string destination = outputFolder(photoFolder) + resultName(n);
-    if (isBitmapName(name))
-        convertBitmap(host, source, photoFolder, destination, n);
-    else if (kept != nullptr)
-        ResizeToBox(*kept, destination, host.W(), host.H());
-    else
-        ResizeToBox(source, destination, host.W(), host.H());
+    std::string warning;
+    try {
+        if (isBitmapName(name))
+            convertBitmap(host, source, photoFolder, destination, n);
+        else if (kept != nullptr)
+            ResizeToBox(*kept, destination, host.W(), host.H(), &warning);
+        else
+            ResizeToBox(source, destination, host.W(), host.H(), &warning);
+    } catch (const std::exception& failure) {
+        throw PhotoFailure(n, name, failureText(failure));
+    }
+    return warning;
 }
 
 void complete(ConversionHost& host, const std::string& output)
@@ -98,6 +98,7 @@ void btKonvertClick(ConversionHost& host)
     host.setGaugePosition(0);
     host.setGaugeMaximum(count);
     btTestClick(host);
+    refuseOutputFolderInPlaceOfPhotos(photoFolder);
 
     ReadAhead readAhead(host, outputFolder(photoFolder));
     int n = 0;
@@ -105,7 +106,11 @@ void btKonvertClick(ConversionHost& host)
         if (host.itemSelected(i)) {
             ++n;
             readAhead.beforeResult(n);
-            convertPhoto(host, host.itemName(i), photoFolder, n, readAhead.keptSource(i));
+            const std::string name = host.itemName(i);
+            const std::string warning =
+                convertPhoto(host, name, photoFolder, n, readAhead.keptSource(i));
+            if (!warning.empty())
+                host.photoWarning(n, name, warning);
         }
         host.setGaugePosition(i + 1);
     }

@@ -1,6 +1,7 @@
 #include "conversion/bitmap_to_jpeg.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "conversion/bitmap_reader.h"
@@ -10,9 +11,11 @@
 #include "conversion/rgb_picture.h"
 
 namespace druvenke {
+namespace {
 
-void BitmapToJpeg(const std::string& source, const std::string& destination,
-                  const PreConversionSettings& settings)
+// Reads and checks everything, then hands the rows and the quality to write.
+void preConvert(const std::string& source, const PreConversionSettings& settings,
+                const std::function<void(const PixelRows&, int)>& write)
 {
     const std::vector<std::uint8_t> bytes = readWholeFile(source);
     RgbPicture decoded;
@@ -26,7 +29,25 @@ void BitmapToJpeg(const std::string& source, const std::string& destination,
     // writing never decodes, so the choice is read like the window's other values and the
     // file is the same for either.
     static_cast<void>(settings.cBit());
-    writeJpegFile(destination, rows, quality);
+    write(rows, quality);
+}
+
+}  // namespace
+
+void BitmapToJpeg(const std::string& source, const std::string& destination,
+                  const PreConversionSettings& settings)
+{
+    preConvert(source, settings, [&](const PixelRows& rows, int quality) {
+        writeJpegFile(destination, rows, quality);
+    });
+}
+
+void BitmapToJpeg(const std::string& source, PendingFile& file,
+                  const PreConversionSettings& settings)
+{
+    preConvert(source, settings, [&](const PixelRows& rows, int quality) {
+        writeJpegInto(file, rows, quality);
+    });
 }
 
 }  // namespace druvenke

@@ -1,8 +1,8 @@
 #include "conversion/jpeg_writer.h"
 
 #include "conversion/conversion_error.h"
-#include "conversion/file_io.h"
 #include "conversion/libjpeg_errors.h"
+#include "conversion/pending_file.h"
 
 namespace druvenke {
 namespace {
@@ -56,15 +56,21 @@ EncodedJpeg encodeJpeg(const PixelRows& rows, int quality)
     return encoded;
 }
 
-void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)
+void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality)
 {
-    CreatedFile file(path);
     if (rows.empty()) {
-        file.commit(nullptr, 0);
+        file.write(nullptr, 0);
         return;
     }
     const EncodedJpeg encoded = encodeJpeg(rows, quality);
-    file.commit(encoded.bytes.get(), encoded.size);
+    file.write(encoded.bytes.get(), encoded.size);
+}
+
+void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)
+{
+    PendingFile file(path);
+    writeJpegInto(file, rows, quality);
+    file.replaceDestination();
 }
 
 void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality)

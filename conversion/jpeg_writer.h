@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "conversion/pending_file.h"
 #include "conversion/pixel_rows.h"
 #include "conversion/rgb_picture.h"
 
@@ -26,9 +27,14 @@ struct EncodedJpeg {
 // Encodes non-empty rows in memory. Throws ConversionError "JPEG error #n".
 EncodedJpeg encodeJpeg(const PixelRows& rows, int quality);
 
-// Creates (or replaces) path, encodes the rows and writes them in one piece. Empty rows give
-// an empty file. Throws ConversionError: "Cannot create file ..." when path cannot be
-// created, "JPEG error #n", the I/O error text when writing fails (no truncated file is left).
+// Encodes the rows into file (still under its temporary name). Empty rows give an empty file.
+// Throws ConversionError "JPEG error #n" or the I/O error text when writing fails.
+void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality);
+
+// Creates (or replaces) path, encodes the rows and writes them in one piece, under a hidden
+// temporary name renamed into place (pending_file.h): a failure leaves the earlier file of
+// that name as it was. Empty rows give an empty file. Throws ConversionError: "Cannot create
+// file ..." when path cannot be created, "JPEG error #n", the I/O error text when writing fails.
 void writeJpegFile(const std::string& path, const PixelRows& rows, int quality);
 void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality);
 

@@ -9,7 +9,7 @@
 namespace druvenke {
 
 RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
-                              int boxHeight)
+                              int boxHeight, const DecodingLimits& limits, std::string* warning)
 {
     // An empty file has no header; its 0 x 0 size fails in the fit.
     JpegHeader header;
@@ -21,21 +21,23 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
     RgbPicture canvas(fit.width, fit.height, 255);
     // Decoding at 1/s leaves at most a reduction by 2 for the stretch; beyond 16 times the
     // box the whole picture is still stretched onto the canvas.
-    const RgbPicture decoded = decodeJpegScaled(data, size, header, fit.scaleDenom);
+    const RgbPicture decoded = decodeJpegScaled(data, size, header, fit.scaleDenom, limits,
+                                                warning);
     stretchOnto(decoded, header.orientation, canvas);
     return canvas;
 }
 
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
-                 int boxHeight)
+                 int boxHeight, std::string* warning)
 {
-    ResizeToBox(readWholeFile(source), destination, boxWidth, boxHeight);
+    ResizeToBox(readWholeFile(source), destination, boxWidth, boxHeight, warning);
 }
 
 void ResizeToBox(const std::vector<std::uint8_t>& photo, const std::string& destination,
-                 int boxWidth, int boxHeight)
+                 int boxWidth, int boxHeight, std::string* warning)
 {
-    const RgbPicture canvas = ResizeJpegInMemory(photo.data(), photo.size(), boxWidth, boxHeight);
+    const RgbPicture canvas =
+        ResizeJpegInMemory(photo.data(), photo.size(), boxWidth, boxHeight, {}, warning);
     writeJpegFile(destination, canvas, kResultQuality);
 }
 

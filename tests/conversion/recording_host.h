@@ -74,6 +74,10 @@ public:
             throw ConversionError(showFolderError);
     }
     void attachTreeNotification() override { log.push_back("attach"); }
+    void photoWarning(int n, const std::string& name, const std::string& text) override
+    {
+        log.push_back("warning " + std::to_string(n) + " " + name + ": " + text);
+    }
 };
 
 }  // namespace druvenke::test
