@@ -2,12 +2,12 @@
 // the selection moves the count pane and the button, and a run ends on the output folder.
 #include <QtTest>
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
 #include "window/file_list.h"
 #include "window/folder_tree.h"
@@ -105,21 +105,11 @@ void showWindow(TImgConvertJPG& window)
 
 }  // namespace
 
-class DesktopRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 class BrowsingTest : public QObject {
     Q_OBJECT
-    DesktopRecorder desktop_;
+    druvenke::test::DesktopRecorder desktop_{{"file"}};
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("file", &desktop_, "open"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
 
     // The list reads the working directory first, which leaves the button disabled; showing
     // the window points it at the desktop folder.

@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -15,6 +14,7 @@
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
 #include "window/file_list.h"
 #include "window/program_title.h"
@@ -37,32 +37,11 @@ T* control(const QWidget& window, const char* name)
 
 }  // namespace
 
-// Receives what the window asks the desktop to open.
-class DesktopRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 class MainWindowTest : public QObject {
     Q_OBJECT
-    DesktopRecorder desktop;
+    druvenke::test::DesktopRecorder desktop{{"file", "https"}};
 
 private slots:
-    void initTestCase()
-    {
-        for (const char* scheme : {"file", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
-    }
-
-    void cleanupTestCase()
-    {
-        for (const char* scheme : {"file", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-
     void init() { desktop.opened.clear(); }
 
     void hiddenSettingsHoldTheBoxAndThePreConversionValues()

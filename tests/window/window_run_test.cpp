@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <thread>
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -16,6 +15,7 @@
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
 #include "window/folder_tree.h"
 #include "window/timg_convert_jpg.h"
@@ -80,21 +80,11 @@ std::vector<std::uint8_t> bytesOf(const std::string& path)
 
 }  // namespace
 
-class DesktopRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 class WindowRunTest : public QObject {
     Q_OBJECT
-    DesktopRecorder desktop;
+    druvenke::test::DesktopRecorder desktop{{"file"}};
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("file", &desktop, "open"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
     void init() { desktop.opened.clear(); }
 
     void runKeepsTheWindowAliveButDeafAndConvertsAsWithoutIt()
