@@ -140,6 +140,24 @@ private slots:
         QTRY_VERIFY(browser.tree->hasFocus());
     }
 
+    // The desktop folder went away before the first show: the error box says so, and the
+    // window opens all the same, on the working directory's list.
+    void aDesktopFolderThatCannotBeEnteredStillOpensTheWindow()
+    {
+        Home home;
+        TImgConvertJPG window;
+        Browser browser(window);
+        const QString working = browser.list->listFolder();
+        QVERIFY(QDir(home.desktop()).removeRecursively());
+        druvenke::test::MessageBoxWatcher boxes;
+        showWindow(window);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString("File not found."));
+        QVERIFY(window.isVisible());
+        QCOMPARE(browser.lDir->text(), QString());
+        QCOMPARE(browser.list->listFolder(), working);
+    }
+
     // Each click, then the count pane and the button; a Ctrl+Click that deselects the focused
     // row is silent in the list but the release brings the panes up to date.
     void theCountAndTheButtonFollowTheSelection()
