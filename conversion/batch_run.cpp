@@ -1,14 +1,18 @@
 #include "conversion/batch_run.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <vector>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <sys/stat.h>
 
 #include "conversion/bitmap_to_jpeg.h"
 #include "conversion/conversion_error.h"
+#include "conversion/file_io.h"
 #include "conversion/intermediate_file.h"
+#include "conversion/jpeg_writer.h"
 #include "conversion/path_forms.h"
+#include "conversion/photo_pipeline.h"
 #include "conversion/read_ahead.h"
 #include "conversion/resize_to_box.h"
 
@@ -21,38 +25,134 @@ bool isDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The intermediate goes into the photo folder; it stays behind when the resize fails, so
-// the user can see how far the photo got.
-void convertBitmap(const ConversionHost& host, const std::string& source,
-                   const std::string& photoFolder, const std::string& destination, int n)
-{
-    const IntermediateFile intermediate(photoFolder, n);
-    try {
-        BitmapToJpeg(source, intermediate.path(), host);
-    } catch (...) {
-        // Nothing was written into the claimed name: give it back.
-        intermediate.remove();
-        throw;
-    }
-    ResizeToBox(intermediate.path(), destination, host.W(), host.H());
-    intermediate.remove();
-}
+// The pre-conversion settings as the host gave them when the photo was queued: the photo
+// is converted on a worker thread, which never calls the host.
+class SettingsCopy : public PreConversionSettings {
+public:
+    explicit SettingsCopy(const PreConversionSettings& host)
+        : sKompres_(host.sKompres()), cBit_(host.cBit()) {}
+    int sKompres() const override { return sKompres_; }
+    int cBit() const override { return cBit_; }
 
-// kept: the source's bytes when they were read ahead, else null.
-void convertPhoto(const ConversionHost& host, const std::string& name,
-                  const std::string& photoFolder, int n, const std::vector<std::uint8_t>* kept)
+private:
+    int sKompres_;
+    int cBit_;
+};
+
+// Everything one photo's conversion needs, read from the host on the run's own thread.
+struct PhotoTask {
+    int n;
+    std::string source;
+    std::string photoFolder;
+    bool bitmap;
+    std::optional<SettingsCopy> settings;  // for a bitmap
+    int boxWidth;
+    int boxHeight;
+    std::optional<ByteBuffer> keptSource;  // the source's bytes when they were read ahead
+};
+
+PhotoTask photoTask(const ConversionHost& host, int row, int n, const std::string& photoFolder,
+                    ReadAhead& readAhead)
 {
+    const std::string name = host.itemName(row);
     // Sources come from the folder the list shows: after a run that is the output folder,
     // and the user's selection there means those files.
-    const std::string source = joinPath(host.listFolder(), name);
-    const std::string destination = outputFolder(photoFolder) + resultName(n);
-    if (isBitmapName(name))
-        convertBitmap(host, source, photoFolder, destination, n);
-    else if (kept != nullptr)
-        ResizeToBox(*kept, destination, host.W(), host.H());
-    else
-        ResizeToBox(source, destination, host.W(), host.H());
+    PhotoTask task{n, joinPath(host.listFolder(), name), photoFolder, isBitmapName(name),
+                   std::nullopt, 0, 0, readAhead.takeSource(row)};
+    if (task.bitmap)
+        task.settings.emplace(host);
+    task.boxWidth = host.W();
+    task.boxHeight = host.H();
+    return task;
 }
+
+// The intermediate goes into the photo folder; it stays behind when the resize fails, so
+// the user can see how far the photo got.
+void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result,
+                   std::optional<IntermediateFile>& intermediate)
+{
+    intermediate.emplace(task.photoFolder, task.n);
+    try {
+        BitmapToJpeg(task.source, intermediate->path(), *task.settings, workspace);
+    } catch (...) {
+        // Nothing was written into the claimed name: give it back.
+        intermediate->remove();
+        intermediate.reset();
+        throw;
+    }
+    readWholeFile(intermediate->path(), workspace.source);
+    resizeJpegToJpeg(workspace.source.data(), workspace.source.size(), task.boxWidth,
+                     task.boxHeight, workspace.canvas, result);
+    intermediate->remove();
+    intermediate.reset();
+}
+
+// One photo's conversion up to its encoded result, on whichever thread runs it; it touches
+// no host and nothing of another photo. intermediate holds a bitmap's intermediate file
+// while it exists.
+void convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result,
+                  std::optional<IntermediateFile>& intermediate)
+{
+    if (task.bitmap) {
+        convertBitmap(task, workspace, result, intermediate);
+        return;
+    }
+    if (!task.keptSource)
+        readWholeFile(task.source, workspace.source);
+    const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
+    resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
+                     workspace.canvas, result);
+}
+
+// A selected row: converted on a worker, then written as result n and shown on the gauge
+// in list order.
+class PhotoStep final : public PipelineStep {
+public:
+    PhotoStep(PhotoTask task, const std::string& destination, int gaugePosition,
+              ConversionHost& host, ReadAhead& readAhead)
+        : task_(std::move(task)), destination_(destination), gaugePosition_(gaugePosition),
+          host_(host), readAhead_(readAhead) {}
+
+    void work(PhotoWorkspace& workspace) override
+    {
+        convertPhoto(task_, workspace, result_, intermediate_);
+    }
+    void finish() override
+    {
+        readAhead_.beforeResult(task_.n);
+        writeJpegFile(destination_, result_);
+        host_.setGaugePosition(gaugePosition_);
+    }
+    // A later photo than the one that failed leaves nothing behind.
+    void drop() noexcept override
+    {
+        if (intermediate_)
+            intermediate_->remove();
+    }
+
+private:
+    PhotoTask task_;
+    std::string destination_;
+    int gaugePosition_;
+    ConversionHost& host_;
+    ReadAhead& readAhead_;
+    EncodedJpeg result_;
+    std::optional<IntermediateFile> intermediate_;
+};
+
+// An unselected row: the gauge moves on once the rows before it are done.
+class GaugeStep final : public PipelineStep {
+public:
+    GaugeStep(int gaugePosition, ConversionHost& host)
+        : gaugePosition_(gaugePosition), host_(host) {}
+    bool hasWork() const override { return false; }
+    void work(PhotoWorkspace&) override {}
+    void finish() override { host_.setGaugePosition(gaugePosition_); }
+
+private:
+    int gaugePosition_;
+    ConversionHost& host_;
+};
 
 void complete(ConversionHost& host, const std::string& output)
 {
@@ -87,7 +187,7 @@ void btTestClick(const ConversionHost& host)
         throw ConversionError(ioErrorText(errno));
 }
 
-void btKonvertClick(ConversionHost& host)
+void btKonvertClick(ConversionHost& host, int jobs)
 {
     const std::string photoFolder = host.lDir();
     // Paths built from a blank folder would land relative to the working directory.
@@ -99,17 +199,24 @@ void btKonvertClick(ConversionHost& host)
     host.setGaugeMaximum(count);
     btTestClick(host);
 
-    ReadAhead readAhead(host, outputFolder(photoFolder));
+    const std::string output = outputFolder(photoFolder);
+    ReadAhead readAhead(host, output);
+    // Declared last, so that on a failure it stops and drops its photos while everything
+    // they refer to is still there.
+    PhotoPipeline pipeline(workersForJobs(jobs));
     int n = 0;
     for (int i = 0; i < count; ++i) {
         if (host.itemSelected(i)) {
             ++n;
-            readAhead.beforeResult(n);
-            convertPhoto(host, host.itemName(i), photoFolder, n, readAhead.keptSource(i));
+            pipeline.push(std::make_unique<PhotoStep>(photoTask(host, i, n, photoFolder, readAhead),
+                                                      output + resultName(n), i + 1, host,
+                                                      readAhead));
+        } else {
+            pipeline.push(std::make_unique<GaugeStep>(i + 1, host));
         }
-        host.setGaugePosition(i + 1);
     }
-    complete(host, outputFolder(photoFolder));
+    pipeline.finishAll();
+    complete(host, output);
 }
 
 }  // namespace druvenke

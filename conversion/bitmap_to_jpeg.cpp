@@ -1,22 +1,25 @@
 #include "conversion/bitmap_to_jpeg.h"
 
-#include <cstdint>
-#include <vector>
-
 #include "conversion/bitmap_reader.h"
 #include "conversion/conversion_error.h"
 #include "conversion/file_io.h"
 #include "conversion/jpeg_writer.h"
-#include "conversion/rgb_picture.h"
 
 namespace druvenke {
 
 void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings)
 {
-    const std::vector<std::uint8_t> bytes = readWholeFile(source);
-    RgbPicture decoded;
-    const PixelRows rows = readBitmapRows(bytes.data(), bytes.size(), decoded);
+    PhotoWorkspace workspace;
+    BitmapToJpeg(source, destination, settings, workspace);
+}
+
+void BitmapToJpeg(const std::string& source, const std::string& destination,
+                  const PreConversionSettings& settings, PhotoWorkspace& workspace)
+{
+    ByteBuffer& bytes = workspace.source;
+    readWholeFile(source, bytes);
+    const PixelRows rows = readBitmapRows(bytes.data(), bytes.size(), workspace.bitmapPixels);
     // The quality is taken after the bitmap is read, so a broken photo is reported as such
     // whatever the setting.
     const int quality = settings.sKompres();
@@ -26,7 +29,7 @@ void BitmapToJpeg(const std::string& source, const std::string& destination,
     // writing never decodes, so the choice is read like the window's other values and the
     // file is the same for either.
     static_cast<void>(settings.cBit());
-    writeJpegFile(destination, rows, quality);
+    writeJpegFile(destination, rows, quality, workspace.intermediate);
 }
 
 }  // namespace druvenke

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "conversion/photo_workspace.h"
 #include "conversion/pre_conversion_settings.h"
 
 namespace druvenke {
@@ -16,5 +17,8 @@ namespace druvenke {
 // the JPEG writer's errors.
 void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings);
+// The same with the workspace's memory: the bitmap is read into its source buffer.
+void BitmapToJpeg(const std::string& source, const std::string& destination,
+                  const PreConversionSettings& settings, PhotoWorkspace& workspace);
 
 }  // namespace druvenke

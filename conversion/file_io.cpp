@@ -9,7 +9,7 @@
 
 namespace druvenke {
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path)
+void readWholeFile(const std::string& path, ByteBuffer& into)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -19,12 +19,15 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
     std::size_t room = 65536;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
         room = static_cast<std::size_t>(st.st_size) + 1;
-    std::vector<std::uint8_t> data(room);
+    into.resize(0);
+    into.reserve(room);
     std::size_t used = 0;
     for (;;) {
-        if (used == data.size())
-            data.resize(data.size() * 2);
-        const ssize_t got = ::read(fd, data.data() + used, data.size() - used);
+        if (used == into.capacity()) {
+            into.resize(used);
+            into.reserve(used * 2);
+        }
+        const ssize_t got = ::read(fd, into.data() + used, into.capacity() - used);
         if (got == 0)
             break;
         if (got < 0) {
@@ -37,8 +40,14 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
         used += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    data.resize(used);
-    return data;
+    into.resize(used);
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path)
+{
+    ByteBuffer bytes;
+    readWholeFile(path, bytes);
+    return std::vector<std::uint8_t>(bytes.data(), bytes.data() + bytes.size());
 }
 
 CreatedFile::CreatedFile(const std::string& path) : path_(path)

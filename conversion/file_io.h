@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "conversion/byte_buffer.h"
+
 namespace druvenke {
 
-// The whole content of path. Throws ConversionError "Cannot open file ..." when it cannot
-// be opened or read.
+// Reads the whole content of path into `into`, reusing its memory. Throws ConversionError
+// "Cannot open file ..." when it cannot be opened or read.
+void readWholeFile(const std::string& path, ByteBuffer& into);
+// The same into a vector of its own.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
 // A destination file, created (or truncated) on construction. Unless commit() succeeds,

@@ -89,35 +89,38 @@ void convertRow(const jpeg_decompress_struct* codec, RowKind kind, const JSAMPLE
     }
 }
 
-// Reads the decoded rows into out, converting them where they are not RGB already. Holds
-// nothing with a destructor: libjpeg's errors jump out of it.
-void readRows(jpeg_decompress_struct* codec, RowKind kind, RgbPicture* out)
+// Hands the decoded rows to sink as RGB, converting them where they are not RGB already.
+// Rows past height and pixels past width (the size the header promised) are not handed on.
+// Holds nothing with a destructor: libjpeg's errors jump out of it.
+void readRows(jpeg_decompress_struct* codec, RowKind kind, JDIMENSION width, JDIMENSION height,
+              DecodedRowSink* sink)
 {
-    // The picture is sized from the header; the rows land straight in it unless they need
-    // converting first.
-    const JDIMENSION width = std::min<JDIMENSION>(codec->output_width, out->width);
-    const JDIMENSION height = std::min<JDIMENSION>(codec->output_height, out->height);
     const bool direct = kind == RowKind::Rgb && width == codec->output_width;
-    JSAMPARRAY scratch = nullptr;
-    if (!direct)
-        scratch = (*codec->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(codec), JPOOL_IMAGE,
-                                              codec->output_width * componentsOf(kind), 1);
-    while (codec->output_scanline < height) {
-        std::uint8_t* target = out->row(static_cast<int>(codec->output_scanline));
-        if (direct) {
-            jpeg_read_scanlines(codec, &target, 1);
-        } else {
-            jpeg_read_scanlines(codec, scratch, 1);
-            convertRow(codec, kind, scratch[0], target, static_cast<int>(width));
-        }
+    j_common_ptr common = reinterpret_cast<j_common_ptr>(codec);
+    JSAMPARRAY decoded = (*codec->mem->alloc_sarray)(
+        common, JPOOL_IMAGE, codec->output_width * componentsOf(kind), 1);
+    JSAMPROW rgb = decoded[0];
+    if (!direct) {
+        rgb = (*codec->mem->alloc_sarray)(common, JPOOL_IMAGE, width * 3, 1)[0];
+        std::fill(rgb, rgb + width * 3, 0);
+    }
+    const int converted = static_cast<int>(std::min(width, codec->output_width));
+    while (codec->output_scanline < codec->output_height) {
+        const JDIMENSION y = codec->output_scanline;
+        jpeg_read_scanlines(codec, decoded, 1);
+        if (y >= height)
+            continue;
+        if (!direct)
+            convertRow(codec, kind, decoded[0], rgb, converted);
+        sink->takeRow(static_cast<int>(y), rgb);
     }
 }
 
-// With out null, reads the header into *header; otherwise decodes at 1/scaleDenom into *out,
-// which the caller sized from the header. Returns 0 or libjpeg's message code. Nothing with
-// a destructor lives across the setjmp.
+// With sink null, reads the header into *header; otherwise decodes at 1/scaleDenom into
+// sink, width x height rows as the header promised. Returns 0 or libjpeg's message code.
+// Nothing with a destructor lives across the setjmp.
 int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header, int scaleDenom,
-               RgbPicture* out)
+               DecodedRowSink* sink)
 {
     jpeg_decompress_struct codec;
     LibjpegErrorManager errors;
@@ -129,10 +132,10 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header, i
     }
     jpeg_create_decompress(&codec);
     jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
-    if (out == nullptr)
+    if (sink == nullptr)
         jpeg_save_markers(&codec, kApp1, 0xFFFF);
     jpeg_read_header(&codec, TRUE);
-    if (out == nullptr) {
+    if (sink == nullptr) {
         header->width = static_cast<int>(codec.image_width);
         header->height = static_cast<int>(codec.image_height);
         header->orientation = orientationOf(&codec);
@@ -140,11 +143,25 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header, i
         RowKind kind = RowKind::Rgb;
         configure(&codec, scaleDenom, &kind);
         jpeg_start_decompress(&codec);
-        readRows(&codec, kind, out);
+        readRows(&codec, kind, static_cast<JDIMENSION>(scaledSide(header->width, scaleDenom)),
+                 static_cast<JDIMENSION>(scaledSide(header->height, scaleDenom)), sink);
     }
     jpeg_destroy_decompress(&codec);
     return 0;
 }
+
+// Copies the rows into a picture.
+class PictureSink : public DecodedRowSink {
+public:
+    explicit PictureSink(RgbPicture& picture) : picture_(picture) {}
+    void takeRow(int y, const std::uint8_t* pixels) override
+    {
+        std::copy(pixels, pixels + picture_.stride(), picture_.row(y));
+    }
+
+private:
+    RgbPicture& picture_;
+};
 
 }  // namespace
 
@@ -156,13 +173,20 @@ JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
     return header;
 }
 
+void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
+                    int scaleDenom, DecodedRowSink& sink)
+{
+    JpegHeader promised = header;
+    if (const int code = runDecoder(data, size, &promised, scaleDenom, &sink))
+        throw ConversionError(jpegErrorText(code));
+}
+
 RgbPicture decodeJpegScaled(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
                             int scaleDenom)
 {
     RgbPicture picture(scaledSide(header.width, scaleDenom), scaledSide(header.height, scaleDenom));
-    JpegHeader ignored;
-    if (const int code = runDecoder(data, size, &ignored, scaleDenom, &picture))
-        throw ConversionError(jpegErrorText(code));
+    PictureSink sink(picture);
+    decodeJpegRows(data, size, header, scaleDenom, sink);
     return picture;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/decoded_row_sink.h"
 #include "conversion/rgb_picture.h"
 
 namespace druvenke {
@@ -16,6 +17,14 @@ struct JpegHeader {
 
 // Parses the header up to the first scan. Throws ConversionError "JPEG error #n".
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size);
+
+// Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) as
+// decodeJpegScaled does, handing each row to sink as it is decoded, so that the picture is
+// never held whole. The rows are ceil(width / scaleDenom) pixels each, ceil(height /
+// scaleDenom) of them. Throws ConversionError "JPEG error #n"; rows handed on before the
+// error stay handed on.
+void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
+                    int scaleDenom, DecodedRowSink& sink);
 
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) with the
 // floating-point inverse DCT, fancy upsampling and block smoothing, into a picture of the

@@ -14,21 +14,31 @@
 
 namespace druvenke {
 
-// An encoded JPEG stream, in the buffer libjpeg grew it in.
+// An encoded JPEG stream, in the buffer libjpeg grew it in. Encoding into it again reuses
+// that buffer.
 struct EncodedJpeg {
     struct Free {
         void operator()(unsigned char* p) const { std::free(p); }
     };
     std::unique_ptr<unsigned char, Free> bytes;
     std::size_t size = 0;
+    std::size_t capacity = 0;  // bytes usable in the buffer
 };
 
-// Encodes non-empty rows in memory. Throws ConversionError "JPEG error #n".
+// Encodes non-empty rows in memory into out, reusing its buffer. Throws ConversionError
+// "JPEG error #n".
+void encodeJpeg(const PixelRows& rows, int quality, EncodedJpeg& out);
 EncodedJpeg encodeJpeg(const PixelRows& rows, int quality);
 
-// Creates (or replaces) path, encodes the rows and writes them in one piece. Empty rows give
-// an empty file. Throws ConversionError: "Cannot create file ..." when path cannot be
-// created, "JPEG error #n", the I/O error text when writing fails (no truncated file is left).
+// Creates (or replaces) path and writes the encoded stream in one piece (an empty one gives an
+// empty file). Throws ConversionError: "Cannot create file ..." when path cannot be created,
+// the I/O error text when writing fails (no truncated file is left).
+void writeJpegFile(const std::string& path, const EncodedJpeg& encoded);
+
+// Creates (or replaces) path, encodes the rows (into scratch, reusing its buffer) and writes
+// them in one piece. Empty rows give an empty file. Throws as the two above do.
+void writeJpegFile(const std::string& path, const PixelRows& rows, int quality,
+                   EncodedJpeg& scratch);
 void writeJpegFile(const std::string& path, const PixelRows& rows, int quality);
 void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality);
 

@@ -8,8 +8,8 @@
 
 namespace druvenke {
 
-RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
-                              int boxHeight)
+void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
+                    RgbPicture& canvas)
 {
     // An empty file has no header; its 0 x 0 size fails in the fit.
     JpegHeader header;
@@ -18,24 +18,37 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
     const bool turned = header.orientation >= 5;
     const BoxFit fit = FitToBox(turned ? header.height : header.width,
                                 turned ? header.width : header.height, boxWidth, boxHeight);
-    RgbPicture canvas(fit.width, fit.height, 255);
+    canvas.reshape(fit.width, fit.height, 255);
     // Decoding at 1/s leaves at most a reduction by 2 for the stretch; beyond 16 times the
-    // box the whole picture is still stretched onto the canvas.
-    const RgbPicture decoded = decodeJpegScaled(data, size, header, fit.scaleDenom);
-    stretchOnto(decoded, header.orientation, canvas);
+    // box the whole picture is still stretched onto the canvas. Each decoded row goes
+    // straight onto the canvas.
+    NearestStretch stretch(scaledSide(header.width, fit.scaleDenom),
+                           scaledSide(header.height, fit.scaleDenom), header.orientation, canvas);
+    decodeJpegRows(data, size, header, fit.scaleDenom, stretch);
+}
+
+RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
+                              int boxHeight)
+{
+    RgbPicture canvas;
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas);
     return canvas;
+}
+
+void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
+                      RgbPicture& canvas, EncodedJpeg& result)
+{
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas);
+    encodeJpeg(rowsOf(canvas), kResultQuality, result);
 }
 
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
                  int boxHeight)
 {
-    ResizeToBox(readWholeFile(source), destination, boxWidth, boxHeight);
-}
-
-void ResizeToBox(const std::vector<std::uint8_t>& photo, const std::string& destination,
-                 int boxWidth, int boxHeight)
-{
-    const RgbPicture canvas = ResizeJpegInMemory(photo.data(), photo.size(), boxWidth, boxHeight);
+    ByteBuffer photo;
+    readWholeFile(source, photo);
+    RgbPicture canvas;
+    resizeJpegOnto(photo.data(), photo.size(), boxWidth, boxHeight, canvas);
     writeJpegFile(destination, canvas, kResultQuality);
 }
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "conversion/jpeg_writer.h"
 #include "conversion/rgb_picture.h"
 
 namespace druvenke {
@@ -21,6 +21,16 @@ inline constexpr int kResultQuality = 90;
 RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
                               int boxHeight);
 
+// The same onto canvas, whose memory is reused: it becomes the fitted size.
+void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
+                    RgbPicture& canvas);
+
+// The resize of a photo held in memory, encoded at quality 90 into result (its buffer
+// reused). canvas is working memory. Throws as ResizeJpegInMemory does, and "JPEG error #n"
+// when encoding fails.
+void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
+                      RgbPicture& canvas, EncodedJpeg& result);
+
 // Reads source whole, resizes it as ResizeJpegInMemory does and writes the result to
 // destination at quality 90. Throws ConversionError with ResizeJpegInMemory's texts,
 // "Cannot open file ..." for an unreadable source, "Cannot create file ..." for a
@@ -28,9 +38,5 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
 // destination is not touched unless the photo could be resized.
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
                  int boxHeight);
-
-// The same for a photo already read into memory.
-void ResizeToBox(const std::vector<std::uint8_t>& photo, const std::string& destination,
-                 int boxWidth, int boxHeight);
 
 }  // namespace druvenke

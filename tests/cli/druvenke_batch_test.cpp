@@ -21,7 +21,7 @@ namespace {
 
 using test::TempFolder;
 
-const std::string kUsage = "usage: druvenke-batch [--quiet] FOLDER [NAME...]\n";
+const std::string kUsage = "usage: druvenke-batch [--quiet] [--jobs N] FOLDER [NAME...]\n";
 
 struct Outcome {
     int exitCode = -1;
@@ -112,7 +112,7 @@ TEST_F(DruvenkeBatch, WithoutNamesConvertsEveryListedPhotoInListOrder)
 
 TEST_F(DruvenkeBatch, ConvertsTheNamedPhotosInTheOrderGiven)
 {
-    const Outcome outcome = runBatch({"--quiet", folder.path(), "c.bmp", "b.jpg"});
+    const Outcome outcome = runBatch({"--quiet", "--jobs", "2", folder.path(), "c.bmp", "b.jpg"});
 
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n");
@@ -136,6 +136,13 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
         {{""}, 1, "", "Zgjidh direktorine ...\n"},
         {{}, 2, "", "druvenke-batch: no FOLDER given\n" + kUsage},
         {{"--fast", folder.path()}, 2, "", "druvenke-batch: unknown option --fast\n" + kUsage},
+        {{"--jobs", "0", folder.path()}, 2, "",
+         "druvenke-batch: --jobs takes a number from 1 to 256, not \"0\"\n" + kUsage},
+        {{"--jobs=257", folder.path()}, 2, "",
+         "druvenke-batch: --jobs takes a number from 1 to 256, not \"257\"\n" + kUsage},
+        {{"--jobs", "-3", folder.path()}, 2, "",
+         "druvenke-batch: --jobs takes a number from 1 to 256, not \"-3\"\n" + kUsage},
+        {{"--jobs"}, 2, "", "druvenke-batch: --jobs needs a number\n" + kUsage},
         {{folder.path(), "../b.jpg"}, 2, "",
          "druvenke-batch: not a bare file name: \"../b.jpg\"\n" + kUsage},
         {{"--help"}, 0, kUsage, ""},

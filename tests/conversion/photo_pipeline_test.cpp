@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/photo_pipeline.h"
+
+namespace druvenke {
+namespace {
+
+// What the steps of one test did, in the order it happened.
+struct Journal {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> events;
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> finishedElsewhere{false};
+    std::atomic<bool> workedOnCaller{false};
+
+    void add(const std::string& event)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            events.push_back(event);
+        }
+        changed.notify_all();
+    }
+    // Waits (at most 10 s, so that a fault fails instead of hanging) until event happened.
+    bool await(const std::string& event)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] {
+            return std::find(events.begin(), events.end(), event) != events.end();
+        });
+    }
+    std::vector<std::string> finishesAndDrops()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> kept;
+        for (const std::string& e : events)
+            if (e[0] == 'f' || e[0] == 'd')
+                kept.push_back(e);
+        return kept;
+    }
+    std::size_t position(const std::string& event)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<std::size_t>(std::find(events.begin(), events.end(), event) -
+                                        events.begin());
+    }
+};
+
+struct RecordingStep : PipelineStep {
+    RecordingStep(Journal& journal, int index) : journal(journal), id(std::to_string(index)) {}
+
+    void work(PhotoWorkspace&) override
+    {
+        if (std::this_thread::get_id() == journal.caller)
+            journal.workedOnCaller = true;
+        if (!waitFor.empty() && !journal.await(waitFor))
+            journal.add("timed out " + id);
+        journal.add("w" + id);
+        if (fails)
+            throw std::runtime_error("step " + id + " failed");
+    }
+    void finish() override
+    {
+        if (std::this_thread::get_id() != journal.caller)
+            journal.finishedElsewhere = true;
+        journal.add("f" + id);
+    }
+    void drop() noexcept override { journal.add("d" + id); }
+
+    Journal& journal;
+    std::string id;
+    std::string waitFor;  // an event this step's work waits for
+    bool fails = false;
+};
+
+TEST(PhotoPipeline, FinishesInQueueOrderOnTheCallingThreadWhateverOrderTheWorkEnds)
+{
+    Journal journal;
+    {
+        PhotoPipeline pipeline(3);
+        for (int i = 0; i < 6; ++i) {
+            auto step = std::make_unique<RecordingStep>(journal, i);
+            // The first photo ends only after the third: later work must wait its turn.
+            if (i == 0)
+                step->waitFor = "w2";
+            pipeline.push(std::move(step));
+        }
+        pipeline.finishAll();
+    }
+    EXPECT_EQ(journal.finishesAndDrops(),
+              (std::vector<std::string>{"f0", "f1", "f2", "f3", "f4", "f5"}));
+    EXPECT_LT(journal.position("w2"), journal.position("w0"));
+    EXPECT_FALSE(journal.finishedElsewhere);
+    EXPECT_FALSE(journal.workedOnCaller);
+}
+
+TEST(PhotoPipeline, WithoutWorkersEachStepIsWorkedAndFinishedInTurnOnTheCallingThread)
+{
+    Journal journal;
+    PhotoPipeline pipeline(0);
+    for (int i = 0; i < 3; ++i)
+        pipeline.push(std::make_unique<RecordingStep>(journal, i));
+    pipeline.finishAll();
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"w0", "f0", "w1", "f1", "w2", "f2"}));
+}
+
+TEST(PhotoPipeline, AFailureFinishesNothingLaterAndDropsEveryLaterStepOnceItsWorkEnded)
+{
+    for (const int workers : {0, 2}) {
+        SCOPED_TRACE(workers);
+        Journal journal;
+        std::string error;
+        try {
+            PhotoPipeline pipeline(workers);
+            for (int i = 0; i < 12; ++i) {
+                auto step = std::make_unique<RecordingStep>(journal, i);
+                step->fails = i == 1;
+                // With workers, the step after the failing one is still at work when the
+                // failure is met, and must be waited for.
+                if (workers > 0 && i == 2)
+                    step->waitFor = "w3";
+                pipeline.push(std::move(step));
+            }
+            pipeline.finishAll();
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "step 1 failed");
+        const std::vector<std::string> seen = journal.finishesAndDrops();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen[0], "f0");
+        std::vector<std::string> expectedDrops;
+        for (int i = 2; i < static_cast<int>(seen.size()) + 1; ++i)
+            expectedDrops.push_back("d" + std::to_string(i));
+        EXPECT_EQ(std::vector<std::string>(seen.begin() + 1, seen.end()), expectedDrops);
+        // Every step that began its work ended it before it was dropped.
+        for (int i = 2; i < 12; ++i) {
+            const std::string id = std::to_string(i);
+            if (journal.position("w" + id) < journal.events.size()) {
+                EXPECT_LT(journal.position("w" + id), journal.position("d" + id)) << id;
+            }
+        }
+        EXPECT_EQ(journal.position("timed out 2"), journal.events.size());
+    }
+}
+
+}  // namespace
+}  // namespace druvenke
