@@ -65,6 +65,7 @@ struct RecordingStep : PipelineStep {
     {
         if (std::this_thread::get_id() == journal.caller)
             journal.workedOnCaller = true;
+        journal.add("s" + id);
         if (!waitFor.empty() && !journal.await(waitFor))
             journal.add("timed out " + id);
         journal.add("w" + id);
@@ -113,7 +114,8 @@ TEST(PhotoPipeline, WithoutWorkersEachStepIsWorkedAndFinishedInTurnOnTheCallingT
     for (int i = 0; i < 3; ++i)
         pipeline.push(std::make_unique<RecordingStep>(journal, i));
     pipeline.finishAll();
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"w0", "f0", "w1", "f1", "w2", "f2"}));
+    EXPECT_EQ(journal.events, (std::vector<std::string>{"s0", "w0", "f0", "s1", "w1", "f1", "s2",
+                                                        "w2", "f2"}));
 }
 
 TEST(PhotoPipeline, AFailureFinishesNothingLaterAndDropsEveryLaterStepOnceItsWorkEnded)
@@ -127,10 +129,12 @@ TEST(PhotoPipeline, AFailureFinishesNothingLaterAndDropsEveryLaterStepOnceItsWor
             for (int i = 0; i < 12; ++i) {
                 auto step = std::make_unique<RecordingStep>(journal, i);
                 step->fails = i == 1;
-                // With workers, the step after the failing one is still at work when the
-                // failure is met, and must be waited for.
+                // With workers, the failing step fails only once the next one has begun,
+                // which then ends about when the failure is met: it must be waited for.
+                if (workers > 0 && i == 1)
+                    step->waitFor = "s2";
                 if (workers > 0 && i == 2)
-                    step->waitFor = "w3";
+                    step->waitFor = "w1";
                 pipeline.push(std::move(step));
             }
             pipeline.finishAll();
@@ -148,11 +152,12 @@ TEST(PhotoPipeline, AFailureFinishesNothingLaterAndDropsEveryLaterStepOnceItsWor
         // Every step that began its work ended it before it was dropped.
         for (int i = 2; i < 12; ++i) {
             const std::string id = std::to_string(i);
-            if (journal.position("w" + id) < journal.events.size()) {
+            if (journal.position("s" + id) < journal.events.size()) {
                 EXPECT_LT(journal.position("w" + id), journal.position("d" + id)) << id;
             }
         }
-        EXPECT_EQ(journal.position("timed out 2"), journal.events.size());
+        for (const std::string& event : journal.events)
+            EXPECT_EQ(event.find("timed out"), std::string::npos) << event;
     }
 }
 
