@@ -140,6 +140,11 @@ std::size_t workingSet(const bench::BenchPhoto& photo, std::size_t source,
     return source + (photo.bitmap ? intermediate : 0) + decoded + canvas + result;
 }
 
+double fastest(const std::vector<double>& times)
+{
+    return *std::min_element(times.begin(), times.end());
+}
+
 struct Medians {
     double one, all, floors;
 };
@@ -210,12 +215,16 @@ int main(int argc, char** argv)
 
     std::printf("set: %zu photos (3 BMP), %.0f megapixels, %.0f MB on disk; %d cores\n",
                 std::size(kPhotos), megapixels, megabytes, cores);
-    std::printf("sum of floors, in process:   %.0f ms (median of %d rounds)\n", m.floors * 1e3,
-                rounds);
-    std::printf("druvenke-batch --jobs 1:     %.0f ms, %.0f ms processor, peak %.1f MB\n",
-                m.one * 1e3, bench::median(oneProcessor) * 1e3, onePeak / 1e6);
-    std::printf("druvenke-batch --jobs %d:     %.0f ms, %.0f ms processor, peak %.1f MB\n", cores,
-                m.all * 1e3, bench::median(allProcessor) * 1e3, allPeak / 1e6);
+    std::printf("sum of floors, in process:   %.0f ms (fastest %.0f; medians of %d rounds)\n",
+                m.floors * 1e3, fastest(floors) * 1e3, rounds);
+    std::printf("druvenke-batch --jobs 1:     %.0f ms (fastest %.0f), %.0f ms processor, "
+                "peak %.1f MB\n",
+                m.one * 1e3, fastest(one) * 1e3, bench::median(oneProcessor) * 1e3,
+                onePeak / 1e6);
+    std::printf("druvenke-batch --jobs %d:     %.0f ms (fastest %.0f), %.0f ms processor, "
+                "peak %.1f MB\n",
+                cores, m.all * 1e3, fastest(all) * 1e3, bench::median(allProcessor) * 1e3,
+                allPeak / 1e6);
     std::printf("--jobs 1 against the floors: %.3f (target at most 1.10)\n", overFloors);
     bool met = overFloors <= 1.10;
     if (cores >= 2) {
