@@ -1,0 +1,10 @@
+// The window's pictures (":/pictures/banner.png", ":/pictures/glyph.png") are compiled into
+// the static window library, whose resources register only when something names them; call
+// this once before loading them (more calls do no harm).
+#pragma once
+
+namespace druvenke {
+
+void initWindowResources();
+
+}  // namespace druvenke
