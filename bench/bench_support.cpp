@@ -51,7 +51,11 @@ void encodeBitmapRows(const std::vector<std::uint8_t>& bitmap, int width, int he
     }
     jpeg_finish_compress(&codec);
     jpeg_destroy_compress(&codec);
-    CreatedFile(destination).commit(buffer, size);
+    // Written plainly, in place: the floor is libjpeg-turbo's work and one write.
+    if (std::FILE* out = std::fopen(destination.c_str(), "wb")) {
+        std::fwrite(buffer, 1, size, out);
+        std::fclose(out);
+    }
     std::free(buffer);
 }
 

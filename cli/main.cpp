@@ -1,11 +1,14 @@
 // druvenke-batch: the window's batch conversion, run from a terminal.
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <unistd.h>
 
 #include "cli/command_line.h"
+#include "cli/interruption.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_host.h"
+#include "cli/terminal_text.h"
 #include "conversion/batch_run.h"
 #include "conversion/conversion_error.h"
 #include "conversion/path_forms.h"
@@ -24,7 +27,21 @@ constexpr const char* kHelp =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
+    "A photo that fails is named on the line before the error; a damaged photo that still\n"
+    "converts is named in a warning. Interrupted, it removes what it had half-written.\n"
+    "\n"
     "Exit status: 0 converted, 1 a photo or folder failed (earlier results stay), 2 bad usage.\n";
+
+// Which photo failed, on the line before the error text.
+void reportFailure(const std::exception& failure)
+{
+    if (const auto* photo = dynamic_cast<const druvenke::PhotoFailure*>(&failure)) {
+        std::fprintf(stderr, "druvenke-batch: photo %d \"%s\" failed:\n", photo->n(),
+                     druvenke::escapeControls(photo->name()).c_str());
+    }
+    const std::string text = druvenke::errorBoxText(druvenke::failureText(failure));
+    std::fprintf(stderr, "%s\n", druvenke::escapeControls(text).c_str());
+}
 
 int convert(const druvenke::CommandLine& line)
 {
@@ -37,9 +54,9 @@ int convert(const druvenke::CommandLine& line)
         druvenke::TerminalHost host(line.folder, std::move(names), progress);
         druvenke::btKonvertClick(host, line.jobs);
         return 0;
-    } catch (const std::exception& e) {
+    } catch (const std::exception& failure) {
         progress.finish();
-        std::fprintf(stderr, "%s\n", druvenke::errorBoxText(e.what()).c_str());
+        reportFailure(failure);
         return 1;
     }
 }
@@ -57,11 +74,12 @@ int main(int argc, char** argv)
         std::printf("druvenke-batch %s\n", DRUVENKE_VERSION);
         return 0;
     case druvenke::CommandLine::Action::Usage:
-        std::fprintf(stderr, "druvenke-batch: %s\n%s\n", line.problem.c_str(),
-                     druvenke::kUsageLine);
+        std::fprintf(stderr, "druvenke-batch: %s\n%s\n",
+                     druvenke::escapeControls(line.problem).c_str(), druvenke::kUsageLine);
         return 2;
     case druvenke::CommandLine::Action::Convert:
         break;
     }
+    druvenke::removeInFlightFilesOnSignals();
     return convert(line);
 }

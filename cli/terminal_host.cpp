@@ -1,5 +1,6 @@
 #include "cli/terminal_host.h"
 
+#include "cli/terminal_text.h"
 #include "conversion/photo_listing.h"
 
 namespace druvenke {
@@ -18,6 +19,13 @@ void TerminalHost::showMessage(const std::string& text, const std::string&)
 void TerminalHost::ShowFolder(const std::string& path)
 {
     listPhotos(path);
+}
+
+void TerminalHost::photoWarning(int n, const std::string& name, const std::string& text)
+{
+    progress_.finish();
+    std::fprintf(stderr, "druvenke-batch: warning: photo %d \"%s\": %s\n", n,
+                 escapeControls(name).c_str(), escapeControls(text).c_str());
 }
 
 }  // namespace druvenke

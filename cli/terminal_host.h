@@ -36,6 +36,8 @@ public:
     void openFolder(const std::string&) override {}
     void ShowFolder(const std::string& path) override;
     void attachTreeNotification() override {}
+    // "druvenke-batch: warning: photo n "name": text" on stderr.
+    void photoWarning(int n, const std::string& name, const std::string& text) override;
 
 private:
     std::string folder_;

@@ -1,12 +1,12 @@
 #include "conversion/batch_run.h"
 
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <sys/stat.h>
 
-#include "conversion/bitmap_to_jpeg.h"
 #include "conversion/conversion_error.h"
 #include "conversion/file_io.h"
 #include "conversion/intermediate_file.h"
@@ -15,6 +15,7 @@
 #include "conversion/photo_pipeline.h"
 #include "conversion/read_ahead.h"
 #include "conversion/resize_to_box.h"
+#include "conversion/same_folder.h"
 
 namespace druvenke {
 namespace {
@@ -42,6 +43,7 @@ private:
 // Everything one photo's conversion needs, read from the host on the run's own thread.
 struct PhotoTask {
     int n;
+    std::string name;
     std::string source;
     std::string photoFolder;
     bool bitmap;
@@ -57,7 +59,7 @@ PhotoTask photoTask(const ConversionHost& host, int row, int n, const std::strin
     const std::string name = host.itemName(row);
     // Sources come from the folder the list shows: after a run that is the output folder,
     // and the user's selection there means those files.
-    PhotoTask task{n, joinPath(host.listFolder(), name), photoFolder, isBitmapName(name),
+    PhotoTask task{n,     name, joinPath(host.listFolder(), name), photoFolder, isBitmapName(name),
                    std::nullopt, 0, 0, readAhead.takeSource(row)};
     if (task.bitmap)
         task.settings.emplace(host);
@@ -66,46 +68,50 @@ PhotoTask photoTask(const ConversionHost& host, int row, int n, const std::strin
     return task;
 }
 
-// The intermediate goes into the photo folder; it stays behind when the resize fails, so
-// the user can see how far the photo got.
-void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result,
-                   std::optional<IntermediateFile>& intermediate)
+// Runs step, turning what it throws into a PhotoFailure that names the photo.
+template <typename Step>
+void asPhoto(const PhotoTask& task, const Step& step)
 {
-    intermediate.emplace(task.photoFolder, task.n);
     try {
-        BitmapToJpeg(task.source, intermediate->path(), *task.settings, workspace);
-    } catch (...) {
-        // Nothing was written into the claimed name: give it back.
-        intermediate->remove();
-        intermediate.reset();
-        throw;
+        step();
+    } catch (const std::exception& failure) {
+        throw PhotoFailure(task.n, task.name, failureText(failure));
     }
-    readWholeFile(intermediate->path(), workspace.source);
+}
+
+// The intermediate goes into the photo folder and is gone again when this returns or throws.
+void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result)
+{
+    const IntermediateFile intermediate(task.source, task.photoFolder, task.n, *task.settings,
+                                        workspace);
+    readWholeFile(intermediate.path(), workspace.source);
     resizeJpegToJpeg(workspace.source.data(), workspace.source.size(), task.boxWidth,
                      task.boxHeight, workspace.canvas, result);
-    intermediate->remove();
-    intermediate.reset();
 }
 
 // One photo's conversion up to its encoded result, on whichever thread runs it; it touches
-// no host and nothing of another photo. intermediate holds a bitmap's intermediate file
-// while it exists.
-void convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result,
-                  std::optional<IntermediateFile>& intermediate)
+// no host and nothing of another photo. Returns libjpeg's warning when the photo's data is
+// damaged, else "". Throws PhotoFailure, which names the photo, with the text of whatever
+// failed.
+std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result)
 {
-    if (task.bitmap) {
-        convertBitmap(task, workspace, result, intermediate);
-        return;
-    }
-    if (!task.keptSource)
-        readWholeFile(task.source, workspace.source);
-    const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
-    resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
-                     workspace.canvas, result);
+    std::string warning;
+    asPhoto(task, [&] {
+        if (task.bitmap) {
+            convertBitmap(task, workspace, result);
+            return;
+        }
+        if (!task.keptSource)
+            readWholeFile(task.source, workspace.source);
+        const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
+        resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
+                         workspace.canvas, result, &warning);
+    });
+    return warning;
 }
 
-// A selected row: converted on a worker, then written as result n and shown on the gauge
-// in list order.
+// A selected row: converted on a worker, then written as result n, reported and shown on the
+// gauge in list order.
 class PhotoStep final : public PipelineStep {
 public:
     PhotoStep(PhotoTask task, const std::string& destination, int gaugePosition,
@@ -115,19 +121,15 @@ public:
 
     void work(PhotoWorkspace& workspace) override
     {
-        convertPhoto(task_, workspace, result_, intermediate_);
+        warning_ = convertPhoto(task_, workspace, result_);
     }
     void finish() override
     {
         readAhead_.beforeResult(task_.n);
-        writeJpegFile(destination_, result_);
+        asPhoto(task_, [this] { writeJpegFile(destination_, result_); });
+        if (!warning_.empty())
+            host_.photoWarning(task_.n, task_.name, warning_);
         host_.setGaugePosition(gaugePosition_);
-    }
-    // A later photo than the one that failed leaves nothing behind.
-    void drop() noexcept override
-    {
-        if (intermediate_)
-            intermediate_->remove();
     }
 
 private:
@@ -137,7 +139,7 @@ private:
     ConversionHost& host_;
     ReadAhead& readAhead_;
     EncodedJpeg result_;
-    std::optional<IntermediateFile> intermediate_;
+    std::string warning_;
 };
 
 // An unselected row: the gauge moves on once the rows before it are done.
@@ -198,11 +200,12 @@ void btKonvertClick(ConversionHost& host, int jobs)
     host.setGaugePosition(0);
     host.setGaugeMaximum(count);
     btTestClick(host);
+    refuseOutputFolderInPlaceOfPhotos(photoFolder);
 
     const std::string output = outputFolder(photoFolder);
     ReadAhead readAhead(host, output);
-    // Declared last, so that on a failure it stops and drops its photos while everything
-    // they refer to is still there.
+    // Declared last, so that on a failure it stops, and waits for, the work on later photos
+    // while everything they refer to is still there.
     PhotoPipeline pipeline(workersForJobs(jobs));
     int n = 0;
     for (int i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 // The batch run behind the convert button, and its output folder check. Both talk to their
-// front end only through ConversionHost and never catch: any ConversionError (with the text
-// the user sees) leaves at once; photos converted before it stay.
+// front end only through ConversionHost: any ConversionError (with the text the user sees)
+// leaves at once; photos converted before it stay, nothing of the failing photo does. A
+// photo's own failure is a PhotoFailure naming it, also when memory ran out ("Out of memory").
 #pragma once
 
 #include <string>
@@ -22,13 +23,15 @@ inline constexpr int kAllCores = 0;
 
 // Converts the selected rows into 1.jpg, 2.jpg, ... in the output folder, then reports,
 // opens the output folder and points the list at it. Throws "Zgjidh direktorine ..." before
-// touching anything when the photo folder is blank.
+// touching anything when the photo folder is blank, and outputIsPhotoFolderText before
+// writing anything when the output folder leads back to the photo folder.
 //
 // Photos are converted side by side on `jobs` threads (1: on the calling thread alone), but
 // everything the run shows or writes keeps list order: results are written as 1.jpg, 2.jpg,
-// ... in turn, the gauge moves after each row in turn, and the host is called only from the
-// calling thread. When photo k fails, results 1 to k-1 are written and nothing later is
-// written or left behind; work begun on later photos is waited for before this returns.
+// ... in turn, the gauge moves after each row in turn, damaged photos are reported in turn,
+// and the host is called only from the calling thread. When photo k fails, results 1 to k-1
+// are written and nothing later is written or left behind; work begun on later photos is
+// waited for before this returns.
 void btKonvertClick(ConversionHost& host, int jobs = kAllCores);
 
 }  // namespace druvenke

@@ -358,8 +358,11 @@ private:
     int row_ = 0;  // counted in stored order, like the plain rows
 };
 
-RgbPicture decodePicture(const std::uint8_t* data, std::size_t size, const Layout& layout)
+RgbPicture decodePicture(const std::uint8_t* data, std::size_t size, const Layout& layout,
+                         std::size_t budget)
 {
+    if (size + static_cast<std::size_t>(layout.width) * layout.height * 3 > budget)
+        throw ConversionError(memoryBudgetText(budget));
     RgbPicture picture(layout.width, layout.height);
     const PixelForm form(data, layout);
     if (layout.compression == kRle8 || layout.compression == kRle4)
@@ -392,21 +395,22 @@ PixelRows storedRows(const std::uint8_t* data, const Layout& layout)
 
 }  // namespace
 
-RgbPicture readBitmap(const std::uint8_t* data, std::size_t size)
+RgbPicture readBitmap(const std::uint8_t* data, std::size_t size, std::size_t budget)
 {
     if (size == 0)
         return {};
-    return decodePicture(data, size, readLayout(data, size));
+    return decodePicture(data, size, readLayout(data, size), budget);
 }
 
-PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage)
+PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage,
+                         std::size_t budget)
 {
     if (size == 0)
         return {};
     const Layout layout = readLayout(data, size);
     if (storedRowsUsable(size, layout))
         return storedRows(data, layout);
-    storage = decodePicture(data, size, layout);
+    storage = decodePicture(data, size, layout, budget);
     return rowsOf(storage);
 }
 

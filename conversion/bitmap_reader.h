@@ -25,12 +25,14 @@
 //   of taking a colour from the palette.
 // - Each side is at most 65500 pixels, since JPEG can hold no more, and the picture at most
 //   2^28 pixels (768 MiB), far above any camera photo; both are checked in 64 bits before
-//   anything is allocated, so a small file claiming a huge picture fails at once.
+//   anything is allocated, so a small file claiming a huge picture fails at once. A picture
+//   that must be decoded into storage also counts, with the file, against a memory budget.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/memory_budget.h"
 #include "conversion/pixel_rows.h"
 #include "conversion/rgb_picture.h"
 
@@ -43,14 +45,17 @@ struct BitmapSize {
 
 // The picture of the bitmap in data[0, size), rows from the top down. An empty input gives an
 // empty picture. Throws ConversionError "Bitmap image is not valid" (no "BM", planes other
-// than 1, a form listed above as unread, a side of 0 or too large a picture) or "Stream read
-// error" (shorter than the file header, the info header, the masks or the colour table).
-RgbPicture readBitmap(const std::uint8_t* data, std::size_t size);
+// than 1, a form listed above as unread, a side of 0 or too large a picture), "Stream read
+// error" (shorter than the file header, the info header, the masks or the colour table) or
+// memoryBudgetText (size + the picture's bytes exceed budget).
+RgbPicture readBitmap(const std::uint8_t* data, std::size_t size,
+                      std::size_t budget = kMemoryBudget);
 
 // The same picture as rows for the JPEG writer. Plain 24-bit rows that the file holds whole
 // are handed over where they lie in data (blue first), without a copy; any other form is
 // decoded into storage. data and storage must outlive the rows. Throws as readBitmap does.
-PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage);
+PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage,
+                         std::size_t budget = kMemoryBudget);
 
 // The size readBitmap would return, after the same checks of the headers; nothing is
 // decoded or allocated.

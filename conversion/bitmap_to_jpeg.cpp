@@ -1,21 +1,18 @@
 #include "conversion/bitmap_to_jpeg.h"
 
+#include <functional>
+
 #include "conversion/bitmap_reader.h"
 #include "conversion/conversion_error.h"
 #include "conversion/file_io.h"
 #include "conversion/jpeg_writer.h"
 
 namespace druvenke {
+namespace {
 
-void BitmapToJpeg(const std::string& source, const std::string& destination,
-                  const PreConversionSettings& settings)
-{
-    PhotoWorkspace workspace;
-    BitmapToJpeg(source, destination, settings, workspace);
-}
-
-void BitmapToJpeg(const std::string& source, const std::string& destination,
-                  const PreConversionSettings& settings, PhotoWorkspace& workspace)
+// Reads and checks everything, then hands the rows and the quality to write.
+void preConvert(const std::string& source, const PreConversionSettings& settings,
+                PhotoWorkspace& workspace, const std::function<void(const PixelRows&, int)>& write)
 {
     ByteBuffer& bytes = workspace.source;
     readWholeFile(source, bytes);
@@ -29,7 +26,26 @@ void BitmapToJpeg(const std::string& source, const std::string& destination,
     // writing never decodes, so the choice is read like the window's other values and the
     // file is the same for either.
     static_cast<void>(settings.cBit());
-    writeJpegFile(destination, rows, quality, workspace.intermediate);
+    write(rows, quality);
+}
+
+}  // namespace
+
+void BitmapToJpeg(const std::string& source, const std::string& destination,
+                  const PreConversionSettings& settings)
+{
+    PhotoWorkspace workspace;
+    preConvert(source, settings, workspace, [&](const PixelRows& rows, int quality) {
+        writeJpegFile(destination, rows, quality);
+    });
+}
+
+void BitmapToJpeg(const std::string& source, PendingFile& file,
+                  const PreConversionSettings& settings, PhotoWorkspace& workspace)
+{
+    preConvert(source, settings, workspace, [&](const PixelRows& rows, int quality) {
+        writeJpegInto(file, rows, quality, workspace.intermediate);
+    });
 }
 
 }  // namespace druvenke

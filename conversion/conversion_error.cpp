@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace druvenke {
 
@@ -48,7 +49,37 @@ std::string jpegErrorText(int messageCode)
 
 std::string cannotOpenText(const std::string& path, int errnum)
 {
-    return "Cannot open file \"" + path + "\". " + systemErrorText(errnum);
+    return cannotOpenText(path, systemErrorText(errnum));
+}
+
+std::string cannotOpenText(const std::string& path, const std::string& reason)
+{
+    return "Cannot open file \"" + path + "\". " + reason;
+}
+
+std::string memoryBudgetText(std::size_t budget)
+{
+    return "Photo too large: it would need more than " + std::to_string(budget >> 20) +
+           " MB of memory";
+}
+
+std::string scanLimitText(int limit)
+{
+    return "JPEG file has more than " + std::to_string(limit) + " scans";
+}
+
+std::string outputIsPhotoFolderText(const std::string& outputFolder)
+{
+    return "Output folder \"" + outputFolder + "\" is the photo folder itself";
+}
+
+std::string failureText(const std::exception& failure)
+{
+    // A vector asked for more than it can hold fails the same way, before asking.
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr ||
+        dynamic_cast<const std::length_error*>(&failure) != nullptr)
+        return text::kOutOfMemory;
+    return failure.what();
 }
 
 std::string cannotCreateText(const std::string& path, int errnum)

@@ -3,6 +3,8 @@
 // the error box's closing full stop (errorBoxText).
 #pragma once
 
+#include <cstddef>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +16,22 @@ public:
     explicit ConversionError(const std::string& text) : std::runtime_error(text) {}
 };
 
+// A failure of one photo of a run: what() is the same text, and the photo is named, so that a
+// front end can say which photo failed. n is its sequence number, name its bare file name.
+class PhotoFailure : public ConversionError {
+public:
+    PhotoFailure(int n, std::string name, const std::string& text)
+        : ConversionError(text), n_(n), name_(std::move(name))
+    {
+    }
+    int n() const { return n_; }
+    const std::string& name() const { return name_; }
+
+private:
+    int n_;
+    std::string name_;
+};
+
 namespace text {
 inline constexpr const char* kFloatDivisionByZero = "Floating point division by zero";
 inline constexpr const char* kInvalidFloatOperation = "Invalid floating point operation";
@@ -21,7 +39,27 @@ inline constexpr const char* kRangeCheck = "Range check error";
 inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 inline constexpr const char* kStreamRead = "Stream read error";
 inline constexpr const char* kChooseFolder = "Zgjidh direktorine ...";
+// The platform's own text when memory runs out, never a library's internal name.
+inline constexpr const char* kOutOfMemory = "Out of memory";
+// The reason given for a source that is a FIFO, a device or a socket.
+inline constexpr const char* kNotRegularFile = "Not a regular file";
 }  // namespace text
+
+// "Photo too large: it would need more than 1024 MB of memory", for a photo whose decoding
+// would take more than budget bytes.
+std::string memoryBudgetText(std::size_t budget);
+
+// "JPEG file has more than 500 scans": real photos have a few dozen at most, and each scan
+// costs a pass over the whole picture.
+std::string scanLimitText(int limit);
+
+// "Output folder "path" is the photo folder itself", for a "Foto per Tarvoleni" that leads
+// back to its own photo folder: its results would replace the user's photos.
+std::string outputIsPhotoFolderText(const std::string& outputFolder);
+
+// The user-facing text of any exception a run lets out: "Out of memory" for a failed
+// allocation, what() for everything else.
+std::string failureText(const std::exception& failure);
 
 // The system's description of errnum, without trailing blanks, control characters and
 // full stops.
@@ -35,6 +73,8 @@ std::string jpegErrorText(int messageCode);
 
 // "Cannot open file "path". <system text>" for a file that cannot be read.
 std::string cannotOpenText(const std::string& path, int errnum);
+// "Cannot open file "path". <reason>".
+std::string cannotOpenText(const std::string& path, const std::string& reason);
 
 // "Cannot create file "path". <system text>" for a file that cannot be written.
 std::string cannotCreateText(const std::string& path, int errnum);

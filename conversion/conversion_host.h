@@ -43,6 +43,11 @@ public:
     // Points the file list at path.
     virtual void ShowFolder(const std::string& path) = 0;
     virtual void attachTreeNotification() = 0;
+    // Photo n (bare name) was converted although its data is damaged: text is libjpeg's
+    // warning ("Premature end of JPEG file", ...). The window shows nothing for it.
+    virtual void photoWarning(int /*n*/, const std::string& /*name*/, const std::string& /*text*/)
+    {
+    }
 };
 
 }  // namespace druvenke

@@ -1,5 +1,6 @@
 #include "conversion/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,24 +9,61 @@
 #include "conversion/conversion_error.h"
 
 namespace druvenke {
+namespace {
 
-void readWholeFile(const std::string& path, ByteBuffer& into)
+// Refuses anything but a regular file, naming it as a file that cannot be opened.
+void requireRegular(const std::string& path, const struct stat& st)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (S_ISDIR(st.st_mode))
+        throw ConversionError(cannotOpenText(path, EISDIR));
+    if (!S_ISREG(st.st_mode))
+        throw ConversionError(cannotOpenText(path, text::kNotRegularFile));
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t largest)
+{
+    // Looked at before opening: opening a device can already do something.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        throw ConversionError(cannotOpenText(path, errno));
+    requireRegular(path, st);
+    // Without blocking: a FIFO put in its place since would wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         throw ConversionError(cannotOpenText(path, errno));
-    struct stat st {};
-    // One byte more than the size, so that the end shows without growing the buffer.
-    std::size_t room = 65536;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        room = static_cast<std::size_t>(st.st_size) + 1;
+    const Descriptor file(fd);
+    if (::fstat(fd, &st) != 0)
+        throw ConversionError(cannotOpenText(path, errno));
+    requireRegular(path, st);
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (size > largest)
+        throw ConversionError(memoryBudgetText(largest));
+    // One byte more than the size, so that the end shows without growing the buffer. The
+    // buffer is not cleared: read() fills what is used.
     into.resize(0);
-    into.reserve(room);
+    into.reserve(size + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == into.capacity()) {
+            // The file grew while it was read.
+            if (used > largest)
+                throw ConversionError(memoryBudgetText(largest));
             into.resize(used);
-            into.reserve(used * 2);
+            into.reserve(std::min(used * 2, largest + 1));
         }
         const ssize_t got = ::read(fd, into.data() + used, into.capacity() - used);
         if (got == 0)
@@ -33,68 +71,18 @@ void readWholeFile(const std::string& path, ByteBuffer& into)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            const int err = errno;
-            ::close(fd);
-            throw ConversionError(cannotOpenText(path, err));
+            throw ConversionError(cannotOpenText(path, errno));
         }
         used += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     into.resize(used);
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path)
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t largest)
 {
     ByteBuffer bytes;
-    readWholeFile(path, bytes);
+    readWholeFile(path, bytes, largest);
     return std::vector<std::uint8_t>(bytes.data(), bytes.data() + bytes.size());
-}
-
-CreatedFile::CreatedFile(const std::string& path) : path_(path)
-{
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        throw ConversionError(cannotCreateText(path, errno));
-    struct stat st {};
-    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-CreatedFile::~CreatedFile()
-{
-    if (fd_ >= 0)
-        discard();
-}
-
-void CreatedFile::discard()
-{
-    ::close(fd_);
-    fd_ = -1;
-    if (regular_)
-        ::unlink(path_.c_str());
-}
-
-void CreatedFile::commit(const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = ::write(fd_, data, size);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            discard();
-            throw ConversionError(ioErrorText(err));
-        }
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) {
-        const int err = errno;
-        if (regular_)
-            ::unlink(path_.c_str());
-        throw ConversionError(ioErrorText(err));
-    }
 }
 
 }  // namespace druvenke

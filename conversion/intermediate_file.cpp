@@ -1,12 +1,9 @@
 #include "conversion/intermediate_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "conversion/conversion_error.h"
+#include "conversion/bitmap_to_jpeg.h"
+#include "conversion/in_flight_files.h"
 #include "conversion/path_forms.h"
+#include "conversion/pending_file.h"
 
 namespace druvenke {
 namespace {
@@ -19,31 +16,23 @@ std::string candidateName(int n, int attempt)
 
 }  // namespace
 
-IntermediateFile::IntermediateFile(const std::string& folder, int n)
+IntermediateFile::IntermediateFile(const std::string& source, const std::string& folder, int n,
+                                   const PreConversionSettings& settings,
+                                   PhotoWorkspace& workspace)
 {
+    PendingFile written(joinPath(folder, candidateName(n, 1)));
+    BitmapToJpeg(source, written, settings, workspace);
     for (int attempt = 1;; ++attempt) {
         path_ = joinPath(folder, candidateName(n, attempt));
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            struct stat st {};
-            ::fstat(fd, &st);
-            device_ = st.st_dev;
-            inode_ = st.st_ino;
-            ::close(fd);
+        if (written.placeIfFree(path_))
             return;
-        }
-        if (errno != EEXIST)
-            throw ConversionError(cannotCreateText(path_, errno));
     }
 }
 
-void IntermediateFile::remove() const
+IntermediateFile::~IntermediateFile()
 {
-    // The writer may have removed it after a failure and a user file may have taken the name
-    // since; only the file created here goes.
-    struct stat st {};
-    if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
-        ::unlink(path_.c_str());
+    InFlightLock lock;
+    lock.remove(path_);
 }
 
 }  // namespace druvenke

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <jerror.h>
+
 #include "conversion/conversion_error.h"
 #include "conversion/exif_orientation.h"
 #include "conversion/fit_to_box.h"
@@ -12,6 +14,42 @@ namespace {
 
 constexpr int kGreyLevels = 236;
 constexpr int kApp1 = JPEG_APP0 + 1;
+// Our own message code for a picture over the scan limit, past libjpeg's own codes.
+constexpr int kTooManyScans = 1000;
+
+// Ends decoding once the input has more scans than the limit. libjpeg calls this at every
+// row of every scan while it takes the input in.
+struct ScanLimit {
+    jpeg_progress_mgr pub;
+    int limit;
+};
+
+void checkScans(j_common_ptr codec)
+{
+    const int limit = reinterpret_cast<ScanLimit*>(codec->progress)->limit;
+    if (reinterpret_cast<j_decompress_ptr>(codec)->input_scan_number > limit)
+        failLibjpeg(codec, kTooManyScans);
+}
+
+std::size_t roundUp(std::size_t value, int multiple)
+{
+    const auto m = static_cast<std::size_t>(multiple);
+    return (value + m - 1) / m * m;
+}
+
+// The coefficient buffer libjpeg allocates for a picture that comes in several scans.
+std::size_t coefficientBytesOf(jpeg_decompress_struct* codec)
+{
+    if (!jpeg_has_multiple_scans(codec))
+        return 0;
+    std::size_t bytes = 0;
+    for (int c = 0; c < codec->num_components; ++c) {
+        const jpeg_component_info& component = codec->comp_info[c];
+        bytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                 roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
+    }
+    return bytes;
+}
 
 int orientationOf(const jpeg_decompress_struct* codec)
 {
@@ -116,14 +154,23 @@ void readRows(jpeg_decompress_struct* codec, RowKind kind, JDIMENSION width, JDI
     }
 }
 
-// With sink null, reads the header into *header; otherwise decodes at 1/scaleDenom into
-// sink, width x height rows as the header promised. Returns 0 or libjpeg's message code.
-// Nothing with a destructor lives across the setjmp.
-int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header, int scaleDenom,
-               DecodedRowSink* sink)
+// What a decoding call takes in besides the data, and what it gives back but the picture.
+struct DecoderRun {
+    int scaleDenom = 1;
+    std::size_t libjpegBudget = 0;  // for libjpeg's own buffers; 0: none given (header only)
+    int scanLimit = 0;
+    char* warning = nullptr;        // JMSG_LENGTH_MAX bytes for the first warning, or null
+};
+
+// With sink null, reads the header into *header; otherwise decodes at 1/run.scaleDenom into
+// sink, as many rows of as many pixels as *header promises at that scale. Returns 0 or the
+// message code of the failure. Nothing with a destructor lives across the setjmp.
+int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
+               const DecoderRun& run, DecodedRowSink* sink)
 {
     jpeg_decompress_struct codec;
     LibjpegErrorManager errors;
+    ScanLimit scans{};
     codec.err = installLibjpegErrors(errors);
     if (setjmp(errors.jump)) {
         const int code = errors.pub.msg_code;
@@ -139,15 +186,54 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header, i
         header->width = static_cast<int>(codec.image_width);
         header->height = static_cast<int>(codec.image_height);
         header->orientation = orientationOf(&codec);
+        header->coefficientBytes = coefficientBytesOf(&codec);
     } else {
+        codec.mem->max_memory_to_use = static_cast<long>(run.libjpegBudget);
+        scans.pub.progress_monitor = checkScans;
+        scans.limit = run.scanLimit;
+        codec.progress = &scans.pub;
+        const int scaleDenom = run.scaleDenom;
         RowKind kind = RowKind::Rgb;
         configure(&codec, scaleDenom, &kind);
         jpeg_start_decompress(&codec);
         readRows(&codec, kind, static_cast<JDIMENSION>(scaledSide(header->width, scaleDenom)),
                  static_cast<JDIMENSION>(scaledSide(header->height, scaleDenom)), sink);
+        // A picture cut short ends here without an error: libjpeg warns and fills in grey.
+        if (run.warning != nullptr)
+            std::copy(errors.firstWarning, errors.firstWarning + JMSG_LENGTH_MAX, run.warning);
     }
     jpeg_destroy_decompress(&codec);
     return 0;
+}
+
+// The text of a failure that runDecoder returned.
+std::string failureTextOf(int code, const DecodingLimits& limits)
+{
+    switch (code) {
+    case kTooManyScans:
+        return scanLimitText(limits.scanLimit);
+    case JERR_NO_BACKING_STORE:  // libjpeg wanted more than max_memory_to_use
+        return memoryBudgetText(limits.memoryBudget);
+    case JERR_OUT_OF_MEMORY:
+        return text::kOutOfMemory;
+    default:
+        return jpegErrorText(code);
+    }
+}
+
+// What a decoding holds besides libjpeg's own buffers: the source and the picture decoded at
+// scale (counted also when its rows go straight on, so that a photo is refused alike either
+// way). Counted before anything is allocated, in 64 bits: a few bytes can declare 65500 x
+// 65500. Throws memoryBudgetText when that and libjpeg's coefficients exceed the budget.
+std::size_t heldWhileDecoding(std::size_t size, const JpegHeader& header, int scaleDenom,
+                              const DecodingLimits& limits)
+{
+    const std::size_t width = static_cast<std::size_t>(scaledSide(header.width, scaleDenom));
+    const std::size_t height = static_cast<std::size_t>(scaledSide(header.height, scaleDenom));
+    const std::size_t held = size + width * height * 3;
+    if (held + header.coefficientBytes > limits.memoryBudget)
+        throw ConversionError(memoryBudgetText(limits.memoryBudget));
+    return held;
 }
 
 // Copies the rows into a picture.
@@ -168,25 +254,38 @@ private:
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
 {
     JpegHeader header;
-    if (const int code = runDecoder(data, size, &header, 1, nullptr))
-        throw ConversionError(jpegErrorText(code));
+    if (const int code = runDecoder(data, size, &header, DecoderRun{}, nullptr))
+        throw ConversionError(failureTextOf(code, DecodingLimits{}));
     return header;
 }
 
 void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
-                    int scaleDenom, DecodedRowSink& sink)
+                    int scaleDenom, DecodedRowSink& sink, const DecodingLimits& limits,
+                    std::string* warning)
 {
+    char firstWarning[JMSG_LENGTH_MAX] = "";
+    DecoderRun run;
+    run.scaleDenom = scaleDenom;
+    // At least 1: libjpeg takes 0 as no limit at all.
+    const std::size_t held = heldWhileDecoding(size, header, scaleDenom, limits);
+    run.libjpegBudget = std::max<std::size_t>(limits.memoryBudget - held, 1);
+    run.scanLimit = limits.scanLimit;
+    run.warning = firstWarning;
     JpegHeader promised = header;
-    if (const int code = runDecoder(data, size, &promised, scaleDenom, &sink))
-        throw ConversionError(jpegErrorText(code));
+    if (const int code = runDecoder(data, size, &promised, run, &sink))
+        throw ConversionError(failureTextOf(code, limits));
+    if (warning != nullptr)
+        *warning = firstWarning;
 }
 
 RgbPicture decodeJpegScaled(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
-                            int scaleDenom)
+                            int scaleDenom, const DecodingLimits& limits, std::string* warning)
 {
+    // Checked before the picture is allocated.
+    heldWhileDecoding(size, header, scaleDenom, limits);
     RgbPicture picture(scaledSide(header.width, scaleDenom), scaledSide(header.height, scaleDenom));
     PictureSink sink(picture);
-    decodeJpegRows(data, size, header, scaleDenom, sink);
+    decodeJpegRows(data, size, header, scaleDenom, sink, limits, warning);
     return picture;
 }
 

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "conversion/decoded_row_sink.h"
+#include "conversion/memory_budget.h"
 #include "conversion/rgb_picture.h"
 
 namespace druvenke {
@@ -13,26 +15,43 @@ struct JpegHeader {
     int width = 0;        // the stored size, before any turn the orientation asks for
     int height = 0;
     int orientation = 1;  // the EXIF orientation, 1 (upright) to 8
+    // What libjpeg holds of the whole picture while decoding: the coefficients of every block
+    // when the picture comes in several scans (progressive ones do), else 0.
+    std::size_t coefficientBytes = 0;
+};
+
+// What decoding one photo may cost.
+struct DecodingLimits {
+    // Bytes for the source, libjpeg's buffers and the decoded picture together.
+    std::size_t memoryBudget = kMemoryBudget;
+    // Scans a picture may have: each costs a pass over the whole picture, and real photos have
+    // a few dozen at most (a hand-made script of every band and refinement a few hundred).
+    int scanLimit = 500;
 };
 
 // Parses the header up to the first scan. Throws ConversionError "JPEG error #n".
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size);
 
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) as
-// decodeJpegScaled does, handing each row to sink as it is decoded, so that the picture is
-// never held whole. The rows are ceil(width / scaleDenom) pixels each, ceil(height /
-// scaleDenom) of them. Throws ConversionError "JPEG error #n"; rows handed on before the
-// error stay handed on.
+// decodeJpegScaled does, with the same limits and texts, handing each row to sink as it is
+// decoded, so that the picture is never held whole. The rows are ceil(width / scaleDenom)
+// pixels each, ceil(height / scaleDenom) of them. Rows handed on before a failure stay
+// handed on.
 void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
-                    int scaleDenom, DecodedRowSink& sink);
+                    int scaleDenom, DecodedRowSink& sink, const DecodingLimits& limits = {},
+                    std::string* warning = nullptr);
 
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) with the
 // floating-point inverse DCT, fancy upsampling and block smoothing, into a picture of the
 // size libjpeg gives that scale. A grayscale picture goes through a 236-level grey palette
 // with Floyd-Steinberg dithering; CMYK and YCCK pictures are converted to RGB. libjpeg's
-// warnings are ignored, so damaged data decodes (mid-grey where it is missing). Throws
-// ConversionError "JPEG error #n".
+// warnings do not stop it, so damaged data decodes (mid-grey where it is missing); the first
+// one's text goes to *warning when that is given. Throws ConversionError: "JPEG error #n",
+// memoryBudgetText before anything is allocated when size + header.coefficientBytes + the
+// decoded picture exceed limits.memoryBudget (and when libjpeg needs more than is left),
+// scanLimitText when the picture has more than limits.scanLimit scans, "Out of memory".
 RgbPicture decodeJpegScaled(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
-                            int scaleDenom);
+                            int scaleDenom, const DecodingLimits& limits = {},
+                            std::string* warning = nullptr);
 
 }  // namespace druvenke

@@ -1,8 +1,8 @@
 #include "conversion/jpeg_writer.h"
 
 #include "conversion/conversion_error.h"
-#include "conversion/file_io.h"
 #include "conversion/libjpeg_errors.h"
+#include "conversion/pending_file.h"
 
 namespace druvenke {
 namespace {
@@ -66,27 +66,34 @@ EncodedJpeg encodeJpeg(const PixelRows& rows, int quality)
     return encoded;
 }
 
-void writeJpegFile(const std::string& path, const EncodedJpeg& encoded)
+void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality, EncodedJpeg& scratch)
 {
-    CreatedFile(path).commit(encoded.bytes.get(), encoded.size);
-}
-
-void writeJpegFile(const std::string& path, const PixelRows& rows, int quality,
-                   EncodedJpeg& scratch)
-{
-    CreatedFile file(path);
     if (rows.empty()) {
-        file.commit(nullptr, 0);
+        file.write(nullptr, 0);
         return;
     }
     encodeJpeg(rows, quality, scratch);
-    file.commit(scratch.bytes.get(), scratch.size);
+    file.write(scratch.bytes.get(), scratch.size);
+}
+
+void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality)
+{
+    EncodedJpeg scratch;
+    writeJpegInto(file, rows, quality, scratch);
+}
+
+void writeJpegFile(const std::string& path, const EncodedJpeg& encoded)
+{
+    PendingFile file(path);
+    file.write(encoded.bytes.get(), encoded.size);
+    file.replaceDestination();
 }
 
 void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)
 {
-    EncodedJpeg scratch;
-    writeJpegFile(path, rows, quality, scratch);
+    PendingFile file(path);
+    writeJpegInto(file, rows, quality);
+    file.replaceDestination();
 }
 
 void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality)

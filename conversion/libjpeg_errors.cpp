@@ -8,7 +8,14 @@ namespace {
     std::longjmp(reinterpret_cast<LibjpegErrorManager*>(codec->err)->jump, 1);
 }
 
-void ignoreMessage(j_common_ptr, int) {}
+void noteWarning(j_common_ptr codec, int level)
+{
+    if (level >= 0)
+        return;  // trace messages
+    auto* manager = reinterpret_cast<LibjpegErrorManager*>(codec->err);
+    if (manager->pub.num_warnings++ == 0)
+        (*manager->pub.format_message)(codec, manager->firstWarning);
+}
 
 }  // namespace
 
@@ -16,8 +23,15 @@ jpeg_error_mgr* installLibjpegErrors(LibjpegErrorManager& manager)
 {
     jpeg_error_mgr* err = jpeg_std_error(&manager.pub);
     err->error_exit = jumpBack;
-    err->emit_message = ignoreMessage;
+    err->emit_message = noteWarning;
+    manager.firstWarning[0] = '\0';
     return err;
+}
+
+void failLibjpeg(j_common_ptr codec, int code)
+{
+    codec->err->msg_code = code;
+    jumpBack(codec);
 }
 
 }  // namespace druvenke

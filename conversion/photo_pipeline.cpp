@@ -43,8 +43,6 @@ PhotoPipeline::~PhotoPipeline()
     workArrived_.notify_all();
     for (std::thread& worker : workers_)
         worker.join();
-    for (const std::unique_ptr<Entry>& entry : queue_)
-        entry->step->drop();
 }
 
 void PhotoPipeline::push(std::unique_ptr<PipelineStep> step)
@@ -139,7 +137,6 @@ bool PhotoPipeline::finishOldest(bool wait)
     queue_.pop_front();
     if (entry->step->hasWork())
         --inFlight_;
-    // A failed step is neither finished nor dropped: what it leaves is its own rule.
     if (entry->failure)
         std::rethrow_exception(entry->failure);
     entry->step->finish();

@@ -29,19 +29,16 @@ public:
     // throws is thrown again, on the calling thread, when this step's turn to finish comes.
     virtual void work(PhotoWorkspace& workspace) = 0;
     // On the calling thread, in queue order, after work returned. May throw; later steps are
-    // then dropped.
+    // then never finished, and their work is not started or has ended when the pipeline goes.
     virtual void finish() = 0;
-    // On the calling thread, for each step after the one that failed: its work was never
-    // started, or has ended (either way). Cleans up what work left behind.
-    virtual void drop() noexcept {}
 };
 
 class PhotoPipeline {
 public:
     // workers: threads to convert on; 0 runs every step on the calling thread.
     explicit PhotoPipeline(int workers);
-    // Stops: steps not yet finished are dropped once the work begun on them has ended, and no
-    // worker thread outlives this.
+    // Stops: steps not yet finished never are, work not yet begun never begins, and work begun
+    // has ended when this returns; no worker thread outlives it.
     ~PhotoPipeline();
     PhotoPipeline(const PhotoPipeline&) = delete;
     PhotoPipeline& operator=(const PhotoPipeline&) = delete;

@@ -1,26 +1,15 @@
 #include "conversion/read_ahead.h"
 
-#include <sys/stat.h>
-
 #include "conversion/file_io.h"
 #include "conversion/path_forms.h"
+#include "conversion/same_folder.h"
 
 namespace druvenke {
-namespace {
-
-bool sameFolder(const std::string& a, const std::string& b)
-{
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
 
 ReadAhead::ReadAhead(const ConversionHost& host, const std::string& outputFolder)
     : listFolder_(host.listFolder())
 {
-    if (!sameFolder(listFolder_, outputFolder))
+    if (!isSameFolder(listFolder_, outputFolder))
         return;
     std::map<std::string, int> resultNames;  // "n.jpg" -> n, for every result of this run
     std::vector<std::pair<int, int>> selected;  // (row, n)

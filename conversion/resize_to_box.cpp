@@ -1,15 +1,14 @@
 #include "conversion/resize_to_box.h"
 
+#include "conversion/byte_buffer.h"
 #include "conversion/file_io.h"
 #include "conversion/fit_to_box.h"
-#include "conversion/jpeg_decoder.h"
-#include "conversion/jpeg_writer.h"
 #include "conversion/nearest_stretch.h"
 
 namespace druvenke {
 
 void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                    RgbPicture& canvas)
+                    RgbPicture& canvas, const DecodingLimits& limits, std::string* warning)
 {
     // An empty file has no header; its 0 x 0 size fails in the fit.
     JpegHeader header;
@@ -20,35 +19,34 @@ void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, in
                                 turned ? header.width : header.height, boxWidth, boxHeight);
     canvas.reshape(fit.width, fit.height, 255);
     // Decoding at 1/s leaves at most a reduction by 2 for the stretch; beyond 16 times the
-    // box the whole picture is still stretched onto the canvas. Each decoded row goes
-    // straight onto the canvas.
+    // box the whole picture is still stretched onto the canvas.
     NearestStretch stretch(scaledSide(header.width, fit.scaleDenom),
                            scaledSide(header.height, fit.scaleDenom), header.orientation, canvas);
-    decodeJpegRows(data, size, header, fit.scaleDenom, stretch);
+    decodeJpegRows(data, size, header, fit.scaleDenom, stretch, limits, warning);
 }
 
 RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
-                              int boxHeight)
+                              int boxHeight, const DecodingLimits& limits, std::string* warning)
 {
     RgbPicture canvas;
-    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas);
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, limits, warning);
     return canvas;
 }
 
 void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                      RgbPicture& canvas, EncodedJpeg& result)
+                      RgbPicture& canvas, EncodedJpeg& result, std::string* warning)
 {
-    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas);
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, {}, warning);
     encodeJpeg(rowsOf(canvas), kResultQuality, result);
 }
 
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
-                 int boxHeight)
+                 int boxHeight, std::string* warning)
 {
     ByteBuffer photo;
     readWholeFile(source, photo);
     RgbPicture canvas;
-    resizeJpegOnto(photo.data(), photo.size(), boxWidth, boxHeight, canvas);
+    resizeJpegOnto(photo.data(), photo.size(), boxWidth, boxHeight, canvas, {}, warning);
     writeJpegFile(destination, canvas, kResultQuality);
 }
 

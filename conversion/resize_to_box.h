@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/jpeg_decoder.h"
 #include "conversion/jpeg_writer.h"
 #include "conversion/rgb_picture.h"
 
@@ -15,28 +16,31 @@ inline constexpr int kResultQuality = 90;
 
 // Scales the JPEG photo held in data (size bytes, possibly 0) to the largest size that fits
 // boxWidth x boxHeight with its proportions kept, upright as its EXIF orientation says, and
-// returns that canvas. Throws ConversionError: "JPEG error #n" for data libjpeg rejects,
-// "Invalid floating point operation" for empty data, "Floating point division by zero" when
-// a fitted side rounds to 0.
+// returns that canvas. Damaged data decodes with libjpeg's first warning in *warning, when
+// given. Throws ConversionError: "JPEG error #n" for data libjpeg rejects, "Invalid floating
+// point operation" for empty data, "Floating point division by zero" when a fitted side
+// rounds to 0, and decodeJpegScaled's texts for a photo beyond the limits.
 RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
-                              int boxHeight);
+                              int boxHeight, const DecodingLimits& limits = {},
+                              std::string* warning = nullptr);
 
-// The same onto canvas, whose memory is reused: it becomes the fitted size.
+// The same onto canvas, whose memory is reused: it becomes the fitted size. The decoded rows
+// go straight onto it, so the decoded picture is never held whole.
 void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                    RgbPicture& canvas);
+                    RgbPicture& canvas, const DecodingLimits& limits = {},
+                    std::string* warning = nullptr);
 
-// The resize of a photo held in memory, encoded at quality 90 into result (its buffer
-// reused). canvas is working memory. Throws as ResizeJpegInMemory does, and "JPEG error #n"
-// when encoding fails.
+// The same, encoded at quality 90 into result (its buffer reused); canvas is working memory.
+// Throws as ResizeJpegInMemory does, and "JPEG error #n" when encoding fails.
 void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                      RgbPicture& canvas, EncodedJpeg& result);
+                      RgbPicture& canvas, EncodedJpeg& result, std::string* warning = nullptr);
 
 // Reads source whole, resizes it as ResizeJpegInMemory does and writes the result to
-// destination at quality 90. Throws ConversionError with ResizeJpegInMemory's texts,
-// "Cannot open file ..." for an unreadable source, "Cannot create file ..." for a
-// destination that cannot be created, the I/O error text when writing fails. The
-// destination is not touched unless the photo could be resized.
+// destination at quality 90 (see writeJpegFile). Throws ConversionError with
+// ResizeJpegInMemory's texts, readWholeFile's for a source that cannot be read, "Cannot
+// create file ..." for a destination that cannot be created, the I/O error text when writing
+// fails. The destination is not touched unless the photo could be resized.
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
-                 int boxHeight);
+                 int boxHeight, std::string* warning = nullptr);
 
 }  // namespace druvenke

@@ -1,25 +1,16 @@
 // Arbitrary bytes to the bitmap reader: it may refuse them with a ConversionError, and nothing
-// else may happen.
+// else may happen. Declared sizes are not skipped: the budget refuses a picture too large.
 #include <cstddef>
 #include <cstdint>
 
 #include "conversion/bitmap_reader.h"
 #include "conversion/conversion_error.h"
-
-namespace {
-
-// Larger pictures are legal, but zero-filling them on every run only slows the search.
-constexpr std::int64_t kMostPixels = 4 << 20;
-
-}  // namespace
+#include "fuzz/fuzz_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        const druvenke::BitmapSize claimed = druvenke::readBitmapSize(data, size);
-        if (static_cast<std::int64_t>(claimed.width) * claimed.height > kMostPixels)
-            return 0;
-        druvenke::readBitmap(data, size);
+        druvenke::readBitmap(data, size, druvenke::fuzz::kBudget);
     } catch (const druvenke::ConversionError&) {
     }
     return 0;

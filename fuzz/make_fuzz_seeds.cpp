@@ -1,10 +1,15 @@
 // Writes the fuzzers' seed corpora: make_fuzz_seeds BITMAP_FOLDER JPEG_FOLDER (both exist).
 // The bitmaps are the tests' own, in every form the reader takes; the JPEGs are small ones in
-// the forms photos come in.
+// the forms photos come in. Both get the hostile files of the faults found so far, so that
+// every fuzzing run checks them again first.
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/bitmap_fixture.h"
+#include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace {
@@ -15,10 +20,37 @@ void writeBitmaps(const std::string& folder)
 {
     for (const druvenke::test::BitmapForm& form : druvenke::test::everyBitmapForm()) {
         const int colours = druvenke::test::coloursOf(form);
-        druvenke::test::writeFileBytes(
-            folder + "/" + form.name + ".bmp",
-            druvenke::test::encodeBitmap(druvenke::test::knownColours(5, 3, colours), form));
+        std::vector<std::uint8_t> bytes =
+            druvenke::test::encodeBitmap(druvenke::test::knownColours(5, 3, colours), form);
+        druvenke::test::writeFileBytes(folder + "/" + form.name + ".bmp", bytes);
+        // A few bytes claiming a picture far beyond the budget.
+        if (form.headerSize >= 40) {
+            druvenke::test::set32(bytes, druvenke::test::at::kWidth, 8192);
+            druvenke::test::set32(bytes, druvenke::test::at::kHeight, 8192);
+            druvenke::test::writeFileBytes(folder + "/claims-8192x8192-" + form.name + ".bmp",
+                                           bytes);
+        }
     }
+    druvenke::test::writeFileBytes(folder + "/empty.bmp", {});
+}
+
+// The hostile JPEGs, each after the fault it once caused.
+void writeHostileJpegs(const std::string& folder)
+{
+    using namespace druvenke::test;
+    const std::vector<std::uint8_t> baseline = encodeTestJpeg(photoLikePicture(64, 48));
+    std::vector<std::uint8_t> truncated = baseline;
+    truncated.resize(truncated.size() / 2);
+    const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
+        {"progressive-444-declaring-16384.jpg", hugeProgressiveJpeg(16384, 16384, true)},
+        {"progressive-declaring-65500.jpg", hugeProgressiveJpeg(65500, 65500, false)},
+        {"baseline-declaring-65500.jpg", declaringSize(baseline, 65500, 65500)},
+        {"many-scans.jpg", manyScansJpeg(300)},
+        {"truncated-scan.jpg", truncated},
+        {"empty.jpg", {}},
+    };
+    for (const auto& [name, bytes] : files)
+        writeFileBytes(folder + "/" + name, bytes);
 }
 
 void writeJpegs(const std::string& folder)
@@ -63,5 +95,6 @@ int main(int argc, char** argv)
     }
     writeBitmaps(argv[1]);
     writeJpegs(argv[2]);
+    writeHostileJpegs(argv[2]);
     return 0;
 }

@@ -1,17 +1,29 @@
 // End-to-end runs of the real druvenke-batch on temporary folders.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <pty.h>
 #include <spawn.h>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "conversion/conversion_error.h"
 #include "conversion/fit_to_box.h"
+#include "conversion/jpeg_decoder.h"
+#include "conversion/photo_listing.h"
 #include "tests/support/batch_fixtures.h"
+#include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
 
 extern char** environ;
@@ -24,7 +36,9 @@ using test::TempFolder;
 const std::string kUsage = "usage: druvenke-batch [--quiet] [--jobs N] FOLDER [NAME...]\n";
 
 struct Outcome {
-    int exitCode = -1;
+    int exitCode = -1;  // -1 when a signal ended it
+    int signal = 0;     // the signal that ended it, or 0
+    long peakKilobytes = 0;
     std::string out;
     std::string err;
 };
@@ -40,39 +54,62 @@ std::string readAll(int fd)
     return text;
 }
 
-// Runs the program with args; stdout and stderr are captured in files of scratch, unless
-// stderrFd is given, which then becomes the program's stderr.
+// A running druvenke-batch whose stdout and stderr go to files of its own scratch folder,
+// unless stderrFd is given, which then becomes the program's stderr.
+class Batch {
+public:
+    explicit Batch(const std::vector<std::string>& args, int stderrFd = -1)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath().c_str(), O_WRONLY | O_CREAT, 0600);
+        if (stderrFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, errPath().c_str(), O_WRONLY | O_CREAT,
+                                             0600);
+        std::vector<char*> argv{const_cast<char*>(DRUVENKE_BATCH)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, DRUVENKE_BATCH, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    pid_t pid() const { return pid_; }
+
+    // Waits for the program to end.
+    Outcome outcome()
+    {
+        Outcome outcome;
+        int status = 0;
+        rusage usage {};
+        if (pid_ > 0 && ::wait4(pid_, &status, 0, &usage) == pid_) {
+            outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            outcome.peakKilobytes = usage.ru_maxrss;
+        }
+        const auto text = [](const std::string& path) {
+            const std::vector<std::uint8_t> bytes = test::readFileBytes(path);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        outcome.out = text(outPath());
+        outcome.err = text(errPath());
+        return outcome;
+    }
+
+private:
+    std::string outPath() const { return scratch_.file("out"); }
+    std::string errPath() const { return scratch_.file("err"); }
+
+    TempFolder scratch_;
+    pid_t pid_ = -1;
+};
+
 Outcome runBatch(const std::vector<std::string>& args, int stderrFd = -1)
 {
-    TempFolder scratch;
-    const std::string outPath = scratch.file("out");
-    const std::string errPath = scratch.file("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    if (stderrFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
-    else
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    std::vector<char*> argv{const_cast<char*>(DRUVENKE_BATCH)};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, DRUVENKE_BATCH, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    const auto text = [](const std::string& path) {
-        const std::vector<std::uint8_t> bytes = test::readFileBytes(path);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    outcome.out = text(outPath);
-    outcome.err = text(errPath);
-    return outcome;
+    return Batch(args, stderrFd).outcome();
 }
 
 std::pair<int, int> fitted(int w, int h)
@@ -131,6 +168,7 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
     };
     const Case cases[] = {
         {{folder.path(), "b.jpg", "zz.jpg"}, 1, "",
+         "druvenke-batch: photo 2 \"zz.jpg\" failed:\n"
          "Cannot open file \"" + folder.file("zz.jpg") + "\". No such file or directory.\n"},
         {{folder.file("gone")}, 1, "", "File not found.\n"},
         {{""}, 1, "", "Zgjidh direktorine ...\n"},
@@ -185,6 +223,164 @@ TEST_F(DruvenkeBatch, DrawsTheProgressBarOnlyOnATerminalAndNotWhenQuiet)
         } else {
             EXPECT_NE(terminal.find("] 2/2 100%"), std::string::npos) << terminal;
         }
+    }
+}
+
+// The two lines of a failing photo, as druvenke-batch prints them.
+std::string photoFailed(int n, const std::string& name, const std::string& text)
+{
+    return "druvenke-batch: photo " + std::to_string(n) + " \"" + name + "\" failed:\n" + text +
+           ".\n";
+}
+
+TEST_F(DruvenkeBatch, HostileSourcesFailAtOnceWithLittleMemory)
+{
+    ASSERT_EQ(::mkfifo(folder.file("pipe.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", folder.file("zero.jpg").c_str()), 0);
+    std::filesystem::create_directory(folder.file("folder.jpg"));
+    // 4 GiB that take no room on disk.
+    test::writeFileBytes(folder.file("sparse.jpg"), test::encodeTestJpeg(test::photoLikePicture(8, 8)));
+    std::filesystem::resize_file(folder.file("sparse.jpg"), std::uintmax_t{4} << 30);
+    test::writeFileBytes(folder.file("huge.jpg"), test::hugeProgressiveJpeg(16384, 16384, true));
+    test::writeFileBytes(folder.file("scans.jpg"), test::manyScansJpeg(10000));
+    const std::string budget = memoryBudgetText(kMemoryBudget);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"pipe.jpg", cannotOpenText(folder.file("pipe.jpg"), text::kNotRegularFile)},
+        {"zero.jpg", cannotOpenText(folder.file("zero.jpg"), text::kNotRegularFile)},
+        {"folder.jpg", cannotOpenText(folder.file("folder.jpg"), EISDIR)},
+        {"sparse.jpg", budget},
+        {"huge.jpg", budget},
+        {"scans.jpg", scanLimitText(DecodingLimits{}.scanLimit)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = runBatch({folder.path(), "b.jpg", c.name});
+
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, photoFailed(2, c.name, c.text));
+        // Far below what any of them would take unchecked (1.5 GiB and more).
+        EXPECT_LT(outcome.peakKilobytes, 256 * 1024);
+        EXPECT_TRUE(std::filesystem::exists(result(1)));
+        EXPECT_FALSE(std::filesystem::exists(result(2)));
+    }
+}
+
+TEST_F(DruvenkeBatch, ADamagedPhotoConvertsWithAWarningNamingIt)
+{
+    std::vector<std::uint8_t> cut = test::encodeTestJpeg(test::photoLikePicture(64, 48));
+    cut.resize(cut.size() / 2);
+    test::writeFileBytes(folder.file("cut.jpg"), cut);
+
+    const Outcome outcome = runBatch({folder.path(), "b.jpg", "cut.jpg"});
+
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err,
+              "druvenke-batch: warning: photo 2 \"cut.jpg\": Premature end of JPEG file\n");
+    EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n");
+    EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
+}
+
+TEST_F(DruvenkeBatch, ControlCharactersInNamesComeOutEscaped)
+{
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"red\x1b[31m.jpg", "red\\x1B[31m.jpg"},
+        {"title\x1b]0;owned\x07.jpg", "title\\x1B]0;owned\\x07.jpg"},
+        {"line\nbreak.jpg", "line\\x0Abreak.jpg"},
+        {"c1\xc2\x9b" "2J.jpg", "c1\\xC2\\x9B2J.jpg"},         // CSI as a C1 control
+        {"latin1\x9b" "2J.jpg", "latin1\\x9B2J.jpg"},          // CSI in an 8-bit terminal
+        {"Pamje nga Shkodër.jpg", "Pamje nga Shkodër.jpg"},  // letters stay as they are
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        test::writeFileBytes(folder.file(c.name), std::vector<std::uint8_t>(50, 'x'));
+
+        const Outcome outcome = runBatch({folder.path(), c.name});
+
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, photoFailed(1, c.shown, "JPEG error #53"));
+        ::unlink(folder.file(c.name).c_str());
+    }
+    const Outcome missing = runBatch({folder.path(), "gone\x1b[2J.jpg"});
+    EXPECT_EQ(missing.err, photoFailed(1, "gone\\x1B[2J.jpg",
+                                       "Cannot open file \"" + folder.file("gone\\x1B[2J.jpg") +
+                                           "\". No such file or directory"));
+}
+
+// Names in folder that a later run or the user would find: everything but the photos given.
+std::vector<std::string> leftBehind(const std::string& folder, const std::vector<std::string>& photos)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(photos.begin(), photos.end(), name) == photos.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(DruvenkeBatch, AnInterruptedRunRemovesWhatItHadInFlightAndEndsWithTheSignal)
+{
+    // A large bitmap keeps its intermediate in flight long enough to be caught; a large photo
+    // after it keeps the run going once the bitmap's result is written, when it runs on one
+    // thread (on several, that photo is converted meanwhile).
+    test::writeTestBmp(folder.file("big.bmp"), 3000, 2000);
+    test::writeTestJpeg(folder.file("big.jpg"), 4000, 3000);
+    const std::string output = folder.file("Foto per Tarvoleni");
+    struct Case {
+        int signal;
+        std::string watched;  // where the first hidden temporary marks the moment to stop it
+        const char* jobs;
+    };
+    const Case cases[] = {
+        {SIGTERM, folder.path(), "2"},  // the intermediate is being written
+        {SIGINT, output, "1"},          // the bitmap's result is being written
+        {SIGHUP, folder.path(), "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        std::filesystem::create_directory(output);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(::inotify_add_watch(watch, c.watched.c_str(), IN_CREATE), 0);
+
+        Batch batch({"--jobs", c.jobs, folder.path(), "big.bmp", "big.jpg"});
+        bool caught = false;
+        char events[4096];
+        pollfd ready{watch, POLLIN, 0};
+        while (!caught && ::poll(&ready, 1, 60000) == 1) {
+            const ssize_t got = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                caught = caught || (event->len > 0 && event->name[0] == '.');
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        ::kill(batch.pid(), c.signal);
+        const Outcome outcome = batch.outcome();
+
+        ASSERT_TRUE(caught);
+        EXPECT_EQ(outcome.signal, c.signal);
+        EXPECT_EQ(leftBehind(folder.path(), {"a.JPG", "b.jpg", "c.bmp", "d.png", "big.bmp",
+                                             "big.jpg", "Foto per Tarvoleni"}),
+                  std::vector<std::string>{});
+        EXPECT_EQ(listPhotos(folder.path()),
+                  (std::vector<std::string>{"a.JPG", "b.jpg", "big.bmp", "big.jpg", "c.bmp"}));
+        // Only a whole first result may stay: the bitmap's, when it was placed in time.
+        const std::vector<std::string> results = leftBehind(output, {});
+        EXPECT_LE(results.size(), 1u);
+        if (!results.empty()) {
+            EXPECT_EQ(results[0], "1.jpg");
+            EXPECT_EQ(test::markerSequence(test::readFileBytes(result(1))).back(), 0xD9);
+        }
+        std::filesystem::remove_all(output);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/largest_allocation.h"
 
 namespace druvenke {
 namespace {
@@ -52,6 +54,17 @@ std::string runError(RecordingHost& host, int jobs = 1)
         return e.what();
     }
     return "";
+}
+
+// The failing photo as the run names it: "n name: text".
+std::string photoFailure(RecordingHost& host, int jobs = 1)
+{
+    try {
+        btKonvertClick(host, jobs);
+    } catch (const PhotoFailure& e) {
+        return std::to_string(e.n()) + " " + e.name() + ": " + e.what();
+    }
+    return "(no photo failed)";
 }
 
 // Names of intermediate files (and look-alikes) in folder, sorted.
@@ -98,6 +111,19 @@ private:
     int fd_;
     std::vector<std::string> events_;
 };
+
+// Names starting with "." in folder, sorted: the hidden temporaries a write may leave.
+std::vector<std::string> hiddenNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.')
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 class BatchRun : public ::testing::Test {
 protected:
@@ -166,12 +192,13 @@ TEST_P(BatchRunJobs, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
                                            {std::string(c.trap) + ".jpg", true},
                                            {"d.jpg", true}});
 
-        const std::string error = runError(host, jobs());
+        const std::string error = photoFailure(host, jobs());
 
+        const std::string named = "3 " + std::string(c.trap) + ".jpg: ";
         if (c.present) {
-            EXPECT_EQ(error.rfind("JPEG error #", 0), 0u) << error;
+            EXPECT_EQ(error.rfind(named + "JPEG error #", 0), 0u) << error;
         } else {
-            EXPECT_EQ(error, cannotOpenText(bad, ENOENT));
+            EXPECT_EQ(error, named + cannotOpenText(bad, ENOENT));
         }
         const std::vector<std::string> log{"position 0", "maximum 4", "position 1",
                                            "position 2"};
@@ -205,15 +232,17 @@ TEST_P(BatchRunJobs, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
 
         btKonvertClick(host, jobs());
 
-        // The intermediate came and went; nothing else of the photo folder was touched.
+        // The intermediate came and went; nothing else of the photo folder was touched but
+        // the hidden temporaries of the writer, which are gone too.
         const std::vector<std::string> seen = events.names();
         EXPECT_EQ(std::count(seen.begin(), seen.end(), "+" + c.intermediate), 1);
         EXPECT_EQ(std::count(seen.begin(), seen.end(), "-" + c.intermediate), 1);
         for (const std::string& event : seen) {
-            EXPECT_TRUE(event.find(c.intermediate) != std::string::npos ||
-                        event.find("Foto per Tarvoleni") != std::string::npos)
+            EXPECT_TRUE(event.substr(1) == c.intermediate || event.substr(1) == kOutputName ||
+                        event[1] == '.')
                 << event;
         }
+        EXPECT_EQ(hiddenNames(photos.path()), std::vector<std::string>{});
         const std::vector<std::string> left =
             c.userFile ? std::vector<std::string>{"3_cnv.JPG"} : std::vector<std::string>{};
         EXPECT_EQ(intermediateNames(photos.path()), left);
@@ -224,30 +253,77 @@ TEST_P(BatchRunJobs, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
     }
 }
 
-TEST_F(BatchRun, AFailedResizeKeepsTheIntermediateAndAFailedReadLeavesNone)
+TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
 {
     struct Case {
         const char* trap;
         const char* error;
-        std::vector<std::string> left;
+        std::function<void(const std::string&)> write;
     };
     const Case cases[] = {
         // 2000 x 1 fits to a height that rounds to 0: the resize fails after the pre-conversion.
-        {"too-wide.bmp", text::kFloatDivisionByZero, {"1_cnv.JPG"}},
-        {"no-bitmap.bmp", text::kBitmapNotValid, {}},
+        {"too-wide.bmp", text::kFloatDivisionByZero,
+         [](const std::string& path) { test::writeTestBmp(path, 2000, 1); }},
+        // An empty bitmap gives an empty intermediate, which the resize refuses.
+        {"empty.bmp", text::kInvalidFloatOperation,
+         [](const std::string& path) { test::writeFileBytes(path, {}); }},
+        {"no-bitmap.bmp", text::kBitmapNotValid,
+         [](const std::string& path) {
+             test::writeFileBytes(path, std::vector<std::uint8_t>(200, 0));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trap);
         TempFolder photos;
-        if (c.left.empty())
-            test::writeFileBytes(photos.file(c.trap), std::vector<std::uint8_t>(200, 0));
-        else
-            test::writeTestBmp(photos.file(c.trap), 2000, 1);
-        RecordingHost host(photos.path(), {{c.trap, true}});
+        test::writeTestJpeg(photos.file("a.jpg"), 40, 30);
+        c.write(photos.file(c.trap));
+        RecordingHost host(photos.path(), {{"a.jpg", true}, {c.trap, true}});
 
         EXPECT_EQ(runError(host), c.error);
-        EXPECT_EQ(intermediateNames(photos.path()), c.left);
+        EXPECT_EQ(intermediateNames(photos.path()), std::vector<std::string>{});
+        EXPECT_EQ(hiddenNames(photos.path()), std::vector<std::string>{});
+        EXPECT_EQ(hiddenNames(photos.file(kOutputName)), std::vector<std::string>{});
+        std::vector<std::string> listed{"a.jpg", c.trap};
+        EXPECT_EQ(listPhotos(photos.path()), listed);
     }
+}
+
+TEST_F(BatchRun, ADamagedPhotoIsConvertedAndNamedInAWarning)
+{
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
+    std::vector<std::uint8_t> cut =
+        test::encodeTestJpeg(test::photoLikePicture(64, 48), test::JpegOptions{});
+    cut.resize(cut.size() / 2);
+    test::writeFileBytes(folder.file("cut.jpg"), cut);
+    RecordingHost host(folder.path(), {{"a.jpg", true}, {"cut.jpg", true}});
+
+    btKonvertClick(host);
+
+    std::vector<std::string> log = completedRunLog(2, 2, output());
+    log.insert(log.begin() + 3, "warning 2 cut.jpg: Premature end of JPEG file");
+    EXPECT_EQ(host.log, log);
+    EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
+}
+
+TEST_F(BatchRun, RunningOutOfMemoryNamesThePhotoAndLeavesNothingOfIt)
+{
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 10);
+    test::writeTestBmp(folder.file("b.bmp"), 200, 150);
+    RecordingHost host(folder.path(), {{"a.jpg", true}, {"b.bmp", true}});
+    // Enough for a's 640 x 160 canvas and to read and pre-convert the bitmap, not for the
+    // 640 x 480 canvas of its resize.
+    std::string error;
+    {
+        const test::AllocationLimit limit(500 << 10);
+        error = photoFailure(host);
+    }
+
+    EXPECT_EQ(error, "2 b.bmp: Out of memory");
+    EXPECT_TRUE(std::filesystem::exists(result(1)));
+    EXPECT_FALSE(std::filesystem::exists(result(2)));
+    EXPECT_EQ(intermediateNames(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(hiddenNames(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(hiddenNames(output()), std::vector<std::string>{});
 }
 
 TEST_F(BatchRun, WorksWithEveryFormOfFolderAndName)
@@ -351,6 +427,23 @@ TEST_F(BatchRun, AnOutputFolderThatCannotBeCreatedGivesTheIOErrorText)
         EXPECT_EQ(host.log, (std::vector<std::string>{"position 0", "maximum 1"}));
     }
     EXPECT_FALSE(std::filesystem::exists(output()));
+}
+
+TEST_F(BatchRun, AnOutputFolderLinkedBackToThePhotoFolderIsRefusedBeforeWriting)
+{
+    test::writeTestJpeg(folder.file("1.jpg"), 40, 30);
+    test::writeTestJpeg(folder.file("a.jpg"), 30, 40);
+    test::writeTestBmp(folder.file("b.bmp"), 30, 20);
+    const std::vector<std::uint8_t> original = test::readFileBytes(folder.file("1.jpg"));
+    std::filesystem::create_directory_symlink(".", folder.file(kOutputName));
+    RecordingHost host(folder.path(), {{"a.jpg", true}, {"b.bmp", true}});
+
+    EXPECT_EQ(runError(host), outputIsPhotoFolderText(output()));
+
+    EXPECT_EQ(host.log, (std::vector<std::string>{"position 0", "maximum 2"}));
+    EXPECT_EQ(test::readFileBytes(folder.file("1.jpg")), original);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("2.jpg")));
+    EXPECT_EQ(hiddenNames(folder.path()), std::vector<std::string>{});
 }
 
 TEST_F(BatchRun, ABlankPhotoFolderAsksForAFolderBeforeTouchingAnything)

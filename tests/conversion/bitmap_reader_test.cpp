@@ -277,5 +277,30 @@ TEST(BitmapReader, LimitsThePictureTo2To28Pixels)
     EXPECT_THROW(readBitmapSize(bytes.data(), bytes.size()), ConversionError);
 }
 
+TEST(BitmapReader, APictureToDecodeCountsAgainstTheMemoryBudget)
+{
+    // A short 8-bit file declaring 4096 x 4096: 48 MiB of picture from a few hundred bytes.
+    std::vector<std::uint8_t> claiming = encodeBitmap(sample(form("pal8-used-count")), form("pal8-used-count"));
+    set32(claiming, kWidth, 4096);
+    set32(claiming, kHeight, 4096);
+    const std::size_t budget = 16 << 20;
+    RgbPicture storage;
+    {
+        const test::LargestAllocation largest;
+        try {
+            readBitmapRows(claiming.data(), claiming.size(), storage, budget);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(std::string(e.what()), memoryBudgetText(budget));
+        }
+        EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
+    }
+    // Stored 24-bit rows are used where they lie: only the file itself takes memory.
+    const std::vector<std::uint8_t> whole = encodeBitmap(knownColours(64, 64, 8), form("24"));
+    const PixelRows rows = readBitmapRows(whole.data(), whole.size(), storage, whole.size());
+    EXPECT_EQ(rows.height, 64);
+    EXPECT_TRUE(storage.empty());
+}
+
 }  // namespace
 }  // namespace druvenke

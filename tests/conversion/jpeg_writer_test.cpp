@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -97,23 +99,23 @@ TEST(JpegWriter, UncreatableDestinationNamesThePathAndTheReason)
     }
 }
 
-TEST(JpegWriter, FullDeviceRaisesDiskFullAndKeepsTheDevice)
+// Names in folder that start with ".": the hidden temporaries of writes.
+std::vector<std::string> hiddenNames(const std::string& folder)
 {
-    try {
-        writeJpegFile("/dev/full", test::photoLikePicture(64, 64), 90);
-        ADD_FAILURE() << "no error";
-    } catch (const ConversionError& e) {
-        EXPECT_STREQ(e.what(), "Disk full");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string()[0] == '.')
+            names.push_back(entry.path().filename().string());
     }
-    struct stat st {};
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    return names;
 }
 
-TEST(JpegWriter, ShortWriteLeavesNoTruncatedFile)
+TEST(JpegWriter, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary)
 {
     TempFolder folder;
     const std::string path = folder.file("out.jpg");
+    const std::vector<std::uint8_t> earlier(300, 'e');
+    test::writeFileBytes(path, earlier);
     // A file size limit makes the write stop part-way, as a full disk does.
     rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -130,8 +132,32 @@ TEST(JpegWriter, ShortWriteLeavesNoTruncatedFile)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(message, ioErrorText(EFBIG));
-    struct stat st {};
-    EXPECT_NE(::stat(path.c_str(), &st), 0) << "a truncated file was left behind";
+    EXPECT_EQ(test::readFileBytes(path), earlier);
+    EXPECT_EQ(hiddenNames(folder.path()), std::vector<std::string>{});
+}
+
+TEST(JpegWriter, ANameThatIsALinkOrAFifoIsReplacedNeverWrittenThrough)
+{
+    TempFolder folder;
+    const std::string users = folder.file("users-photo.jpg");
+    const std::vector<std::uint8_t> usersBytes(100, 'u');
+    test::writeFileBytes(users, usersBytes);
+    const std::string link = folder.file("link.jpg");
+    ASSERT_EQ(::symlink(users.c_str(), link.c_str()), 0);
+    const std::string fifo = folder.file("fifo.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    // Opening the FIFO for writing would wait for a reader for ever.
+    for (const std::string& path : {link, fifo}) {
+        SCOPED_TRACE(path);
+        writeJpegFile(path, test::photoLikePicture(16, 16), 90);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(test::jpegFacts(test::readFileBytes(path)).width, 16);
+    }
+    EXPECT_EQ(test::readFileBytes(users), usersBytes);
+    EXPECT_EQ(hiddenNames(folder.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ struct Journal {
             return std::find(events.begin(), events.end(), event) != events.end();
         });
     }
-    std::vector<std::string> finishesAndDrops()
+    std::vector<std::string> finishes()
     {
         const std::lock_guard<std::mutex> lock(mutex);
         std::vector<std::string> kept;
         for (const std::string& e : events)
-            if (e[0] == 'f' || e[0] == 'd')
+            if (e[0] == 'f')
                 kept.push_back(e);
         return kept;
     }
@@ -78,7 +78,6 @@ struct RecordingStep : PipelineStep {
             journal.finishedElsewhere = true;
         journal.add("f" + id);
     }
-    void drop() noexcept override { journal.add("d" + id); }
 
     Journal& journal;
     std::string id;
@@ -100,7 +99,7 @@ TEST(PhotoPipeline, FinishesInQueueOrderOnTheCallingThreadWhateverOrderTheWorkEn
         }
         pipeline.finishAll();
     }
-    EXPECT_EQ(journal.finishesAndDrops(),
+    EXPECT_EQ(journal.finishes(),
               (std::vector<std::string>{"f0", "f1", "f2", "f3", "f4", "f5"}));
     EXPECT_LT(journal.position("w2"), journal.position("w0"));
     EXPECT_FALSE(journal.finishedElsewhere);
@@ -118,7 +117,7 @@ TEST(PhotoPipeline, WithoutWorkersEachStepIsWorkedAndFinishedInTurnOnTheCallingT
                                                         "w2", "f2"}));
 }
 
-TEST(PhotoPipeline, AFailureFinishesNothingLaterAndDropsEveryLaterStepOnceItsWorkEnded)
+TEST(PhotoPipeline, AFailureFinishesNothingLaterAndEndsOnlyOnceTheWorkBegunHasEnded)
 {
     for (const int workers : {0, 2}) {
         SCOPED_TRACE(workers);
@@ -140,20 +139,15 @@ TEST(PhotoPipeline, AFailureFinishesNothingLaterAndDropsEveryLaterStepOnceItsWor
             pipeline.finishAll();
         } catch (const std::runtime_error& e) {
             error = e.what();
+            journal.add("caught");
         }
         EXPECT_EQ(error, "step 1 failed");
-        const std::vector<std::string> seen = journal.finishesAndDrops();
-        ASSERT_FALSE(seen.empty());
-        EXPECT_EQ(seen[0], "f0");
-        std::vector<std::string> expectedDrops;
-        for (int i = 2; i < static_cast<int>(seen.size()) + 1; ++i)
-            expectedDrops.push_back("d" + std::to_string(i));
-        EXPECT_EQ(std::vector<std::string>(seen.begin() + 1, seen.end()), expectedDrops);
-        // Every step that began its work ended it before it was dropped.
+        EXPECT_EQ(journal.finishes(), std::vector<std::string>{"f0"});
+        // Every step that began its work ended it before the pipeline went.
         for (int i = 2; i < 12; ++i) {
             const std::string id = std::to_string(i);
             if (journal.position("s" + id) < journal.events.size()) {
-                EXPECT_LT(journal.position("w" + id), journal.position("d" + id)) << id;
+                EXPECT_LT(journal.position("w" + id), journal.position("caught")) << id;
             }
         }
         for (const std::string& event : journal.events)

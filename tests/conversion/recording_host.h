@@ -88,6 +88,10 @@ public:
             throw ConversionError(showFolderError);
     }
     void attachTreeNotification() override { log.push_back(noted(std::string("attach"))); }
+    void photoWarning(int n, const std::string& name, const std::string& text) override
+    {
+        log.push_back(noted("warning " + std::to_string(n) + " " + name + ": " + text));
+    }
 
 private:
     template <typename T>

@@ -8,7 +8,9 @@
 #include "conversion/fit_to_box.h"
 #include "conversion/jpeg_decoder.h"
 #include "conversion/resize_to_box.h"
+#include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/largest_allocation.h"
 
 namespace druvenke {
 namespace {
@@ -210,11 +212,58 @@ TEST(ResizeToBox, ScanCutInTheMiddleDecodesMidGreyBelow)
     options.fullChroma = true;
     std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::positionPicture(640, 480), options);
     const RgbPicture whole = resizeInMemory(jpeg);
+    std::string warning = "(none)";
+    ResizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warning);
+    EXPECT_EQ(warning, "");
     jpeg.resize(jpeg.size() / 2);
-    const RgbPicture cut = resizeInMemory(jpeg);
+    const RgbPicture cut = ResizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warning);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(pixel(cut, 320, 479)[c], 128);
     EXPECT_EQ(std::memcmp(cut.row(0), whole.row(0), cut.stride()), 0);
+    // Not an error, but the front end can name the damaged photo.
+    EXPECT_EQ(warning, "Premature end of JPEG file");
+}
+
+TEST(ResizeToBox, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
+{
+    DecodingLimits small;
+    small.memoryBudget = 64 << 20;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        DecodingLimits limits;
+        std::string text;
+    };
+    const Case cases[] = {
+        // 1.5 GiB of coefficients for 40 KB of data.
+        {"progressive 4:4:4 declaring 16384 x 16384", test::hugeProgressiveJpeg(16384, 16384, true),
+         {}, memoryBudgetText(kMemoryBudget)},
+        {"progressive declaring 65500 x 65500", test::hugeProgressiveJpeg(65500, 65500, false), {},
+         memoryBudgetText(kMemoryBudget)},
+        // Sequential: no coefficients are kept, but the picture at 1/8 is 200 MB.
+        {"baseline declaring 65500 x 65500",
+         test::declaringSize(test::encodeTestJpeg(test::photoLikePicture(64, 48)), 65500, 65500),
+         small, memoryBudgetText(64 << 20)},
+        {"600 scans", test::manyScansJpeg(600), {}, scanLimitText(DecodingLimits{}.scanLimit)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::LargestAllocation largest;
+        EXPECT_EQ(errorOf([&] {
+                      ResizeJpegInMemory(c.bytes.data(), c.bytes.size(), 640, 480, c.limits);
+                  }),
+                  c.text);
+        EXPECT_LE(largest.bytes(), std::size_t{640 * 480 * 3});  // the canvas, no picture
+    }
+    // What the limits let through: a 100-megapixel progressive photo, and a photo with the
+    // scans of a hand-made script.
+    const JpegHeader photo = readJpegHeader(test::hugeProgressiveJpeg(12000, 8000, true).data(),
+                                            test::hugeProgressiveJpeg(12000, 8000, true).size());
+    EXPECT_EQ(photo.coefficientBytes, std::size_t{3} * 1500 * 1000 * 128);
+    EXPECT_LT(photo.coefficientBytes + std::size_t{1500} * 1000 * 3 + (40 << 20), kMemoryBudget);
+    const std::vector<std::uint8_t> scans = test::manyScansJpeg(DecodingLimits{}.scanLimit);
+    ASSERT_EQ(test::scanCount(scans), DecodingLimits{}.scanLimit);
+    EXPECT_EQ(resizeInMemory(scans).width, 640);
 }
 
 TEST(ResizeToBox, EveryOrientationComesOutUpright)

@@ -1,0 +1,24 @@
+// JPEG files as a hostile user makes them: small files whose headers promise far more work
+// than a photo needs. Built from real small JPEGs, so libjpeg reads their headers as valid.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace druvenke::test {
+
+// jpeg with its frame header (SOF0, SOF1 or SOF2) declaring width x height; the data stays
+// that of the small picture, so decoding it runs out of data early.
+std::vector<std::uint8_t> declaringSize(std::vector<std::uint8_t> jpeg, int width, int height);
+
+// A small progressive JPEG (4:4:4 when fullChroma) whose header declares width x height.
+std::vector<std::uint8_t> hugeProgressiveJpeg(int width, int height, bool fullChroma);
+
+// A small progressive JPEG whose last scan is repeated until it has `scans` scans in all; each
+// repeat is a legal scan that only refines what is there already.
+std::vector<std::uint8_t> manyScansJpeg(int scans);
+
+// The number of start-of-scan markers in jpeg.
+int scanCount(const std::vector<std::uint8_t>& jpeg);
+
+}  // namespace druvenke::test
