@@ -288,7 +288,7 @@ TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
     }
 }
 
-TEST_F(BatchRun, ADamagedPhotoIsConvertedAndNamedInAWarning)
+TEST_P(BatchRunJobs, ADamagedPhotoIsConvertedAndNamedInAWarning)
 {
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     std::vector<std::uint8_t> cut =
@@ -297,11 +297,12 @@ TEST_F(BatchRun, ADamagedPhotoIsConvertedAndNamedInAWarning)
     test::writeFileBytes(folder.file("cut.jpg"), cut);
     RecordingHost host(folder.path(), {{"a.jpg", true}, {"cut.jpg", true}});
 
-    btKonvertClick(host);
+    btKonvertClick(host, jobs());
 
     std::vector<std::string> log = completedRunLog(2, 2, output());
     log.insert(log.begin() + 3, "warning 2 cut.jpg: Premature end of JPEG file");
     EXPECT_EQ(host.log, log);
+    EXPECT_FALSE(host.calledFromAnotherThread);
     EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
 }
 
