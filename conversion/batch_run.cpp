@@ -59,7 +59,7 @@ PhotoTask photoTask(const ConversionHost& host, int row, int n, const std::strin
     const std::string name = host.itemName(row);
     // Sources come from the folder the list shows: after a run that is the output folder,
     // and the user's selection there means those files.
-    PhotoTask task{n,     name, joinPath(host.listFolder(), name), photoFolder, isBitmapName(name),
+    PhotoTask task{n, name, joinPath(host.listFolder(), name), photoFolder, isBitmapName(name),
                    std::nullopt, 0, 0, readAhead.takeSource(row)};
     if (task.bitmap)
         task.settings.emplace(host);
