@@ -1,4 +1,5 @@
-// druvenke: the photo window.
+// druvenke: the photo window. It takes no arguments of its own (Qt's standard options, such
+// as -platform, still work) and saves nothing.
 #include <QApplication>
 
 #include "window/timg_convert_jpg.h"
@@ -6,7 +7,11 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("druvenke"));
+    // Lets the desktop match the window to our .desktop file and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.druvenke.Druvenke"));
+
     druvenke::TImgConvertJPG window;
     window.show();
-    return app.exec();
+    return QApplication::exec();
 }

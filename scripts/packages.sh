@@ -18,4 +18,4 @@ ensure_packages() {
 
 # What every build of the program needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libexif-dev qt6-base-dev
-                fonts-dejavu-core)
+                fonts-dejavu-core fonts-liberation)

@@ -1,0 +1,286 @@
+// A run through the window: on its worker thread, with the window answering events but
+// taking no input, and with the same results as a run without a window.
+#include <QtTest>
+
+#include <filesystem>
+#include <thread>
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "conversion/batch_run.h"
+#include "conversion/conversion_error.h"
+#include "tests/conversion/recording_host.h"
+#include "tests/support/batch_fixtures.h"
+#include "tests/support/jpeg_test_support.h"
+#include "tests/window/message_box_watcher.h"
+#include "window/timg_convert_jpg.h"
+#include "window/window_thread_bridge.h"
+
+using druvenke::TImgConvertJPG;
+using druvenke::test::TempFolder;
+
+namespace {
+
+const std::string kOutput = "/Foto per Tarvoleni/";
+
+struct Photo {
+    std::string name;
+    bool selected;
+};
+
+// Enough photos, large enough, that converting them takes many timer ticks; two bitmaps.
+std::vector<Photo> photoSet()
+{
+    std::vector<Photo> photos;
+    for (int k = 0; k < 14; ++k)
+        photos.push_back({"p" + std::to_string(10 + k) + ".jpg", k % 4 != 1});
+    photos.insert(photos.begin() + 3, {"scan.bmp", true});
+    photos.push_back({"z.BMP", false});
+    return photos;
+}
+
+void writePhotos(const TempFolder& folder, const std::vector<Photo>& photos)
+{
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const std::string path = folder.file(photos[i].name);
+        if (photos[i].name.find(".jpg") != std::string::npos)
+            druvenke::test::writeTestJpeg(path, 1600 + 8 * static_cast<int>(i), 1200);
+        else
+            druvenke::test::writeTestBmp(path, 700, 500 + static_cast<int>(i));
+    }
+}
+
+// Puts the photo folder and the rows into the window as the browsing would.
+void showPhotos(TImgConvertJPG& window, const std::string& folder, const std::vector<Photo>& photos)
+{
+    window.findChild<QLabel*>("lDir")->setText(QString::fromStdString(folder));
+    auto* list = window.findChild<QListWidget*>("ListF");
+    list->clear();
+    for (const Photo& photo : photos) {
+        list->addItem(QString::fromStdString(photo.name));
+        list->item(list->count() - 1)->setSelected(photo.selected);
+    }
+    window.findChild<QPushButton*>("btkonvert")->setEnabled(true);
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& path)
+{
+    return druvenke::test::readFileBytes(path);
+}
+
+}  // namespace
+
+class DesktopRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+class WindowRunTest : public QObject {
+    Q_OBJECT
+    DesktopRecorder desktop;
+
+private slots:
+    void initTestCase() { QDesktopServices::setUrlHandler("file", &desktop, "open"); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
+    void init() { desktop.opened.clear(); }
+
+    void runKeepsTheWindowAliveButDeafAndConvertsAsWithoutIt()
+    {
+        const std::vector<Photo> photos = photoSet();
+        TempFolder folder;
+        writePhotos(folder, photos);
+        TImgConvertJPG window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        showPhotos(window, folder.path(), photos);
+        auto* list = window.findChild<QListWidget*>("ListF");
+        auto* button = window.findChild<QPushButton*>("btkonvert");
+        auto* gauge = window.findChild<QProgressBar*>("G");
+        QSignalSpy buttonClicks(button, &QPushButton::clicked);
+
+        // While photos are being converted (no box open yet), the window's thread ticks; the
+        // first such tick tries the list, the keyboard, the button and closing.
+        int ticksWhileConverting = 0;
+        bool closeRefused = false;
+        bool inputChangedNothing = false;
+        const auto selection = [&] {
+            QList<bool> flags;
+            for (int i = 0; i < list->count(); ++i)
+                flags.append(list->item(i)->isSelected());
+            return flags;
+        };
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, &window, [&] {
+            if (!window.runInProgress() || QApplication::activeModalWidget() != nullptr)
+                return;
+            if (++ticksWhileConverting > 1)
+                return;
+            const QList<bool> before = selection();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(1)).center());
+            QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+            inputChangedNothing = selection() == before;
+            QTest::mouseClick(button, Qt::LeftButton);
+            closeRefused = !window.close();
+        });
+        ticker.start(2);
+
+        druvenke::test::MessageBoxWatcher boxes;
+        bool treeQuietDuringBox = false;
+        boxes.onOpen = [&](QMessageBox*) {
+            treeQuietDuringBox = window.runInProgress() && !window.treeNotificationAttached() &&
+                                 !window.treeMovesList();
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(buttonClicks.count(), 1);
+        QVERIFY(window.runInProgress());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 120000);
+        ticker.stop();
+
+        QVERIFY(ticksWhileConverting > 0);
+        QVERIFY(inputChangedNothing);
+        QVERIFY(closeRefused);
+        QVERIFY(window.isVisible());
+        QCOMPARE(buttonClicks.count(), 1);
+        QCOMPARE(boxes.seen.size(), 1);
+        const int selected = static_cast<int>(std::count_if(
+            photos.begin(), photos.end(), [](const Photo& p) { return p.selected; }));
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral("Tarvoleni : \nKonverimi mbaroi per %1 fotografi.").arg(selected));
+        QCOMPARE(boxes.seen[0].title, QStringLiteral("Informacion..."));
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(boxes.seen[0].owner, &window);
+        QCOMPARE(gauge->value(), static_cast<int>(photos.size()));
+        QCOMPARE(gauge->maximum(), static_cast<int>(photos.size()));
+        const QString output = QString::fromStdString(folder.path() + kOutput);
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(output)});
+        QCOMPARE(window.listFolder(), QDir::cleanPath(output));
+        QVERIFY(treeQuietDuringBox);
+        QVERIFY(window.treeMovesList());
+
+        // The same rows through a plain host give the same bytes.
+        TempFolder plainFolder;
+        writePhotos(plainFolder, photos);
+        std::vector<druvenke::test::Row> rows;
+        for (const Photo& photo : photos)
+            rows.push_back({photo.name, photo.selected});
+        druvenke::test::RecordingHost plain(plainFolder.path(), rows);
+        druvenke::btKonvertClick(plain);
+        for (int n = 1; n <= selected; ++n) {
+            const std::string name = kOutput + std::to_string(n) + ".jpg";
+            QVERIFY2(bytesOf(folder.path() + name) == bytesOf(plainFolder.path() + name),
+                     name.c_str());
+        }
+        const std::string beyond = kOutput + std::to_string(selected + 1) + ".jpg";
+        QVERIFY(!std::filesystem::exists(folder.path() + beyond));
+    }
+
+    void runFailureReachesTheErrorBoxAndTheWindowCarriesOn()
+    {
+        TempFolder folder;
+        druvenke::test::writeTestJpeg(folder.file("a.jpg"), 100, 80);
+        druvenke::test::writeFileBytes(folder.file("b.jpg"), {0xFF, 0xD8, 0x00, 0x01});
+        TImgConvertJPG window;
+        window.show();
+        showPhotos(window, folder.path(), {{"a.jpg", true}, {"b.jpg", true}, {"c.jpg", true}});
+        druvenke::test::MessageBoxWatcher boxes;
+        window.btKonvertClick();
+        QTRY_VERIFY(!window.runInProgress());
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].text.startsWith("JPEG error #"), qPrintable(boxes.seen[0].text));
+        QVERIFY(boxes.seen[0].text.endsWith("."));
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+        QVERIFY(std::filesystem::exists(folder.path() + kOutput + "1.jpg"));
+        QCOMPARE(window.findChild<QProgressBar*>("G")->value(), 1);
+        QVERIFY(desktop.opened.isEmpty());
+        QVERIFY(window.close());
+    }
+
+    // Closing the program mid-run must neither hang nor leave the thread running.
+    void windowGoingAwayMidRunEndsTheRun()
+    {
+        const std::vector<Photo> photos = photoSet();
+        TempFolder folder;
+        writePhotos(folder, photos);
+        auto* window = new TImgConvertJPG;
+        window->show();
+        showPhotos(*window, folder.path(), photos);
+        // Queued, so the window goes while the run is on its way to the second result.
+        QObject here;
+        connect(window->findChild<QProgressBar*>("G"), &QProgressBar::valueChanged, &here,
+                [&](int position) {
+                    if (position > 0 && window != nullptr) {
+                        delete window;
+                        window = nullptr;
+                    }
+                }, Qt::QueuedConnection);
+        window->btKonvertClick();
+        QTRY_VERIFY(window == nullptr);
+        const auto results =
+            std::distance(std::filesystem::directory_iterator(folder.path() + kOutput),
+                          std::filesystem::directory_iterator());
+        // Given up at the gauge step after the photo in hand: no more than two results.
+        QVERIFY(results <= 2);
+    }
+
+    void bridgeRunsOperationsOnTheWindowsThreadInOrderAndCarriesErrorsBack()
+    {
+        QObject context;
+        druvenke::WindowThreadBridge bridge(&context);
+        std::vector<int> order;
+        std::vector<bool> onWindowThread;
+        std::string error;
+        bool done = false;
+        std::thread worker([&] {
+            for (int k = 0; k < 3; ++k)
+                bridge.call([&, k] {
+                    order.push_back(k);
+                    onWindowThread.push_back(QThread::currentThread() == context.thread());
+                });
+            try {
+                bridge.call([] { throw druvenke::ConversionError("File not found"); });
+            } catch (const druvenke::ConversionError& e) {
+                error = e.what();
+            }
+            done = true;
+        });
+        QTRY_VERIFY(done);
+        worker.join();
+        QCOMPARE(order, (std::vector<int>{0, 1, 2}));
+        QCOMPARE(onWindowThread, (std::vector<bool>{true, true, true}));
+        QCOMPARE(error, std::string("File not found"));
+    }
+
+    void abandonedBridgeReleasesAWaitingCaller()
+    {
+        QObject context;
+        druvenke::WindowThreadBridge bridge(&context);
+        bool ran = false;
+        std::atomic<bool> released{false};
+        std::thread worker([&] {
+            try {
+                bridge.call([&] { ran = true; });
+            } catch (const druvenke::RunAbandoned&) {
+                released = true;
+            }
+        });
+        // Not processing events here: the call stays queued until the bridge is abandoned.
+        while (!released) {
+            bridge.abandon();
+            std::this_thread::yield();
+        }
+        worker.join();
+        QCoreApplication::processEvents();
+        QVERIFY(!ran);
+    }
+};
+
+QTEST_MAIN(WindowRunTest)
+#include "window_run_test.moc"
