@@ -2,6 +2,7 @@
 // as -platform, still work) and saves nothing.
 #include <QApplication>
 
+#include "app/first_paint_report.h"
 #include "window/timg_convert_jpg.h"
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.druvenke.Druvenke"));
 
     druvenke::TImgConvertJPG window;
+    druvenke::reportFirstPaintIfAsked(&window);
     window.show();
     return QApplication::exec();
 }

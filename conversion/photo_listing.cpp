@@ -11,6 +11,7 @@
 #include <wctype.h>
 
 #include "conversion/conversion_error.h"
+#include "conversion/directory_entry.h"
 
 namespace druvenke {
 namespace {
@@ -31,16 +32,6 @@ bool matchesMask(const char* name, const std::vector<std::string>& patterns)
     return std::any_of(patterns.begin(), patterns.end(), [name](const std::string& p) {
         return ::fnmatch(p.c_str(), name, FNM_CASEFOLD) == 0;
     });
-}
-
-bool isRegularFile(int folderFd, const dirent& entry)
-{
-    if (entry.d_type == DT_REG)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat st {};
-    return ::fstatat(folderFd, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 // The user's locale, read once; the C locale when the environment names none that exists.
@@ -118,7 +109,7 @@ std::vector<std::string> listPhotos(const std::string& folder)
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_name[0] != '.' && matchesMask(entry->d_name, patterns) &&
-            isRegularFile(::dirfd(dir), *entry))
+            entryIsOfType(::dirfd(dir), *entry, S_IFREG))
             names.emplace_back(entry->d_name);
         errno = 0;
     }

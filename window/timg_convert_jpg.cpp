@@ -9,22 +9,23 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "conversion/batch_run.h"
-#include "conversion/photo_listing.h"
+#include "conversion/conversion_error.h"
+#include "conversion/path_forms.h"
 #include "window/banner.h"
 #include "window/colours.h"
 #include "window/conversion_run.h"
 #include "window/desktop_url.h"
 #include "window/error_guard.h"
+#include "window/file_list.h"
+#include "window/folder_tree.h"
 #include "window/gauge.h"
 #include "window/glyph_button.h"
 #include "window/link_label.h"
@@ -125,8 +126,7 @@ TImgConvertJPG::TImgConvertJPG(QWidget* parent) : QWidget(parent)
 
     setTabOrder(btkonvert_, Dir_);
     setTabOrder(Dir_, ListF_);
-    // The list's first reading leaves nothing selected, which disables the button.
-    btkonvert_->setEnabled(false);
+    readWorkingDirectory();
 
     setMinimumSize(kMinimumFrame);
     openingSize_ = kLaidOutClient.expandedTo(minimumSize());
@@ -141,9 +141,11 @@ TImgConvertJPG::~TImgConvertJPG()
 
 void TImgConvertJPG::buildUpperAreas()
 {
-    Dir_ = named(new QTreeView, "Dir");
-    ListF_ = named(new QListWidget, "ListF");
-    ListF_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Dir_ = new FolderTree;
+    ListF_ = new FileList;
+    connect(Dir_, &FolderTree::changed, this, [this] { DirChange(); });
+    connect(ListF_, &FileList::changed, this, [this] { ListFChange(); });
+    connect(ListF_, &FileList::mouseReleased, this, [this] { ListFMouseUp(); });
     RzLabel4_ = named(new RecessedLabel(QString::fromUtf8(texts::kTreeTitle)), "RzLabel4");
     RzLabel3_ = named(new RecessedLabel(QString::fromUtf8(texts::kListTitle)), "RzLabel3");
     Panel2_ = upperArea("Panel2", RzLabel4_, Dir_);
@@ -317,6 +319,56 @@ void TImgConvertJPG::runFinished(std::exception_ptr error)
     });
 }
 
+// The list's first reading, before the window is first shown: it leaves nothing selected,
+// which disables the button. A working directory that cannot be read leaves the list empty
+// without a word: the user asked for nothing there.
+void TImgConvertJPG::readWorkingDirectory()
+{
+    try {
+        ListF_->ShowFolder(QDir::currentPath());
+    } catch (const ConversionError&) {
+    }
+    selectionRefresh();
+}
+
+void TImgConvertJPG::FormShow()
+{
+    guarded([this] { folderUpdate(); });
+}
+
+void TImgConvertJPG::DirChange()
+{
+    if (treeMovesList())
+        guarded([this] { folderUpdate(); });
+}
+
+// lDir changes only once the list could be pointed at the folder, so that the two agree.
+void TImgConvertJPG::folderUpdate()
+{
+    const QString folder = Dir_->selectedPath();
+    if (!isBlankFolder(QFile::encodeName(folder).toStdString()))
+        ListF_->ShowFolder(folder);
+    lDir_->setText(folder);
+}
+
+void TImgConvertJPG::ListFChange()
+{
+    guarded([this] { selectionRefresh(); });
+}
+
+void TImgConvertJPG::ListFMouseUp()
+{
+    guarded([this] { selectionRefresh(); });
+}
+
+void TImgConvertJPG::selectionRefresh()
+{
+    const int selected = static_cast<int>(ListF_->selectionModel()->selectedRows().size());
+    lSelektuar_->setText(QString::fromUtf8(texts::kCountPrefix) + QString::number(selected) +
+                         QLatin1Char('/') + QString::number(ListF_->count()));
+    btkonvert_->setEnabled(selected > 0);
+}
+
 void TImgConvertJPG::btTestClick()
 {
     guarded([this] {
@@ -339,9 +391,8 @@ RunSnapshot TImgConvertJPG::snapshot() const
     values.photoFolder = QFile::encodeName(lDir_->text()).toStdString();
     values.listFolder = QFile::encodeName(listFolder()).toStdString();
     for (int i = 0; i < ListF_->count(); ++i) {
-        const QListWidgetItem* row = ListF_->item(i);
-        values.names.push_back(QFile::encodeName(row->text()).toStdString());
-        values.selected.push_back(row->isSelected());
+        values.names.push_back(ListF_->fileName(i));
+        values.selected.push_back(ListF_->item(i)->isSelected());
     }
     values.W = W_->value();
     values.H = H_->value();
@@ -357,7 +408,7 @@ bool TImgConvertJPG::runInProgress() const
 
 QString TImgConvertJPG::listFolder() const
 {
-    return listFolder_.isNull() ? lDir_->text() : listFolder_;
+    return ListF_->listFolder();
 }
 
 void TImgConvertJPG::setGaugePosition(int position)
@@ -370,9 +421,15 @@ void TImgConvertJPG::setGaugeMaximum(int maximum)
     G_->setGaugeMaximum(maximum);
 }
 
+// The run's output folder is a folder change the tree would refresh for after its delay,
+// re-announcing the photo folder and taking the list back from the output folder the run is
+// about to show. Refreshing now, detached, the announcement runs nothing and no refresh is
+// left pending: the list stays on the output folder until the user picks a node or the tree
+// refreshes for another change.
 void TImgConvertJPG::detachTreeNotification()
 {
     treeNotificationAttached_ = false;
+    Dir_->refresh();
 }
 
 void TImgConvertJPG::attachTreeNotification()
@@ -400,13 +457,7 @@ void TImgConvertJPG::openFolder(const QString& path)
 
 void TImgConvertJPG::ShowFolder(const QString& path)
 {
-    if (path.isEmpty())
-        return;
-    const std::vector<std::string> names = listPhotos(QFile::encodeName(path).toStdString());
-    listFolder_ = QDir::cleanPath(path);
-    ListF_->clear();
-    for (const std::string& name : names)
-        ListF_->addItem(QFile::decodeName(QByteArray::fromStdString(name)));
+    ListF_->ShowFolder(path);
 }
 
 void TImgConvertJPG::showEvent(QShowEvent* event)
@@ -420,6 +471,7 @@ void TImgConvertJPG::showEvent(QShowEvent* event)
 
 void TImgConvertJPG::firstShow()
 {
+    FormShow();
     adoptFrame();
     centre();
     focusFirstControl();

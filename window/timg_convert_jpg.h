@@ -5,6 +5,11 @@
 // Handlers run through the error guard: what they throw is shown in the error box. A run
 // (btKonvertClick) goes on a worker thread; meanwhile runInProgress() is true, the window
 // takes no input and refuses to close, and the tree's announcements must not move the list.
+//
+// The browsing: the tree's announcements (DirChange) and the first show (FormShow) point the
+// list at the selected node's folder and put its path into lDir; the list's announcements
+// (ListFChange) and mouse releases (ListFMouseUp) bring the count pane and the button up to
+// date. Before the first show the list reads the working directory.
 #pragma once
 
 #include <functional>
@@ -18,14 +23,14 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QListWidget;
 class QStatusBar;
-class QTreeView;
 
 namespace druvenke {
 
 class Banner;
 class ConversionRun;
+class FileList;
+class FolderTree;
 class Gauge;
 class GlyphButton;
 class LinkLabel;
@@ -47,7 +52,11 @@ public:
 
     // Handlers.
     void btKonvertClick();
+    void DirChange();
     void btTestClick();
+    void FormShow();
+    void ListFChange();
+    void ListFMouseUp();
     void Image1Click();
 
     // Runs handler through the error guard, with this window as the error box's owner.
@@ -56,6 +65,8 @@ public:
     // What a run does to the window; on the window's thread only.
     void setGaugePosition(int position);
     void setGaugeMaximum(int maximum);
+    // Detaching also brings the tree up to date with the run's new output folder, so that
+    // its later refresh cannot take the list back from the output folder.
     void detachTreeNotification();
     void attachTreeNotification();
     void repaintTree();
@@ -65,6 +76,7 @@ public:
     // Points the file list at path (throws ConversionError when it cannot be entered).
     void ShowFolder(const QString& path);
 
+    // The folder the list shows (the run's source folder).
     QString listFolder() const;
     // True while a run goes on: the tree's announcements must then run nothing.
     bool runInProgress() const;
@@ -93,6 +105,9 @@ private:
     void centre();
     void focusFirstControl();
     void runFinished(std::exception_ptr error);
+    void readWorkingDirectory();
+    void folderUpdate();
+    void selectionRefresh();
 
     // The controls, in the order the window declares them.
     QWidget* Panel1_ = nullptr;
@@ -119,16 +134,14 @@ private:
     LinkLabel* RzURLLabel3_ = nullptr;
     QWidget* Panel2_ = nullptr;
     RecessedLabel* RzLabel4_ = nullptr;
-    QTreeView* Dir_ = nullptr;
+    FolderTree* Dir_ = nullptr;
     QWidget* Panel3_ = nullptr;
     RecessedLabel* RzLabel3_ = nullptr;
-    QListWidget* ListF_ = nullptr;
+    FileList* ListF_ = nullptr;
     QLabel* RzLabel5_ = nullptr;
 
     QWidget* statusPanes_ = nullptr;
     SizeGripStrip* sizeGrip_ = nullptr;
-    // The folder the list shows; until the list is first pointed somewhere, lDir's folder.
-    QString listFolder_;
     bool treeNotificationAttached_ = true;
     bool shown_ = false;
     bool frameAdopted_ = false;

@@ -18,6 +18,8 @@ inline constexpr const char* kBit = "Bit";
 inline constexpr const char* kPercent = "%";
 inline constexpr const char* kBit24 = "24 Bit";
 inline constexpr const char* kBit8 = "8   Bit";
+// The count pane: this, the selected count, "/" and the row count.
+inline constexpr const char* kCountPrefix = "Per te konvertuar ";
 // What assistive technology calls the gauge.
 inline constexpr const char* kProgress = "Ecuria";
 

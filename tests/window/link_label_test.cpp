@@ -1,24 +1,15 @@
 #include <QAccessible>
-#include <QDesktopServices>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "tests/window/desktop_recorder.h"
 #include "window/banner.h"
 #include "window/colours.h"
 #include "window/link_label.h"
 
 using druvenke::Banner;
 using druvenke::LinkLabel;
-
-// Stands in for the desktop: records every web address it is asked to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 namespace {
 
@@ -37,10 +28,8 @@ bool shows(const QImage& picture, const QColor& colour)
 
 class LinkLabelTest : public QObject {
     Q_OBJECT
-    UrlRecorder recorder;
+    druvenke::test::DesktopRecorder recorder{{"https"}};
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("https", &recorder, "open"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("https"); }
     void init() { recorder.opened.clear(); }
 
     void clickOpensTheTarget_data()

@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -15,7 +14,9 @@
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
+#include "window/file_list.h"
 #include "window/program_title.h"
 #include "window/spin_edit.h"
 #include "window/timg_convert_jpg.h"
@@ -36,32 +37,11 @@ T* control(const QWidget& window, const char* name)
 
 }  // namespace
 
-// Receives what the window asks the desktop to open.
-class DesktopRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 class MainWindowTest : public QObject {
     Q_OBJECT
-    DesktopRecorder desktop;
+    druvenke::test::DesktopRecorder desktop{{"file", "https"}};
 
 private slots:
-    void initTestCase()
-    {
-        for (const char* scheme : {"file", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
-    }
-
-    void cleanupTestCase()
-    {
-        for (const char* scheme : {"file", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-
     void init() { desktop.opened.clear(); }
 
     void hiddenSettingsHoldTheBoxAndThePreConversionValues()
@@ -224,6 +204,8 @@ private slots:
     }
 
     // The first control in tab order that can take the focus: the button, else the tree.
+    // The button is enabled at the first show only when a photo is selected in the desktop
+    // folder before it, since showing the window reads any other folder anew.
     void firstFocusGoesToTheFirstControlThatCanTakeIt_data()
     {
         QTest::addColumn<bool>("buttonEnabled");
@@ -236,9 +218,20 @@ private slots:
     {
         QFETCH(bool, buttonEnabled);
         QFETCH(QString, focused);
+        druvenke::test::TempFolder home;
+        QVERIFY(QDir().mkpath(QString::fromStdString(home.file("Desktop"))));
+        druvenke::test::writeFileBytes(home.file("Desktop/a.jpg"), {});
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", home.path().c_str());
         TImgConvertJPG window;
+        qputenv("HOME", savedHome);
         QVERIFY(!control(window, "btkonvert")->isEnabled());
-        control(window, "btkonvert")->setEnabled(buttonEnabled);
+        if (buttonEnabled) {
+            auto* list = control<druvenke::FileList>(window, "ListF");
+            list->ShowFolder(QString::fromStdString(home.file("Desktop")));
+            list->setCurrentRow(0);
+            QVERIFY(control(window, "btkonvert")->isEnabled());
+        }
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QCOMPARE(window.windowTitle(), QStringLiteral("Druvenke fotosh per Tarvoleni ..."));

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <thread>
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -16,7 +15,9 @@
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
+#include "window/folder_tree.h"
 #include "window/timg_convert_jpg.h"
 #include "window/window_thread_bridge.h"
 
@@ -54,17 +55,22 @@ void writePhotos(const TempFolder& folder, const std::vector<Photo>& photos)
     }
 }
 
-// Puts the photo folder and the rows into the window as the browsing would.
-void showPhotos(TImgConvertJPG& window, const std::string& folder, const std::vector<Photo>& photos)
+// Picks the photo folder in the tree and selects the photos in the list, as a user would;
+// returns the rows in list order.
+std::vector<druvenke::test::Row> showPhotos(TImgConvertJPG& window, const std::string& folder,
+                                            const std::vector<Photo>& photos)
 {
-    window.findChild<QLabel*>("lDir")->setText(QString::fromStdString(folder));
+    window.findChild<druvenke::FolderTree*>("Dir")->selectPath(QString::fromStdString(folder));
     auto* list = window.findChild<QListWidget*>("ListF");
-    list->clear();
     for (const Photo& photo : photos) {
-        list->addItem(QString::fromStdString(photo.name));
-        list->item(list->count() - 1)->setSelected(photo.selected);
+        for (QListWidgetItem* row : list->findItems(QString::fromStdString(photo.name), Qt::MatchExactly))
+            row->setSelected(photo.selected);
     }
     window.findChild<QPushButton*>("btkonvert")->setEnabled(true);
+    std::vector<druvenke::test::Row> rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.push_back({list->item(i)->text().toStdString(), list->item(i)->isSelected()});
+    return rows;
 }
 
 std::vector<std::uint8_t> bytesOf(const std::string& path)
@@ -74,21 +80,11 @@ std::vector<std::uint8_t> bytesOf(const std::string& path)
 
 }  // namespace
 
-class DesktopRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
 class WindowRunTest : public QObject {
     Q_OBJECT
-    DesktopRecorder desktop;
+    druvenke::test::DesktopRecorder desktop{{"file"}};
 
 private slots:
-    void initTestCase() { QDesktopServices::setUrlHandler("file", &desktop, "open"); }
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
     void init() { desktop.opened.clear(); }
 
     void runKeepsTheWindowAliveButDeafAndConvertsAsWithoutIt()
@@ -99,7 +95,7 @@ private slots:
         TImgConvertJPG window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showPhotos(window, folder.path(), photos);
+        const std::vector<druvenke::test::Row> rows = showPhotos(window, folder.path(), photos);
         auto* list = window.findChild<QListWidget*>("ListF");
         auto* button = window.findChild<QPushButton*>("btkonvert");
         auto* gauge = window.findChild<QProgressBar*>("G");
@@ -168,9 +164,6 @@ private slots:
         // The same rows through a plain host give the same bytes.
         TempFolder plainFolder;
         writePhotos(plainFolder, photos);
-        std::vector<druvenke::test::Row> rows;
-        for (const Photo& photo : photos)
-            rows.push_back({photo.name, photo.selected});
         druvenke::test::RecordingHost plain(plainFolder.path(), rows);
         druvenke::btKonvertClick(plain);
         for (int n = 1; n <= selected; ++n) {

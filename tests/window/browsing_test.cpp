@@ -1,0 +1,375 @@
+// The browsing as a user meets it in the window: the tree moves the list and the folder pane,
+// the selection moves the count pane and the button, and a run ends on the output folder.
+#include <QtTest>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "tests/support/batch_fixtures.h"
+#include "tests/support/jpeg_test_support.h"
+#include "tests/window/desktop_recorder.h"
+#include "tests/window/message_box_watcher.h"
+#include "window/file_list.h"
+#include "window/folder_tree.h"
+#include "window/timg_convert_jpg.h"
+
+using druvenke::FileList;
+using druvenke::FolderTree;
+using druvenke::TImgConvertJPG;
+using druvenke::test::TempFolder;
+
+namespace {
+
+// A private home folder whose desktop folder holds the photos; HOME points at it while it
+// lives, so the window's tree and list start there.
+class Home {
+public:
+    Home() : saved_(qgetenv("HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(path()));
+        QDir().mkpath(desktop());
+    }
+    ~Home() { qputenv("HOME", saved_); }
+    Home(const Home&) = delete;
+    Home& operator=(const Home&) = delete;
+
+    QString path() const { return QString::fromStdString(temp_.path()); }
+    QString desktop() const { return path() + "/Desktop"; }
+    QString onDesktop(const QString& name) const { return desktop() + '/' + name; }
+    void emptyFile(const QString& path) const { druvenke::test::writeFileBytes(path.toStdString(), {}); }
+
+private:
+    TempFolder temp_;
+    QByteArray saved_;
+};
+
+// The window's browsing controls, found by their names.
+struct Browser {
+    explicit Browser(TImgConvertJPG& window)
+        : tree(window.findChild<FolderTree*>("Dir")),
+          list(window.findChild<FileList*>("ListF")),
+          lDir(window.findChild<QLabel*>("lDir")),
+          lSelektuar(window.findChild<QLabel*>("lSelektuar")),
+          button(window.findChild<QPushButton*>("btkonvert"))
+    {
+    }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          list->visualItemRect(list->item(row)).center());
+    }
+    void clickNode(QTreeWidgetItem* node) const
+    {
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualItemRect(node).center());
+    }
+    QTreeWidgetItem* node(const QString& text) const
+    {
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i) {
+            if (root->child(i)->text(0) == text)
+                return root->child(i);
+        }
+        return nullptr;
+    }
+    QStringList rows() const
+    {
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i)
+            names.push_back(list->item(i)->text());
+        return names;
+    }
+    QList<int> selected() const
+    {
+        QList<int> rows;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->isSelected())
+                rows.push_back(i);
+        }
+        return rows;
+    }
+
+    FolderTree* tree;
+    FileList* list;
+    QLabel* lDir;
+    QLabel* lSelektuar;
+    QPushButton* button;
+};
+
+void showWindow(TImgConvertJPG& window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+}  // namespace
+
+class BrowsingTest : public QObject {
+    Q_OBJECT
+    druvenke::test::DesktopRecorder desktop_{{"file"}};
+
+private slots:
+
+    // The list reads the working directory first, which leaves the button disabled; showing
+    // the window points it at the desktop folder.
+    void opensOnTheDesktopsPhotos()
+    {
+        Home home;
+        for (const char* name : {"b.jpg", "a.JPG", "notes.txt"})
+            home.emptyFile(home.onDesktop(name));
+        TempFolder working;
+        for (const char* name : {"w1.jpg", "w2.jpg", "w3.bmp", "w4.jpeg"})
+            druvenke::test::writeFileBytes(working.file(name), {});
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(working.path()));
+        TImgConvertJPG window;
+        QDir::setCurrent(before);
+        Browser browser(window);
+        QCOMPARE(browser.list->listFolder(), QString::fromStdString(working.path()));
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/4"));
+        QVERIFY(!browser.button->isEnabled());
+
+        showWindow(window);
+        QCOMPARE(browser.lDir->text(), home.desktop());
+        QCOMPARE(browser.list->listFolder(), home.desktop());
+        QCOMPARE(browser.rows(), QStringList({"a.JPG", "b.jpg"}));
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/2"));
+        QVERIFY(!browser.button->isEnabled());
+        QCOMPARE(browser.tree->currentItem(), browser.tree->topLevelItem(0));
+        QTRY_VERIFY(browser.tree->hasFocus());
+    }
+
+    // The desktop folder went away before the first show: the error box says so, and the
+    // window opens all the same, on the working directory's list.
+    void aDesktopFolderThatCannotBeEnteredStillOpensTheWindow()
+    {
+        Home home;
+        TImgConvertJPG window;
+        Browser browser(window);
+        const QString working = browser.list->listFolder();
+        QVERIFY(QDir(home.desktop()).removeRecursively());
+        druvenke::test::MessageBoxWatcher boxes;
+        showWindow(window);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString("File not found."));
+        QVERIFY(window.isVisible());
+        QCOMPARE(browser.lDir->text(), QString());
+        QCOMPARE(browser.list->listFolder(), working);
+    }
+
+    // Each click, then the count pane and the button; a Ctrl+Click that deselects the focused
+    // row is silent in the list but the release brings the panes up to date.
+    void theCountAndTheButtonFollowTheSelection()
+    {
+        Home home;
+        for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+            home.emptyFile(home.onDesktop(name));
+        TImgConvertJPG window;
+        showWindow(window);
+        Browser browser(window);
+        struct Step {
+            Qt::KeyboardModifiers modifiers;
+            int row;
+            const char* count;
+            bool enabled;
+        };
+        const Step steps[] = {
+            {Qt::NoModifier, 0, "Per te konvertuar 1/3", true},
+            {Qt::ControlModifier, 2, "Per te konvertuar 2/3", true},
+            {Qt::ControlModifier, 2, "Per te konvertuar 1/3", true},
+            {Qt::ControlModifier, 0, "Per te konvertuar 0/3", false},
+            {Qt::ControlModifier, 0, "Per te konvertuar 1/3", true},
+            {Qt::ControlModifier, 0, "Per te konvertuar 0/3", false},
+        };
+        for (const Step& step : steps) {
+            browser.clickRow(step.row, step.modifiers);
+            QCOMPARE(browser.lSelektuar->text(), QString(step.count));
+            QCOMPARE(browser.button->isEnabled(), step.enabled);
+        }
+    }
+
+    void anEmptyFolderCountsNothing()
+    {
+        Home home;
+        QDir(home.desktop()).mkdir("Empty");
+        home.emptyFile(home.onDesktop("a.jpg"));
+        TImgConvertJPG window;
+        showWindow(window);
+        Browser browser(window);
+        browser.clickNode(browser.node("Empty"));
+        QCOMPARE(browser.list->count(), 0);
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/0"));
+        QVERIFY(!browser.button->isEnabled());
+    }
+
+    // A node without a path empties the folder pane and leaves the list, its selection and
+    // the button as they were; a volume's root keeps its separator.
+    void foldersWithoutAndWithAPath()
+    {
+        Home home;
+        home.emptyFile(home.onDesktop("a.jpg"));
+        home.emptyFile(home.onDesktop("b.jpg"));
+        TImgConvertJPG window;
+        showWindow(window);
+        Browser browser(window);
+        browser.clickRow(1);
+        browser.clickNode(browser.node("Trash"));
+        QCOMPARE(browser.lDir->text(), QString());
+        QTRY_COMPARE(browser.lDir->width(), 40);
+        QCOMPARE(browser.list->listFolder(), home.desktop());
+        QCOMPARE(browser.selected(), QList<int>({1}));
+        QVERIFY(browser.button->isEnabled());
+
+        QVERIFY(browser.tree->selectPath("/"));
+        QCOMPARE(browser.lDir->text(), QString("/"));
+        QCOMPARE(browser.list->listFolder(), QString("/"));
+        QTRY_COMPARE(browser.lDir->width(), browser.lDir->fontMetrics().horizontalAdvance("/") + 10);
+    }
+
+    void anotherFolderAndBackReadsTheFirstAnew()
+    {
+        Home home;
+        QDir(home.desktop()).mkdir("A");
+        QDir(home.desktop()).mkdir("B");
+        home.emptyFile(home.onDesktop("A/a1.jpg"));
+        home.emptyFile(home.onDesktop("A/a2.jpg"));
+        TImgConvertJPG window;
+        showWindow(window);
+        Browser browser(window);
+        browser.clickNode(browser.node("A"));
+        browser.clickRow(1);
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 1/2"));
+        browser.clickNode(browser.node("B"));
+        QCOMPARE(browser.lDir->text(), home.onDesktop("B"));
+        browser.clickNode(browser.node("A"));
+        QCOMPARE(browser.lDir->text(), home.onDesktop("A"));
+        QVERIFY(browser.selected().isEmpty());
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/2"));
+        QVERIFY(!browser.button->isEnabled());
+    }
+
+    // A refresh re-announces the node, but the list already shows its folder: it is not read
+    // again (a photo added meanwhile stays unlisted) and keeps its selection.
+    void aRefreshDoesNotRereadTheShownFolder_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F5") << true;
+        QTest::newRow("a folder created") << false;
+    }
+    void aRefreshDoesNotRereadTheShownFolder()
+    {
+        QFETCH(bool, byKey);
+        Home home;
+        QDir(home.desktop()).mkdir("A");
+        home.emptyFile(home.onDesktop("A/a1.jpg"));
+        home.emptyFile(home.onDesktop("A/a2.jpg"));
+        TImgConvertJPG window;
+        showWindow(window);
+        Browser browser(window);
+        browser.tree->setRefreshDelays(50, 50);
+        browser.clickNode(browser.node("A"));
+        browser.clickRow(0);
+        home.emptyFile(home.onDesktop("A/a0.jpg"));
+        QSignalSpy announced(browser.tree, &FolderTree::changed);
+        if (byKey) {
+            QTest::keyClick(browser.tree, Qt::Key_F5);
+        } else {
+            QVERIFY(QDir(home.desktop()).mkdir("New"));
+            QVERIFY(announced.wait(5000));
+            QVERIFY(browser.node("New"));
+        }
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(browser.lDir->text(), home.onDesktop("A"));
+        QCOMPARE(browser.rows(), QStringList({"a1.jpg", "a2.jpg"}));
+        QCOMPARE(browser.selected(), QList<int>({0}));
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 1/2"));
+    }
+
+    // The tree did not notice the folder go: the error box says so, and the folder pane and
+    // the list stay on the folder they showed.
+    void aVanishedFolderShowsTheErrorAndKeepsThePreviousFolder()
+    {
+        Home home;
+        QDir(home.desktop()).mkdir("Gone");
+        home.emptyFile(home.onDesktop("a.jpg"));
+        TImgConvertJPG window;
+        showWindow(window);
+        Browser browser(window);
+        browser.tree->setRefreshDelays(60 * 1000, 60 * 1000);
+        QTreeWidgetItem* gone = browser.node("Gone");
+        QVERIFY(QDir(home.onDesktop("Gone")).removeRecursively());
+        druvenke::test::MessageBoxWatcher boxes;
+        browser.clickNode(gone);
+        QTRY_COMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString("File not found."));
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+        QCOMPARE(browser.tree->currentItem(), gone);
+        QCOMPARE(browser.lDir->text(), home.desktop());
+        QCOMPARE(browser.list->listFolder(), home.desktop());
+        QCOMPARE(browser.rows(), QStringList({"a.jpg"}));
+    }
+
+    // The whole road: the window opens on the desktop's photos, photos are selected and
+    // converted, the desktop is asked to open the output folder and the list shows it. A
+    // second run from there converts the photo selected there.
+    void browseSelectConvertAndSeeTheResult()
+    {
+        Home home;
+        druvenke::test::writeTestJpeg(home.onDesktop("a.jpg").toStdString(), 1600, 1200);
+        druvenke::test::writeTestBmp(home.onDesktop("b.bmp").toStdString(), 480, 640);
+        druvenke::test::writeTestJpeg(home.onDesktop("c.jpg").toStdString(), 100, 100);
+        druvenke::test::writeTestJpeg(home.onDesktop("d.JPG").toStdString(), 500, 1000);
+        TImgConvertJPG window;
+        showWindow(window);
+        Browser browser(window);
+        // Longer than the run: a refresh the run's new folder asks for would still be pending.
+        browser.tree->setRefreshDelays(60 * 1000, 60 * 1000);
+        QCOMPARE(browser.rows(), QStringList({"a.jpg", "b.bmp", "c.jpg", "d.JPG"}));
+        browser.clickRow(0);
+        browser.clickRow(1, Qt::ControlModifier);
+        browser.clickRow(3, Qt::ControlModifier);
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 3/4"));
+
+        druvenke::test::MessageBoxWatcher boxes;
+        desktop_.opened.clear();
+        QTest::mouseClick(browser.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString("Tarvoleni : \nKonverimi mbaroi per 3 fotografi."));
+        QCOMPARE(boxes.seen[0].title, QString("Informacion..."));
+        const QString output = home.onDesktop("Foto per Tarvoleni");
+        QCOMPARE(browser.list->listFolder(), output);
+        QCOMPARE(desktop_.opened, QList<QUrl>({QUrl::fromLocalFile(output + '/')}));
+        using Size = std::pair<int, int>;
+        QCOMPARE(druvenke::test::jpegSize((output + "/1.jpg").toStdString()), Size(640, 480));
+        QCOMPARE(druvenke::test::jpegSize((output + "/2.jpg").toStdString()), Size(360, 480));
+        QCOMPARE(druvenke::test::jpegSize((output + "/3.jpg").toStdString()), Size(240, 480));
+        QCOMPARE(browser.rows(), QStringList({"1.jpg", "2.jpg", "3.jpg"}));
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/3"));
+        QVERIFY(!browser.button->isEnabled());
+        QCOMPARE(browser.lDir->text(), home.desktop());
+
+        // The tree caught up with the run's new folder while detached: no refresh is left to
+        // take the list back.
+        QVERIFY(browser.node("Foto per Tarvoleni"));
+
+        browser.clickRow(1);
+        QTest::mouseClick(browser.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(boxes.seen[1].text, QString("Tarvoleni : \nKonverimi mbaroi per 1 fotografi."));
+        QCOMPARE(druvenke::test::jpegSize((output + "/1.jpg").toStdString()), Size(360, 480));
+        QCOMPARE(browser.list->listFolder(), output);
+        QCOMPARE(browser.selected(), QList<int>({1}));
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 1/3"));
+
+        // The tree's next announcement takes the list back to the photo folder.
+        QTest::keyClick(browser.tree, Qt::Key_F5);
+        QCOMPARE(browser.list->listFolder(), home.desktop());
+        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/4"));
+    }
+};
+
+QTEST_MAIN(BrowsingTest)
+#include "browsing_test.moc"

@@ -1,0 +1,227 @@
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "tests/support/jpeg_test_support.h"
+#include "window/folder_tree.h"
+
+using druvenke::FolderTree;
+using druvenke::test::TempFolder;
+
+namespace {
+
+// A desktop folder holding A (empty), B (with B1) and the hidden .secret.
+struct Desktop {
+    Desktop()
+    {
+        QDir dir(path());
+        QVERIFY(dir.mkdir("A") && dir.mkpath("B/B1") && dir.mkdir(".secret"));
+    }
+    QString path() const { return QString::fromStdString(temp.path()); }
+    QString folder(const QString& name) const { return path() + QLatin1Char('/') + name; }
+    TempFolder temp;
+};
+
+QTreeWidgetItem* childNamed(QTreeWidgetItem* parent, const QString& text)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
+void showAndWait(QWidget& widget)
+{
+    widget.resize(300, 400);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+}
+
+}  // namespace
+
+class FolderTreeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fillsTheDesktopAndSelectsIt()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        QTreeWidgetItem* root = tree.topLevelItem(0);
+        QCOMPARE(tree.topLevelItemCount(), 1);
+        QCOMPARE(root->text(0), QString("Desktop"));
+        QVERIFY(root->isExpanded());
+        QCOMPARE(tree.currentItem(), root);
+        QCOMPARE(tree.selectedPath(), desktop.path());
+
+        QCOMPARE(root->child(0)->text(0), QString("Home"));
+        QCOMPARE(root->child(1)->text(0), QString("Computer"));
+        QCOMPARE(root->child(2)->text(0), QString("Trash"));
+        QCOMPARE(root->childCount(), 6);
+
+        QTreeWidgetItem* a = childNamed(root, "A");
+        QTreeWidgetItem* b = childNamed(root, "B");
+        QTreeWidgetItem* secret = childNamed(root, ".secret");
+        QVERIFY(a && b && secret);
+        // Expand buttons only where there are subfolders; children read on first expansion.
+        QCOMPARE(a->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        QCOMPARE(b->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QCOMPARE(b->childCount(), 0);
+        b->setExpanded(true);
+        QCOMPARE(b->childCount(), 1);
+        QCOMPARE(b->child(0)->text(0), QString("B1"));
+        // Hidden folders are dimmed.
+        QCOMPARE(secret->foreground(0).color(), tree.palette().color(QPalette::Disabled, QPalette::Text));
+        QVERIFY(a->foreground(0).color() != secret->foreground(0).color());
+    }
+
+    void assistiveTechnologyReadsNodesByName()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        showAndWait(tree);
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&tree);
+        QVERIFY(view);
+        QCOMPARE(view->role(), QAccessible::Tree);
+        // Qt 6.4 lists the hidden header's cell first; the nodes follow it.
+        QStringList nodes;
+        for (int i = 0; i < view->childCount(); ++i) {
+            if (view->child(i)->role() == QAccessible::TreeItem)
+                nodes.push_back(view->child(i)->text(QAccessible::Name));
+        }
+        QCOMPARE(nodes.mid(0, 4), QStringList({"Desktop", "Home", "Computer", "Trash"}));
+    }
+
+    // Nodes without a path give ""; "/" keeps its separator.
+    void selectedPathOfEveryKindOfNode()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        QTreeWidgetItem* root = tree.topLevelItem(0);
+        tree.setCurrentItem(childNamed(root, "Trash"));
+        QCOMPARE(tree.selectedPath(), QString());
+        QTreeWidgetItem* computer = childNamed(root, "Computer");
+        tree.setCurrentItem(computer);
+        QCOMPARE(tree.selectedPath(), QString());
+        QVERIFY(tree.selectPath("/"));
+        QCOMPARE(tree.currentItem()->parent(), computer);
+        QCOMPARE(tree.selectedPath(), QString("/"));
+        QVERIFY(tree.selectPath(desktop.folder("B/B1")));
+        QCOMPARE(tree.selectedPath(), desktop.folder("B/B1"));
+        QVERIFY(tree.selectPath(QDir::homePath()));
+        QCOMPARE(tree.currentItem(), childNamed(root, "Home"));
+        QVERIFY(!tree.selectPath(desktop.folder("missing")));
+    }
+
+    // The desktop folder lies in the home folder: its folders are reached from the root, not
+    // through Home.
+    void selectsAFolderByItsShortestRoad()
+    {
+        TempFolder home;
+        const QString homePath = QString::fromStdString(home.path());
+        QVERIFY(QDir(homePath).mkpath("Desktop/A"));
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(homePath));
+        FolderTree tree(nullptr, homePath + "/Desktop");
+        const bool selected = tree.selectPath(homePath + "/Desktop/A");
+        qputenv("HOME", savedHome);
+        QVERIFY(selected);
+        QCOMPARE(tree.currentItem()->parent(), tree.topLevelItem(0));
+    }
+
+    // When the tree announces: at once for every mouse or arrow-key step, for a collapse that
+    // hides the selection, never for re-selecting the selected node.
+    void announcesEverySelectionTheUserMakes()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        showAndWait(tree);
+        QTreeWidgetItem* root = tree.topLevelItem(0);
+        QSignalSpy changed(&tree, &FolderTree::changed);
+        auto click = [&tree](QTreeWidgetItem* item) {
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier,
+                              tree.visualItemRect(item).center());
+        };
+
+        click(root);
+        QCOMPARE(changed.count(), 0);
+        click(childNamed(root, "A"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(tree.selectedPath(), desktop.folder("A"));
+        QTest::keyClick(&tree, Qt::Key_Down);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(tree.selectedPath(), desktop.folder("B"));
+        QTest::keyClick(&tree, Qt::Key_Up);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(tree.selectedPath(), desktop.folder("A"));
+
+        QVERIFY(tree.selectPath(desktop.folder("B/B1")));
+        changed.clear();
+        QTreeWidgetItem* b = childNamed(root, "B");
+        tree.collapseItem(b);
+        QCOMPARE(tree.currentItem(), b);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void f5RefreshesAndAnnouncesTheSameNode()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        showAndWait(tree);
+        QVERIFY(tree.selectPath(desktop.folder("A")));
+        QVERIFY(QDir(desktop.path()).mkdir("C"));
+        QSignalSpy changed(&tree, &FolderTree::changed);
+        QTest::keyClick(&tree, Qt::Key_F5);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(tree.selectedPath(), desktop.folder("A"));
+        QVERIFY(childNamed(tree.topLevelItem(0), "C"));
+    }
+
+    void aCreatedFolderRefreshesAfterTheDelay()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        tree.setRefreshDelays(60 * 1000, 100);  // the tree has no focus
+        QVERIFY(tree.selectPath(desktop.folder("B/B1")));
+        QSignalSpy changed(&tree, &FolderTree::changed);
+        QVERIFY(QDir(desktop.path()).mkpath("B/B2"));
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(tree.selectedPath(), desktop.folder("B/B1"));
+        QTreeWidgetItem* b = childNamed(tree.topLevelItem(0), "B");
+        QCOMPARE(b->childCount(), 2);
+        QCOMPARE(b->child(1)->text(0), QString("B2"));
+    }
+
+    void aChangedFileDoesNotRefresh()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        tree.setRefreshDelays(10, 10);
+        QSignalSpy changed(&tree, &FolderTree::changed);
+        QFile file(desktop.folder("photo.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        QVERIFY(!changed.wait(500));
+    }
+
+    void aVanishedFolderGivesWayToItsNearestAncestor()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        tree.setRefreshDelays(100, 100);
+        QVERIFY(tree.selectPath(desktop.folder("B/B1")));
+        QSignalSpy changed(&tree, &FolderTree::changed);
+        QVERIFY(QDir(desktop.folder("B")).removeRecursively());
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(tree.selectedPath(), desktop.path());
+        QVERIFY(!childNamed(tree.topLevelItem(0), "B"));
+        QVERIFY(childNamed(tree.topLevelItem(0), "A"));
+    }
+};
+
+QTEST_MAIN(FolderTreeTest)
+#include "folder_tree_test.moc"
