@@ -1,4 +1,4 @@
-// Times a whole batch run over a folder of generated photos of mixed sizes (JPEG and BMP)
+// Times a whole batch run (on one thread) over a folder of generated photos of mixed sizes (JPEG and BMP)
 // against the sum of libjpeg-turbo's floors for the same photos, and the start of
 // druvenke-batch as a whole process.
 //
@@ -13,16 +13,11 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "bench/bench_support.h"
 #include "conversion/batch_run.h"
 #include "conversion/bitmap_to_jpeg.h"
-#include "conversion/file_io.h"
-#include "conversion/fit_to_box.h"
 #include "conversion/photo_listing.h"
 #include "conversion/resize_to_box.h"
-#include "tests/support/bitmap_fixture.h"
 #include "tests/support/jpeg_test_support.h"
 
 extern char** environ;
@@ -31,14 +26,9 @@ using namespace druvenke;
 
 namespace {
 
-struct Photo {
-    int width, height;
-    bool bitmap;
-};
-
 // 2 to 24 megapixels, landscape and portrait; the bitmaps are kept smaller, as scanner
 // output is, so that the set stays small on disk.
-const Photo kPhotos[] = {
+const bench::BenchPhoto kPhotos[] = {
     {1600, 1200, false}, {2592, 1944, false}, {2448, 3264, false}, {4000, 3000, false},
     {4608, 3456, false}, {6000, 4000, false}, {1600, 1200, true},  {1944, 2592, true},
     {3264, 2448, true},
@@ -69,8 +59,6 @@ private:
     std::vector<std::string> names_;
 };
 
-const test::BitmapForm kPlain24{"24", 40, 24, 0, {}, false};
-
 // Processor time of the process (user and system) spent in work: the machine's other load
 // shifts wall-clock times by more than the differences measured here.
 double processorSecondsFor(const std::function<void()>& work)
@@ -82,60 +70,8 @@ double processorSecondsFor(const std::function<void()>& work)
     return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
-std::string photoName(std::size_t index, const Photo& photo)
-{
-    return "photo" + std::to_string(index) + (photo.bitmap ? ".bmp" : ".jpg");
-}
-
-// What libjpeg-turbo alone needs to turn a plain 24-bit bottom-up bitmap into the
-// intermediate: its rows go in as they lie in the file (BGR, last row first), nothing is
-// converted, and the encoding matches the writer's (quality 100, float DCT, 4:2:0).
-void encodeBitmapRows(const std::vector<std::uint8_t>& bitmap, int width, int height,
-                      const std::string& destination)
-{
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
-    const std::uint8_t* pixels = bitmap.data() + 54;
-    jpeg_compress_struct codec;
-    jpeg_error_mgr errors;
-    codec.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&codec);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&codec, &buffer, &size);
-    codec.image_width = static_cast<JDIMENSION>(width);
-    codec.image_height = static_cast<JDIMENSION>(height);
-    codec.input_components = 3;
-    codec.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&codec);
-    jpeg_set_quality(&codec, 100, TRUE);
-    codec.dct_method = JDCT_FLOAT;
-    jpeg_start_compress(&codec, TRUE);
-    while (codec.next_scanline < codec.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels + stride * (height - 1 - codec.next_scanline));
-        jpeg_write_scanlines(&codec, &row, 1);
-    }
-    jpeg_finish_compress(&codec);
-    jpeg_destroy_compress(&codec);
-    // Written plainly, in place: the floor is libjpeg-turbo's work and one write.
-    if (std::FILE* out = std::fopen(destination.c_str(), "wb")) {
-        std::fwrite(buffer, 1, size, out);
-        std::fclose(out);
-    }
-    std::free(buffer);
-}
-
-// The floor of one photo: decoding the JPEG at the chosen scale and encoding the result; for
-// a bitmap, first reading it and encoding the intermediate from it.
-void photoFloor(const std::string& path, const Photo& photo, const std::string& intermediate)
-{
-    const BoxFit fit = FitToBox(photo.width, photo.height, kBoxWidth, kBoxHeight);
-    if (photo.bitmap)
-        encodeBitmapRows(readWholeFile(path), photo.width, photo.height, intermediate);
-    bench::floorWork(photo.bitmap ? intermediate : path, fit.scaleDenom, fit.width, fit.height);
-}
-
 // One photo converted by the conversion's own calls, without the run around them.
-void photoConversion(const std::string& path, const Photo& photo, const std::string& folder)
+void photoConversion(const std::string& path, const bench::BenchPhoto& photo, const std::string& folder)
 {
     const PreConversionSettings settings;
     const std::string destination = folder + "/direct.jpg";
@@ -177,15 +113,10 @@ int main(int argc, char** argv)
     std::size_t bitmaps = 0;
     double megapixels = 0, megabytes = 0;
     for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
-        const Photo& photo = kPhotos[i];
-        const std::string path = folder.file(photoName(i, photo));
-        if (photo.bitmap) {
-            const RgbPicture picture = test::photoLikePicture(photo.width, photo.height, 11 + i);
-            test::writeFileBytes(path, test::encodeBitmap(picture, kPlain24));
-            ++bitmaps;
-        } else {
-            bench::writePhotoLikeJpeg(path, photo.width, photo.height, 11 + i);
-        }
+        const bench::BenchPhoto& photo = kPhotos[i];
+        const std::string path = folder.file(bench::photoName(i, photo));
+        bench::writeBenchPhoto(path, photo, static_cast<unsigned>(11 + i));
+        bitmaps += photo.bitmap ? 1 : 0;
         megapixels += photo.width * static_cast<double>(photo.height) / 1e6;
         megabytes += test::readFileBytes(path).size() / 1e6;
     }
@@ -196,16 +127,16 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         runs.push_back(processorSecondsFor([&] {
             SilentHost host(folder.path(), listPhotos(folder.path()));
-            btKonvertClick(host);
+            btKonvertClick(host, 1);
         }));
         double conversion[2] = {0, 0}, floor[2] = {0, 0};
         for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
-            const Photo& photo = kPhotos[i];
-            const std::string path = folder.file(photoName(i, photo));
+            const bench::BenchPhoto& photo = kPhotos[i];
+            const std::string path = folder.file(bench::photoName(i, photo));
             conversion[photo.bitmap] += processorSecondsFor(
                 [&] { photoConversion(path, photo, scratch.path()); });
             floor[photo.bitmap] += processorSecondsFor(
-                [&] { photoFloor(path, photo, scratch.file("floor.jpg")); });
+                [&] { bench::photoFloor(path, photo, scratch.file("floor.jpg")); });
         }
         for (int kind = 0; kind < 2; ++kind) {
             conversions[kind].push_back(conversion[kind]);

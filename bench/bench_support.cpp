@@ -8,11 +8,58 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <jpeglib.h>
+
+#include "conversion/conversion_host.h"
 #include "conversion/file_io.h"
+#include "conversion/fit_to_box.h"
 #include "conversion/rgb_picture.h"
+#include "tests/support/bitmap_fixture.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke::bench {
+namespace {
+
+const test::BitmapForm kPlain24{"24", 40, 24, 0, {}, false};
+
+// What libjpeg-turbo alone needs to turn a plain 24-bit bottom-up bitmap into the
+// intermediate: its rows go in as they lie in the file (BGR, last row first), nothing is
+// converted, and the encoding matches the writer's (quality 100, float DCT, 4:2:0).
+void encodeBitmapRows(const std::vector<std::uint8_t>& bitmap, int width, int height,
+                      const std::string& destination)
+{
+    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
+    const std::uint8_t* pixels = bitmap.data() + 54;
+    jpeg_compress_struct codec;
+    jpeg_error_mgr errors;
+    codec.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&codec);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&codec, &buffer, &size);
+    codec.image_width = static_cast<JDIMENSION>(width);
+    codec.image_height = static_cast<JDIMENSION>(height);
+    codec.input_components = 3;
+    codec.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&codec);
+    jpeg_set_quality(&codec, 100, TRUE);
+    codec.dct_method = JDCT_FLOAT;
+    jpeg_start_compress(&codec, TRUE);
+    while (codec.next_scanline < codec.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels + stride * (height - 1 - codec.next_scanline));
+        jpeg_write_scanlines(&codec, &row, 1);
+    }
+    jpeg_finish_compress(&codec);
+    jpeg_destroy_compress(&codec);
+    // Written plainly, in place: the floor is libjpeg-turbo's work and one write.
+    if (std::FILE* out = std::fopen(destination.c_str(), "wb")) {
+        std::fwrite(buffer, 1, size, out);
+        std::fclose(out);
+    }
+    std::free(buffer);
+}
+
+}  // namespace
 
 double secondsFor(const std::function<void()>& work)
 {
@@ -65,6 +112,29 @@ void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned
     test::JpegOptions options;
     options.quality = 92;
     test::writeFileBytes(path, test::encodeTestJpeg(test::photoLikePicture(width, height, seed), options));
+}
+
+std::string photoName(std::size_t index, const BenchPhoto& photo)
+{
+    return "photo" + std::to_string(index) + (photo.bitmap ? ".bmp" : ".jpg");
+}
+
+void writeBenchPhoto(const std::string& path, const BenchPhoto& photo, unsigned seed)
+{
+    if (!photo.bitmap) {
+        writePhotoLikeJpeg(path, photo.width, photo.height, seed);
+        return;
+    }
+    const RgbPicture picture = test::photoLikePicture(photo.width, photo.height, seed);
+    test::writeFileBytes(path, test::encodeBitmap(picture, kPlain24));
+}
+
+void photoFloor(const std::string& path, const BenchPhoto& photo, const std::string& intermediate)
+{
+    const BoxFit fit = FitToBox(photo.width, photo.height, kBoxWidth, kBoxHeight);
+    if (photo.bitmap)
+        encodeBitmapRows(readWholeFile(path), photo.width, photo.height, intermediate);
+    floorWork(photo.bitmap ? intermediate : path, fit.scaleDenom, fit.width, fit.height);
 }
 
 }  // namespace druvenke::bench

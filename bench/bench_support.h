@@ -26,4 +26,21 @@ void floorWork(const std::string& path, int scaleDenom, int width, int height);
 // A photo-like JPEG of the given size at quality 92, 4:2:0, written to path.
 void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed);
 
+// A photo of a benchmark's set: a photo-like JPEG, or a plain 24-bit bitmap as scanners write.
+struct BenchPhoto {
+    int width;
+    int height;
+    bool bitmap;
+};
+
+// "photo<index>.jpg" or "photo<index>.bmp".
+std::string photoName(std::size_t index, const BenchPhoto& photo);
+// Writes photo to path, its pixels made from seed.
+void writeBenchPhoto(const std::string& path, const BenchPhoto& photo, unsigned seed);
+
+// The floor of one photo of the set at path: decoding the JPEG at the chosen scale and
+// encoding the result; for a bitmap, first reading it and encoding the intermediate from its
+// rows (written to intermediate) as libjpeg-turbo would.
+void photoFloor(const std::string& path, const BenchPhoto& photo, const std::string& intermediate);
+
 }  // namespace druvenke::bench

@@ -10,6 +10,16 @@ CommandLine refused(std::string problem)
     return line;
 }
 
+// N of --jobs N: a whole number from 1 to kMaxJobs, digits only; else 0.
+int jobCount(const std::string& text)
+{
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const int jobs = std::stoi(text);
+    return jobs <= kMaxJobs ? jobs : 0;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv)
@@ -31,6 +41,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         if (arg == "--version") {
             line.action = CommandLine::Action::Version;
             return line;
+        }
+        if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
+            const bool joined = arg != "--jobs";
+            if (!joined && ++i >= argc)
+                return refused("--jobs needs a number");
+            const std::string count = joined ? arg.substr(7) : argv[i];
+            line.jobs = jobCount(count);
+            if (line.jobs == 0)
+                return refused("--jobs takes a number from 1 to " + std::to_string(kMaxJobs) +
+                               ", not \"" + count + "\"");
+            continue;
         }
         if (arg != "--quiet")
             return refused("unknown option " + arg);

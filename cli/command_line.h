@@ -1,4 +1,4 @@
-// druvenke-batch's arguments: [--quiet] FOLDER [NAME...], or --help, or --version.
+// druvenke-batch's arguments: [--quiet] [--jobs N] FOLDER [NAME...], or --help, or --version.
 // Options come before FOLDER; "--" ends them, so a folder may start with "-". Everything
 // after FOLDER is a name, whatever it looks like.
 #pragma once
@@ -12,6 +12,7 @@ struct CommandLine {
     enum class Action { Convert, Help, Version, Usage };
     Action action = Action::Usage;
     bool quiet = false;
+    int jobs = 0;                    // threads to convert on; 0 for one per core
     std::string folder;
     std::vector<std::string> names;  // bare names, in the order given; empty for "all"
     std::string problem;             // why the arguments were refused (Action::Usage)
@@ -19,6 +20,10 @@ struct CommandLine {
 
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
-inline constexpr const char* kUsageLine = "usage: druvenke-batch [--quiet] FOLDER [NAME...]";
+inline constexpr const char* kUsageLine =
+    "usage: druvenke-batch [--quiet] [--jobs N] FOLDER [NAME...]";
+
+// The most --jobs accepts: far more threads than cores only cost memory.
+inline constexpr int kMaxJobs = 256;
 
 }  // namespace druvenke

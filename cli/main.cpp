@@ -22,6 +22,8 @@ constexpr const char* kHelp =
     "of FOLDER, in the order the window lists them.\n"
     "\n"
     "  --quiet    no progress bar\n"
+    "  --jobs N   convert on N threads (1 to 256; default: one per processor core); the\n"
+    "             results are the same bytes for any N\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -50,7 +52,7 @@ int convert(const druvenke::CommandLine& line)
         if (names.empty() && !druvenke::isBlankFolder(line.folder))
             names = druvenke::listPhotos(line.folder);
         druvenke::TerminalHost host(line.folder, std::move(names), progress);
-        druvenke::btKonvertClick(host);
+        druvenke::btKonvertClick(host, line.jobs);
         return 0;
     } catch (const std::exception& failure) {
         progress.finish();

@@ -1,13 +1,18 @@
 #include "conversion/batch_run.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <vector>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <sys/stat.h>
 
 #include "conversion/conversion_error.h"
+#include "conversion/file_io.h"
 #include "conversion/intermediate_file.h"
+#include "conversion/jpeg_writer.h"
 #include "conversion/path_forms.h"
+#include "conversion/photo_pipeline.h"
 #include "conversion/read_ahead.h"
 #include "conversion/resize_to_box.h"
 #include "conversion/same_folder.h"
@@ -21,38 +26,135 @@ bool isDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The intermediate goes into the photo folder and is gone again when this returns or throws.
-void convertBitmap(const ConversionHost& host, const std::string& source,
-                   const std::string& photoFolder, const std::string& destination, int n)
-{
-    const IntermediateFile intermediate(source, photoFolder, n, host);
-    ResizeToBox(intermediate.path(), destination, host.W(), host.H());
-}
+// The pre-conversion settings as the host gave them when the photo was queued: the photo
+// is converted on a worker thread, which never calls the host.
+class SettingsCopy : public PreConversionSettings {
+public:
+    explicit SettingsCopy(const PreConversionSettings& host)
+        : sKompres_(host.sKompres()), cBit_(host.cBit()) {}
+    int sKompres() const override { return sKompres_; }
+    int cBit() const override { return cBit_; }
 
-// Converts the photo of row name into result n; kept: the source's bytes when they were read
-// ahead, else null. Returns libjpeg's warning when the photo's data is damaged, else "".
-// Throws PhotoFailure, which names the photo, with the text of whatever failed.
-std::string convertPhoto(const ConversionHost& host, const std::string& name,
-                         const std::string& photoFolder, int n,
-                         const std::vector<std::uint8_t>* kept)
+private:
+    int sKompres_;
+    int cBit_;
+};
+
+// Everything one photo's conversion needs, read from the host on the run's own thread.
+struct PhotoTask {
+    int n;
+    std::string name;
+    std::string source;
+    std::string photoFolder;
+    bool bitmap;
+    std::optional<SettingsCopy> settings;  // for a bitmap
+    int boxWidth;
+    int boxHeight;
+    std::optional<ByteBuffer> keptSource;  // the source's bytes when they were read ahead
+};
+
+PhotoTask photoTask(const ConversionHost& host, int row, int n, const std::string& photoFolder,
+                    ReadAhead& readAhead)
 {
+    const std::string name = host.itemName(row);
     // Sources come from the folder the list shows: after a run that is the output folder,
     // and the user's selection there means those files.
-    const std::string source = joinPath(host.listFolder(), name);
-    const std::string destination = outputFolder(photoFolder) + resultName(n);
-    std::string warning;
+    PhotoTask task{n, name, joinPath(host.listFolder(), name), photoFolder, isBitmapName(name),
+                   std::nullopt, 0, 0, readAhead.takeSource(row)};
+    if (task.bitmap)
+        task.settings.emplace(host);
+    task.boxWidth = host.W();
+    task.boxHeight = host.H();
+    return task;
+}
+
+// Runs step, turning what it throws into a PhotoFailure that names the photo.
+template <typename Step>
+void asPhoto(const PhotoTask& task, const Step& step)
+{
     try {
-        if (isBitmapName(name))
-            convertBitmap(host, source, photoFolder, destination, n);
-        else if (kept != nullptr)
-            ResizeToBox(*kept, destination, host.W(), host.H(), &warning);
-        else
-            ResizeToBox(source, destination, host.W(), host.H(), &warning);
+        step();
     } catch (const std::exception& failure) {
-        throw PhotoFailure(n, name, failureText(failure));
+        throw PhotoFailure(task.n, task.name, failureText(failure));
     }
+}
+
+// The intermediate goes into the photo folder and is gone again when this returns or throws.
+void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result)
+{
+    const IntermediateFile intermediate(task.source, task.photoFolder, task.n, *task.settings,
+                                        workspace);
+    readWholeFile(intermediate.path(), workspace.source);
+    resizeJpegToJpeg(workspace.source.data(), workspace.source.size(), task.boxWidth,
+                     task.boxHeight, workspace.canvas, result);
+}
+
+// One photo's conversion up to its encoded result, on whichever thread runs it; it touches
+// no host and nothing of another photo. Returns libjpeg's warning when the photo's data is
+// damaged, else "". Throws PhotoFailure, which names the photo, with the text of whatever
+// failed.
+std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result)
+{
+    std::string warning;
+    asPhoto(task, [&] {
+        if (task.bitmap) {
+            convertBitmap(task, workspace, result);
+            return;
+        }
+        if (!task.keptSource)
+            readWholeFile(task.source, workspace.source);
+        const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
+        resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
+                         workspace.canvas, result, &warning);
+    });
     return warning;
 }
+
+// A selected row: converted on a worker, then written as result n, reported and shown on the
+// gauge in list order.
+class PhotoStep final : public PipelineStep {
+public:
+    PhotoStep(PhotoTask task, const std::string& destination, int gaugePosition,
+              ConversionHost& host, ReadAhead& readAhead)
+        : task_(std::move(task)), destination_(destination), gaugePosition_(gaugePosition),
+          host_(host), readAhead_(readAhead) {}
+
+    void work(PhotoWorkspace& workspace) override
+    {
+        warning_ = convertPhoto(task_, workspace, result_);
+    }
+    void finish() override
+    {
+        readAhead_.beforeResult(task_.n);
+        asPhoto(task_, [this] { writeJpegFile(destination_, result_); });
+        if (!warning_.empty())
+            host_.photoWarning(task_.n, task_.name, warning_);
+        host_.setGaugePosition(gaugePosition_);
+    }
+
+private:
+    PhotoTask task_;
+    std::string destination_;
+    int gaugePosition_;
+    ConversionHost& host_;
+    ReadAhead& readAhead_;
+    EncodedJpeg result_;
+    std::string warning_;
+};
+
+// An unselected row: the gauge moves on once the rows before it are done.
+class GaugeStep final : public PipelineStep {
+public:
+    GaugeStep(int gaugePosition, ConversionHost& host)
+        : gaugePosition_(gaugePosition), host_(host) {}
+    bool hasWork() const override { return false; }
+    void work(PhotoWorkspace&) override {}
+    void finish() override { host_.setGaugePosition(gaugePosition_); }
+
+private:
+    int gaugePosition_;
+    ConversionHost& host_;
+};
 
 void complete(ConversionHost& host, const std::string& output)
 {
@@ -87,7 +189,7 @@ void btTestClick(const ConversionHost& host)
         throw ConversionError(ioErrorText(errno));
 }
 
-void btKonvertClick(ConversionHost& host)
+void btKonvertClick(ConversionHost& host, int jobs)
 {
     const std::string photoFolder = host.lDir();
     // Paths built from a blank folder would land relative to the working directory.
@@ -100,21 +202,24 @@ void btKonvertClick(ConversionHost& host)
     btTestClick(host);
     refuseOutputFolderInPlaceOfPhotos(photoFolder);
 
-    ReadAhead readAhead(host, outputFolder(photoFolder));
+    const std::string output = outputFolder(photoFolder);
+    ReadAhead readAhead(host, output);
+    // Declared last, so that on a failure it stops, and waits for, the work on later photos
+    // while everything they refer to is still there.
+    PhotoPipeline pipeline(workersForJobs(jobs));
     int n = 0;
     for (int i = 0; i < count; ++i) {
         if (host.itemSelected(i)) {
             ++n;
-            readAhead.beforeResult(n);
-            const std::string name = host.itemName(i);
-            const std::string warning =
-                convertPhoto(host, name, photoFolder, n, readAhead.keptSource(i));
-            if (!warning.empty())
-                host.photoWarning(n, name, warning);
+            pipeline.push(std::make_unique<PhotoStep>(photoTask(host, i, n, photoFolder, readAhead),
+                                                      output + resultName(n), i + 1, host,
+                                                      readAhead));
+        } else {
+            pipeline.push(std::make_unique<GaugeStep>(i + 1, host));
         }
-        host.setGaugePosition(i + 1);
     }
-    complete(host, outputFolder(photoFolder));
+    pipeline.finishAll();
+    complete(host, output);
 }
 
 }  // namespace druvenke

@@ -18,10 +18,20 @@ inline constexpr const char* kCompletionCaption = "Informacion...";
 // Does nothing for a blank folder text. Throws the I/O error text when creation fails.
 void btTestClick(const ConversionHost& host);
 
+// Asks a run to use one thread per processor core.
+inline constexpr int kAllCores = 0;
+
 // Converts the selected rows into 1.jpg, 2.jpg, ... in the output folder, then reports,
 // opens the output folder and points the list at it. Throws "Zgjidh direktorine ..." before
 // touching anything when the photo folder is blank, and outputIsPhotoFolderText before
 // writing anything when the output folder leads back to the photo folder.
-void btKonvertClick(ConversionHost& host);
+//
+// Photos are converted side by side on `jobs` threads (1: on the calling thread alone), but
+// everything the run shows or writes keeps list order: results are written as 1.jpg, 2.jpg,
+// ... in turn, the gauge moves after each row in turn, damaged photos are reported in turn,
+// and the host is called only from the calling thread. When photo k fails, results 1 to k-1
+// are written and nothing later is written or left behind; work begun on later photos is
+// waited for before this returns.
+void btKonvertClick(ConversionHost& host, int jobs = kAllCores);
 
 }  // namespace druvenke

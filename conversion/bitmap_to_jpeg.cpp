@@ -1,25 +1,22 @@
 #include "conversion/bitmap_to_jpeg.h"
 
-#include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "conversion/bitmap_reader.h"
 #include "conversion/conversion_error.h"
 #include "conversion/file_io.h"
 #include "conversion/jpeg_writer.h"
-#include "conversion/rgb_picture.h"
 
 namespace druvenke {
 namespace {
 
 // Reads and checks everything, then hands the rows and the quality to write.
 void preConvert(const std::string& source, const PreConversionSettings& settings,
-                const std::function<void(const PixelRows&, int)>& write)
+                PhotoWorkspace& workspace, const std::function<void(const PixelRows&, int)>& write)
 {
-    const std::vector<std::uint8_t> bytes = readWholeFile(source);
-    RgbPicture decoded;
-    const PixelRows rows = readBitmapRows(bytes.data(), bytes.size(), decoded);
+    ByteBuffer& bytes = workspace.source;
+    readWholeFile(source, bytes);
+    const PixelRows rows = readBitmapRows(bytes.data(), bytes.size(), workspace.bitmapPixels);
     // The quality is taken after the bitmap is read, so a broken photo is reported as such
     // whatever the setting.
     const int quality = settings.sKompres();
@@ -37,16 +34,17 @@ void preConvert(const std::string& source, const PreConversionSettings& settings
 void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings)
 {
-    preConvert(source, settings, [&](const PixelRows& rows, int quality) {
+    PhotoWorkspace workspace;
+    preConvert(source, settings, workspace, [&](const PixelRows& rows, int quality) {
         writeJpegFile(destination, rows, quality);
     });
 }
 
 void BitmapToJpeg(const std::string& source, PendingFile& file,
-                  const PreConversionSettings& settings)
+                  const PreConversionSettings& settings, PhotoWorkspace& workspace)
 {
-    preConvert(source, settings, [&](const PixelRows& rows, int quality) {
-        writeJpegInto(file, rows, quality);
+    preConvert(source, settings, workspace, [&](const PixelRows& rows, int quality) {
+        writeJpegInto(file, rows, quality, workspace.intermediate);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conversion/pending_file.h"
+#include "conversion/photo_workspace.h"
 #include "conversion/pre_conversion_settings.h"
 
 namespace druvenke {
@@ -18,8 +19,9 @@ namespace druvenke {
 void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings);
 
-// The same, written into file, which the caller then puts in place.
+// The same, written into file, which the caller then puts in place. The bitmap is read into
+// the workspace's source buffer and encoded by way of its intermediate buffer.
 void BitmapToJpeg(const std::string& source, PendingFile& file,
-                  const PreConversionSettings& settings);
+                  const PreConversionSettings& settings, PhotoWorkspace& workspace);
 
 }  // namespace druvenke

@@ -1,5 +1,6 @@
 #include "conversion/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +34,7 @@ private:
 
 }  // namespace
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t largest)
+void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t largest)
 {
     // Looked at before opening: opening a device can already do something.
     struct stat st {};
@@ -51,17 +52,20 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t lar
     const std::size_t size = static_cast<std::size_t>(st.st_size);
     if (size > largest)
         throw ConversionError(memoryBudgetText(largest));
-    // One byte more than the size, so that the end shows without growing the buffer.
-    std::vector<std::uint8_t> data(size + 1);
+    // One byte more than the size, so that the end shows without growing the buffer. The
+    // buffer is not cleared: read() fills what is used.
+    into.resize(0);
+    into.reserve(size + 1);
     std::size_t used = 0;
     for (;;) {
-        if (used == data.size()) {
+        if (used == into.capacity()) {
             // The file grew while it was read.
             if (used > largest)
                 throw ConversionError(memoryBudgetText(largest));
-            data.resize(std::min(data.size() * 2, largest + 1));
+            into.resize(used);
+            into.reserve(std::min(used * 2, largest + 1));
         }
-        const ssize_t got = ::read(fd, data.data() + used, data.size() - used);
+        const ssize_t got = ::read(fd, into.data() + used, into.capacity() - used);
         if (got == 0)
             break;
         if (got < 0) {
@@ -71,8 +75,14 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t lar
         }
         used += static_cast<std::size_t>(got);
     }
-    data.resize(used);
-    return data;
+    into.resize(used);
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t largest)
+{
+    ByteBuffer bytes;
+    readWholeFile(path, bytes, largest);
+    return std::vector<std::uint8_t>(bytes.data(), bytes.data() + bytes.size());
 }
 
 }  // namespace druvenke

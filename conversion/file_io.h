@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "conversion/byte_buffer.h"
 #include "conversion/memory_budget.h"
 
 namespace druvenke {
 
-// The whole content of path, which must be a regular file (or a link to one) of at most
-// largest bytes. A FIFO, device or folder is refused before it is opened or read, so none can
-// hang or flood the run. Throws ConversionError: "Cannot open file ..." when path cannot be
-// opened or read or is no regular file, memoryBudgetText(largest) when it is larger.
+// Reads the whole content of path into `into`, reusing its memory. path must be a regular
+// file (or a link to one) of at most largest bytes. A FIFO, device or folder is refused
+// before it is opened or read, so none can hang or flood the run. Throws ConversionError:
+// "Cannot open file ..." when path cannot be opened or read or is no regular file,
+// memoryBudgetText(largest) when it is larger.
+void readWholeFile(const std::string& path, ByteBuffer& into,
+                   std::size_t largest = kMemoryBudget);
+
+// The same into a vector of its own.
 std::vector<std::uint8_t> readWholeFile(const std::string& path,
                                         std::size_t largest = kMemoryBudget);
 

@@ -17,10 +17,11 @@ std::string candidateName(int n, int attempt)
 }  // namespace
 
 IntermediateFile::IntermediateFile(const std::string& source, const std::string& folder, int n,
-                                   const PreConversionSettings& settings)
+                                   const PreConversionSettings& settings,
+                                   PhotoWorkspace& workspace)
 {
     PendingFile written(joinPath(folder, candidateName(n, 1)));
-    BitmapToJpeg(source, written, settings);
+    BitmapToJpeg(source, written, settings, workspace);
     for (int attempt = 1;; ++attempt) {
         path_ = joinPath(folder, candidateName(n, attempt));
         if (written.placeIfFree(path_))

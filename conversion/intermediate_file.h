@@ -8,16 +8,17 @@
 #include <string>
 #include <sys/types.h>
 
+#include "conversion/photo_workspace.h"
 #include "conversion/pre_conversion_settings.h"
 
 namespace druvenke {
 
 class IntermediateFile {
 public:
-    // Pre-converts the bitmap source (BitmapToJpeg) into the intermediate of photo n. Throws
-    // what BitmapToJpeg throws; nothing is left behind then.
+    // Pre-converts the bitmap source (BitmapToJpeg, with the workspace's memory) into the
+    // intermediate of photo n. Throws what BitmapToJpeg throws; nothing is left behind then.
     IntermediateFile(const std::string& source, const std::string& folder, int n,
-                     const PreConversionSettings& settings);
+                     const PreConversionSettings& settings, PhotoWorkspace& workspace);
     // Removes the intermediate, whether its photo was converted or failed: one left behind
     // would be listed, and converted, as a photo of its own by the next run.
     ~IntermediateFile();

@@ -127,27 +127,30 @@ void convertRow(const jpeg_decompress_struct* codec, RowKind kind, const JSAMPLE
     }
 }
 
-// Reads the decoded rows into out, converting them where they are not RGB already. Holds
-// nothing with a destructor: libjpeg's errors jump out of it.
-void readRows(jpeg_decompress_struct* codec, RowKind kind, RgbPicture* out)
+// Hands the decoded rows to sink as RGB, converting them where they are not RGB already.
+// Rows past height and pixels past width (the size the header promised) are not handed on.
+// Holds nothing with a destructor: libjpeg's errors jump out of it.
+void readRows(jpeg_decompress_struct* codec, RowKind kind, JDIMENSION width, JDIMENSION height,
+              DecodedRowSink* sink)
 {
-    // The picture is sized from the header; the rows land straight in it unless they need
-    // converting first.
-    const JDIMENSION width = std::min<JDIMENSION>(codec->output_width, out->width);
-    const JDIMENSION height = std::min<JDIMENSION>(codec->output_height, out->height);
     const bool direct = kind == RowKind::Rgb && width == codec->output_width;
-    JSAMPARRAY scratch = nullptr;
-    if (!direct)
-        scratch = (*codec->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(codec), JPOOL_IMAGE,
-                                              codec->output_width * componentsOf(kind), 1);
-    while (codec->output_scanline < height) {
-        std::uint8_t* target = out->row(static_cast<int>(codec->output_scanline));
-        if (direct) {
-            jpeg_read_scanlines(codec, &target, 1);
-        } else {
-            jpeg_read_scanlines(codec, scratch, 1);
-            convertRow(codec, kind, scratch[0], target, static_cast<int>(width));
-        }
+    j_common_ptr common = reinterpret_cast<j_common_ptr>(codec);
+    JSAMPARRAY decoded = (*codec->mem->alloc_sarray)(
+        common, JPOOL_IMAGE, codec->output_width * componentsOf(kind), 1);
+    JSAMPROW rgb = decoded[0];
+    if (!direct) {
+        rgb = (*codec->mem->alloc_sarray)(common, JPOOL_IMAGE, width * 3, 1)[0];
+        std::fill(rgb, rgb + width * 3, 0);
+    }
+    const int converted = static_cast<int>(std::min(width, codec->output_width));
+    while (codec->output_scanline < codec->output_height) {
+        const JDIMENSION y = codec->output_scanline;
+        jpeg_read_scanlines(codec, decoded, 1);
+        if (y >= height)
+            continue;
+        if (!direct)
+            convertRow(codec, kind, decoded[0], rgb, converted);
+        sink->takeRow(static_cast<int>(y), rgb);
     }
 }
 
@@ -159,11 +162,11 @@ struct DecoderRun {
     char* warning = nullptr;        // JMSG_LENGTH_MAX bytes for the first warning, or null
 };
 
-// With out null, reads the header into *header; otherwise decodes at 1/run.scaleDenom into
-// *out, which the caller sized from the header. Returns 0 or the message code of the failure.
-// Nothing with a destructor lives across the setjmp.
+// With sink null, reads the header into *header; otherwise decodes at 1/run.scaleDenom into
+// sink, as many rows of as many pixels as *header promises at that scale. Returns 0 or the
+// message code of the failure. Nothing with a destructor lives across the setjmp.
 int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
-               const DecoderRun& run, RgbPicture* out)
+               const DecoderRun& run, DecodedRowSink* sink)
 {
     jpeg_decompress_struct codec;
     LibjpegErrorManager errors;
@@ -176,10 +179,10 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
     }
     jpeg_create_decompress(&codec);
     jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
-    if (out == nullptr)
+    if (sink == nullptr)
         jpeg_save_markers(&codec, kApp1, 0xFFFF);
     jpeg_read_header(&codec, TRUE);
-    if (out == nullptr) {
+    if (sink == nullptr) {
         header->width = static_cast<int>(codec.image_width);
         header->height = static_cast<int>(codec.image_height);
         header->orientation = orientationOf(&codec);
@@ -193,7 +196,8 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         RowKind kind = RowKind::Rgb;
         configure(&codec, scaleDenom, &kind);
         jpeg_start_decompress(&codec);
-        readRows(&codec, kind, out);
+        readRows(&codec, kind, static_cast<JDIMENSION>(scaledSide(header->width, scaleDenom)),
+                 static_cast<JDIMENSION>(scaledSide(header->height, scaleDenom)), sink);
         // A picture cut short ends here without an error: libjpeg warns and fills in grey.
         if (run.warning != nullptr)
             std::copy(errors.firstWarning, errors.firstWarning + JMSG_LENGTH_MAX, run.warning);
@@ -217,6 +221,34 @@ std::string failureTextOf(int code, const DecodingLimits& limits)
     }
 }
 
+// What a decoding holds besides libjpeg's own buffers: the source and the picture decoded at
+// scale (counted also when its rows go straight on, so that a photo is refused alike either
+// way). Counted before anything is allocated, in 64 bits: a few bytes can declare 65500 x
+// 65500. Throws memoryBudgetText when that and libjpeg's coefficients exceed the budget.
+std::size_t heldWhileDecoding(std::size_t size, const JpegHeader& header, int scaleDenom,
+                              const DecodingLimits& limits)
+{
+    const std::size_t width = static_cast<std::size_t>(scaledSide(header.width, scaleDenom));
+    const std::size_t height = static_cast<std::size_t>(scaledSide(header.height, scaleDenom));
+    const std::size_t held = size + width * height * 3;
+    if (held + header.coefficientBytes > limits.memoryBudget)
+        throw ConversionError(memoryBudgetText(limits.memoryBudget));
+    return held;
+}
+
+// Copies the rows into a picture.
+class PictureSink : public DecodedRowSink {
+public:
+    explicit PictureSink(RgbPicture& picture) : picture_(picture) {}
+    void takeRow(int y, const std::uint8_t* pixels) override
+    {
+        std::copy(pixels, pixels + picture_.stride(), picture_.row(y));
+    }
+
+private:
+    RgbPicture& picture_;
+};
+
 }  // namespace
 
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
@@ -227,28 +259,33 @@ JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
     return header;
 }
 
-RgbPicture decodeJpegScaled(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
-                            int scaleDenom, const DecodingLimits& limits, std::string* warning)
+void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
+                    int scaleDenom, DecodedRowSink& sink, const DecodingLimits& limits,
+                    std::string* warning)
 {
-    const int width = scaledSide(header.width, scaleDenom);
-    const int height = scaledSide(header.height, scaleDenom);
-    // Counted before anything is allocated, in 64 bits: a few bytes can declare 65500 x 65500.
-    const std::size_t held = size + static_cast<std::size_t>(width) * height * 3;
-    if (held + header.coefficientBytes > limits.memoryBudget)
-        throw ConversionError(memoryBudgetText(limits.memoryBudget));
-    RgbPicture picture(width, height);
     char firstWarning[JMSG_LENGTH_MAX] = "";
     DecoderRun run;
     run.scaleDenom = scaleDenom;
     // At least 1: libjpeg takes 0 as no limit at all.
+    const std::size_t held = heldWhileDecoding(size, header, scaleDenom, limits);
     run.libjpegBudget = std::max<std::size_t>(limits.memoryBudget - held, 1);
     run.scanLimit = limits.scanLimit;
     run.warning = firstWarning;
-    JpegHeader ignored;
-    if (const int code = runDecoder(data, size, &ignored, run, &picture))
+    JpegHeader promised = header;
+    if (const int code = runDecoder(data, size, &promised, run, &sink))
         throw ConversionError(failureTextOf(code, limits));
     if (warning != nullptr)
         *warning = firstWarning;
+}
+
+RgbPicture decodeJpegScaled(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
+                            int scaleDenom, const DecodingLimits& limits, std::string* warning)
+{
+    // Checked before the picture is allocated.
+    heldWhileDecoding(size, header, scaleDenom, limits);
+    RgbPicture picture(scaledSide(header.width, scaleDenom), scaledSide(header.height, scaleDenom));
+    PictureSink sink(picture);
+    decodeJpegRows(data, size, header, scaleDenom, sink, limits, warning);
     return picture;
 }
 

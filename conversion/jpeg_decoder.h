@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/decoded_row_sink.h"
 #include "conversion/memory_budget.h"
 #include "conversion/rgb_picture.h"
 
@@ -30,6 +31,15 @@ struct DecodingLimits {
 
 // Parses the header up to the first scan. Throws ConversionError "JPEG error #n".
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size);
+
+// Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) as
+// decodeJpegScaled does, with the same limits and texts, handing each row to sink as it is
+// decoded, so that the picture is never held whole. The rows are ceil(width / scaleDenom)
+// pixels each, ceil(height / scaleDenom) of them. Rows handed on before a failure stay
+// handed on.
+void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
+                    int scaleDenom, DecodedRowSink& sink, const DecodingLimits& limits = {},
+                    std::string* warning = nullptr);
 
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) with the
 // floating-point inverse DCT, fancy upsampling and block smoothing, into a picture of the

@@ -43,27 +43,50 @@ int encodeToMemory(const PixelRows* pixels, int quality, unsigned char** out,
 
 }  // namespace
 
-EncodedJpeg encodeJpeg(const PixelRows& rows, int quality)
+void encodeJpeg(const PixelRows& rows, int quality, EncodedJpeg& out)
 {
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    // libjpeg writes into the buffer it is given and, should that fill up, into a larger one
+    // of its own; either way the stream ends up in `buffer`.
+    unsigned char* buffer = out.bytes.get();
+    unsigned long size = buffer != nullptr ? static_cast<unsigned long>(out.capacity) : 0;
     const int code = encodeToMemory(&rows, quality, &buffer, &size);
-    EncodedJpeg encoded;
-    encoded.bytes.reset(buffer);
+    if (buffer != out.bytes.get()) {
+        out.bytes.reset(buffer);
+        out.capacity = size;
+    }
+    out.size = code == 0 ? size : 0;
     if (code != 0)
         throw ConversionError(jpegErrorText(code));
-    encoded.size = size;
+}
+
+EncodedJpeg encodeJpeg(const PixelRows& rows, int quality)
+{
+    EncodedJpeg encoded;
+    encodeJpeg(rows, quality, encoded);
     return encoded;
 }
 
-void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality)
+void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality, EncodedJpeg& scratch)
 {
     if (rows.empty()) {
         file.write(nullptr, 0);
         return;
     }
-    const EncodedJpeg encoded = encodeJpeg(rows, quality);
+    encodeJpeg(rows, quality, scratch);
+    file.write(scratch.bytes.get(), scratch.size);
+}
+
+void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality)
+{
+    EncodedJpeg scratch;
+    writeJpegInto(file, rows, quality, scratch);
+}
+
+void writeJpegFile(const std::string& path, const EncodedJpeg& encoded)
+{
+    PendingFile file(path);
     file.write(encoded.bytes.get(), encoded.size);
+    file.replaceDestination();
 }
 
 void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)

@@ -15,21 +15,31 @@
 
 namespace druvenke {
 
-// An encoded JPEG stream, in the buffer libjpeg grew it in.
+// An encoded JPEG stream, in the buffer libjpeg grew it in. Encoding into it again reuses
+// that buffer.
 struct EncodedJpeg {
     struct Free {
         void operator()(unsigned char* p) const { std::free(p); }
     };
     std::unique_ptr<unsigned char, Free> bytes;
     std::size_t size = 0;
+    std::size_t capacity = 0;  // bytes usable in the buffer
 };
 
-// Encodes non-empty rows in memory. Throws ConversionError "JPEG error #n".
+// Encodes non-empty rows in memory into out, reusing its buffer. Throws ConversionError
+// "JPEG error #n".
+void encodeJpeg(const PixelRows& rows, int quality, EncodedJpeg& out);
 EncodedJpeg encodeJpeg(const PixelRows& rows, int quality);
 
-// Encodes the rows into file (still under its temporary name). Empty rows give an empty file.
-// Throws ConversionError "JPEG error #n" or the I/O error text when writing fails.
+// Encodes the rows into file (still under its temporary name), by way of scratch, whose
+// buffer is reused. Empty rows give an empty file. Throws ConversionError "JPEG error #n" or
+// the I/O error text when writing fails.
+void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality, EncodedJpeg& scratch);
 void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality);
+
+// Writes an encoded stream to path as writeJpegFile does. Throws ConversionError "Cannot
+// create file ..." when path cannot be created, the I/O error text when writing fails.
+void writeJpegFile(const std::string& path, const EncodedJpeg& encoded);
 
 // Creates (or replaces) path, encodes the rows and writes them in one piece, under a hidden
 // temporary name renamed into place (pending_file.h): a failure leaves the earlier file of

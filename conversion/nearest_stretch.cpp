@@ -1,8 +1,6 @@
 #include "conversion/nearest_stretch.h"
 
-#include <cstddef>
 #include <cstring>
-#include <vector>
 
 namespace druvenke {
 namespace {
@@ -19,48 +17,56 @@ std::vector<std::size_t> samplePositions(int count, int sourceCount, bool revers
     return positions;
 }
 
-// Byte offsets into the source for each canvas column and row; a pixel's offset is the
-// sum of the two. Orientations 5 to 8 swap the source's axes.
-struct OffsetTables {
-    std::vector<std::size_t> column;
-    std::vector<std::size_t> row;
-};
+}  // namespace
 
-OffsetTables offsetTables(const RgbPicture& source, int orientation, int width, int height)
+NearestStretch::NearestStretch(int sourceWidth, int sourceHeight, int orientation,
+                               RgbPicture& canvas)
+    : canvas_(canvas)
 {
+    if (sourceWidth <= 0 || sourceHeight <= 0 || canvas.empty())
+        return;
     const bool swapped = orientation >= 5 && orientation <= 8;
     const bool mirrorX =
         orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
     const bool mirrorY =
         orientation == 3 || orientation == 4 || orientation == 7 || orientation == 8;
-    const int uprightWidth = swapped ? source.height : source.width;
-    const int uprightHeight = swapped ? source.width : source.height;
-    OffsetTables t;
-    t.column = samplePositions(width, uprightWidth, mirrorX);
-    t.row = samplePositions(height, uprightHeight, mirrorY);
-    // Across the upright picture runs a source row (no turn) or a source column (a turn).
-    const std::size_t columnStep = swapped ? source.stride() : 3;
-    const std::size_t rowStep = swapped ? 3 : source.stride();
-    for (std::size_t& c : t.column)
-        c *= columnStep;
-    for (std::size_t& r : t.row)
-        r *= rowStep;
-    return t;
+    const int uprightWidth = swapped ? sourceHeight : sourceWidth;
+    const int uprightHeight = swapped ? sourceWidth : sourceHeight;
+    const std::vector<std::size_t> columns = samplePositions(canvas.width, uprightWidth, mirrorX);
+    const std::vector<std::size_t> rows = samplePositions(canvas.height, uprightHeight, mirrorY);
+    // Without a turn a source row fills canvas rows, sampled across by the columns; with one
+    // it fills canvas columns, sampled down by the rows.
+    const std::vector<std::size_t>& lineSources = swapped ? columns : rows;
+    const std::vector<std::size_t>& samples = swapped ? rows : columns;
+    const std::size_t lineStep = swapped ? 3 : canvas.stride();
+    pixelStep_ = swapped ? canvas.stride() : 3;
+    sampleOffsets_.reserve(samples.size());
+    for (const std::size_t s : samples)
+        sampleOffsets_.push_back(3 * s);
+    // Group the lines by their source row (a counting sort).
+    lineStart_.assign(static_cast<std::size_t>(sourceHeight) + 1, 0);
+    for (const std::size_t source : lineSources)
+        ++lineStart_[source + 1];
+    for (std::size_t y = 1; y < lineStart_.size(); ++y)
+        lineStart_[y] += lineStart_[y - 1];
+    linesBySource_.resize(lineSources.size());
+    std::vector<std::size_t> next(lineStart_.begin(), lineStart_.end() - 1);
+    for (std::size_t line = 0; line < lineSources.size(); ++line)
+        linesBySource_[next[lineSources[line]]++] = line * lineStep;
 }
 
-}  // namespace
-
-void stretchOnto(const RgbPicture& source, int orientation, RgbPicture& canvas)
+void NearestStretch::takeRow(int y, const std::uint8_t* pixels)
 {
-    if (source.empty() || canvas.empty())
+    const std::size_t row = static_cast<std::size_t>(y);
+    if (row + 1 >= lineStart_.size())
         return;
-    const OffsetTables t = offsetTables(source, orientation, canvas.width, canvas.height);
-    const std::uint8_t* base = source.pixels.data();
-    for (int y = 0; y < canvas.height; ++y) {
-        const std::uint8_t* from = base + t.row[static_cast<std::size_t>(y)];
-        std::uint8_t* to = canvas.row(y);
-        for (int x = 0; x < canvas.width; ++x, to += 3)
-            std::memcpy(to, from + t.column[static_cast<std::size_t>(x)], 3);
+    std::uint8_t* base = canvas_.pixels.data();
+    for (std::size_t i = lineStart_[row]; i < lineStart_[row + 1]; ++i) {
+        std::uint8_t* to = base + linesBySource_[i];
+        for (const std::size_t offset : sampleOffsets_) {
+            std::memcpy(to, pixels + offset, 3);
+            to += pixelStep_;
+        }
     }
 }
 

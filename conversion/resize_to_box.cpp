@@ -1,15 +1,14 @@
 #include "conversion/resize_to_box.h"
 
+#include "conversion/byte_buffer.h"
 #include "conversion/file_io.h"
 #include "conversion/fit_to_box.h"
-#include "conversion/jpeg_decoder.h"
-#include "conversion/jpeg_writer.h"
 #include "conversion/nearest_stretch.h"
 
 namespace druvenke {
 
-RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
-                              int boxHeight, const DecodingLimits& limits, std::string* warning)
+void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
+                    RgbPicture& canvas, const DecodingLimits& limits, std::string* warning)
 {
     // An empty file has no header; its 0 x 0 size fails in the fit.
     JpegHeader header;
@@ -18,26 +17,36 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
     const bool turned = header.orientation >= 5;
     const BoxFit fit = FitToBox(turned ? header.height : header.width,
                                 turned ? header.width : header.height, boxWidth, boxHeight);
-    RgbPicture canvas(fit.width, fit.height, 255);
+    canvas.reshape(fit.width, fit.height, 255);
     // Decoding at 1/s leaves at most a reduction by 2 for the stretch; beyond 16 times the
     // box the whole picture is still stretched onto the canvas.
-    const RgbPicture decoded = decodeJpegScaled(data, size, header, fit.scaleDenom, limits,
-                                                warning);
-    stretchOnto(decoded, header.orientation, canvas);
+    NearestStretch stretch(scaledSide(header.width, fit.scaleDenom),
+                           scaledSide(header.height, fit.scaleDenom), header.orientation, canvas);
+    decodeJpegRows(data, size, header, fit.scaleDenom, stretch, limits, warning);
+}
+
+RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
+                              int boxHeight, const DecodingLimits& limits, std::string* warning)
+{
+    RgbPicture canvas;
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, limits, warning);
     return canvas;
+}
+
+void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
+                      RgbPicture& canvas, EncodedJpeg& result, std::string* warning)
+{
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, {}, warning);
+    encodeJpeg(rowsOf(canvas), kResultQuality, result);
 }
 
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
                  int boxHeight, std::string* warning)
 {
-    ResizeToBox(readWholeFile(source), destination, boxWidth, boxHeight, warning);
-}
-
-void ResizeToBox(const std::vector<std::uint8_t>& photo, const std::string& destination,
-                 int boxWidth, int boxHeight, std::string* warning)
-{
-    const RgbPicture canvas =
-        ResizeJpegInMemory(photo.data(), photo.size(), boxWidth, boxHeight, {}, warning);
+    ByteBuffer photo;
+    readWholeFile(source, photo);
+    RgbPicture canvas;
+    resizeJpegOnto(photo.data(), photo.size(), boxWidth, boxHeight, canvas, {}, warning);
     writeJpegFile(destination, canvas, kResultQuality);
 }
 

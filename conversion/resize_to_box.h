@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "conversion/jpeg_decoder.h"
+#include "conversion/jpeg_writer.h"
 #include "conversion/rgb_picture.h"
 
 namespace druvenke {
@@ -24,6 +24,17 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
                               int boxHeight, const DecodingLimits& limits = {},
                               std::string* warning = nullptr);
 
+// The same onto canvas, whose memory is reused: it becomes the fitted size. The decoded rows
+// go straight onto it, so the decoded picture is never held whole.
+void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
+                    RgbPicture& canvas, const DecodingLimits& limits = {},
+                    std::string* warning = nullptr);
+
+// The same, encoded at quality 90 into result (its buffer reused); canvas is working memory.
+// Throws as ResizeJpegInMemory does, and "JPEG error #n" when encoding fails.
+void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
+                      RgbPicture& canvas, EncodedJpeg& result, std::string* warning = nullptr);
+
 // Reads source whole, resizes it as ResizeJpegInMemory does and writes the result to
 // destination at quality 90 (see writeJpegFile). Throws ConversionError with
 // ResizeJpegInMemory's texts, readWholeFile's for a source that cannot be read, "Cannot
@@ -31,9 +42,5 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
 // fails. The destination is not touched unless the photo could be resized.
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
                  int boxHeight, std::string* warning = nullptr);
-
-// The same for a photo already read into memory.
-void ResizeToBox(const std::vector<std::uint8_t>& photo, const std::string& destination,
-                 int boxWidth, int boxHeight, std::string* warning = nullptr);
 
 }  // namespace druvenke

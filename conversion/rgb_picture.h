@@ -18,6 +18,14 @@ struct RgbPicture {
     RgbPicture(int w, int h, std::uint8_t fill = 0)
         : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 3, fill) {}
 
+    // Makes this a w x h picture of fill, keeping the memory it already has.
+    void reshape(int w, int h, std::uint8_t fill)
+    {
+        width = w;
+        height = h;
+        pixels.assign(static_cast<std::size_t>(w) * h * 3, fill);
+    }
+
     bool empty() const { return width <= 0 || height <= 0; }
     std::size_t stride() const { return static_cast<std::size_t>(width) * 3; }
     std::uint8_t* row(int y) { return pixels.data() + stride() * y; }

@@ -33,7 +33,7 @@ namespace {
 
 using test::TempFolder;
 
-const std::string kUsage = "usage: druvenke-batch [--quiet] FOLDER [NAME...]\n";
+const std::string kUsage = "usage: druvenke-batch [--quiet] [--jobs N] FOLDER [NAME...]\n";
 
 struct Outcome {
     int exitCode = -1;  // -1 when a signal ended it
@@ -149,7 +149,7 @@ TEST_F(DruvenkeBatch, WithoutNamesConvertsEveryListedPhotoInListOrder)
 
 TEST_F(DruvenkeBatch, ConvertsTheNamedPhotosInTheOrderGiven)
 {
-    const Outcome outcome = runBatch({"--quiet", folder.path(), "c.bmp", "b.jpg"});
+    const Outcome outcome = runBatch({"--quiet", "--jobs", "2", folder.path(), "c.bmp", "b.jpg"});
 
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n");
@@ -174,6 +174,13 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
         {{""}, 1, "", "Zgjidh direktorine ...\n"},
         {{}, 2, "", "druvenke-batch: no FOLDER given\n" + kUsage},
         {{"--fast", folder.path()}, 2, "", "druvenke-batch: unknown option --fast\n" + kUsage},
+        {{"--jobs", "0", folder.path()}, 2, "",
+         "druvenke-batch: --jobs takes a number from 1 to 256, not \"0\"\n" + kUsage},
+        {{"--jobs=257", folder.path()}, 2, "",
+         "druvenke-batch: --jobs takes a number from 1 to 256, not \"257\"\n" + kUsage},
+        {{"--jobs", "-3", folder.path()}, 2, "",
+         "druvenke-batch: --jobs takes a number from 1 to 256, not \"-3\"\n" + kUsage},
+        {{"--jobs"}, 2, "", "druvenke-batch: --jobs needs a number\n" + kUsage},
         {{folder.path(), "../b.jpg"}, 2, "",
          "druvenke-batch: not a bare file name: \"../b.jpg\"\n" + kUsage},
         {{"--help"}, 0, kUsage, ""},
@@ -322,18 +329,20 @@ std::vector<std::string> leftBehind(const std::string& folder, const std::vector
 TEST_F(DruvenkeBatch, AnInterruptedRunRemovesWhatItHadInFlightAndEndsWithTheSignal)
 {
     // A large bitmap keeps its intermediate in flight long enough to be caught; a large photo
-    // after it keeps the run going once the bitmap's result is written.
+    // after it keeps the run going once the bitmap's result is written, when it runs on one
+    // thread (on several, that photo is converted meanwhile).
     test::writeTestBmp(folder.file("big.bmp"), 3000, 2000);
     test::writeTestJpeg(folder.file("big.jpg"), 4000, 3000);
     const std::string output = folder.file("Foto per Tarvoleni");
     struct Case {
         int signal;
         std::string watched;  // where the first hidden temporary marks the moment to stop it
+        const char* jobs;
     };
     const Case cases[] = {
-        {SIGTERM, folder.path()},  // the intermediate is being written
-        {SIGINT, output},          // the bitmap's result is being written
-        {SIGHUP, folder.path()},
+        {SIGTERM, folder.path(), "2"},  // the intermediate is being written
+        {SIGINT, output, "1"},          // the bitmap's result is being written
+        {SIGHUP, folder.path(), "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signal));
@@ -341,7 +350,7 @@ TEST_F(DruvenkeBatch, AnInterruptedRunRemovesWhatItHadInFlightAndEndsWithTheSign
         const int watch = ::inotify_init1(IN_CLOEXEC);
         ASSERT_GE(::inotify_add_watch(watch, c.watched.c_str(), IN_CREATE), 0);
 
-        Batch batch({folder.path(), "big.bmp", "big.jpg"});
+        Batch batch({"--jobs", c.jobs, folder.path(), "big.bmp", "big.jpg"});
         bool caught = false;
         char events[4096];
         pollfd ready{watch, POLLIN, 0};

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,10 +46,10 @@ std::vector<std::string> completedRunLog(int rows, int selected, const std::stri
     return log;
 }
 
-std::string runError(RecordingHost& host)
+std::string runError(RecordingHost& host, int jobs = 1)
 {
     try {
-        btKonvertClick(host);
+        btKonvertClick(host, jobs);
     } catch (const ConversionError& e) {
         return e.what();
     }
@@ -55,10 +57,10 @@ std::string runError(RecordingHost& host)
 }
 
 // The failing photo as the run names it: "n name: text".
-std::string photoFailure(RecordingHost& host)
+std::string photoFailure(RecordingHost& host, int jobs = 1)
 {
     try {
-        btKonvertClick(host);
+        btKonvertClick(host, jobs);
     } catch (const PhotoFailure& e) {
         return std::to_string(e.n()) + " " + e.name() + ": " + e.what();
     }
@@ -77,6 +79,38 @@ std::vector<std::string> intermediateNames(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// What happened to the names of a folder while this watched it: "+name" when a file
+// appeared (created or moved in), "-name" when one went (deleted or moved out), in order.
+class FolderEvents {
+public:
+    explicit FolderEvents(const std::string& folder)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(fd_, folder.c_str(),
+                            IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM);
+    }
+    ~FolderEvents() { ::close(fd_); }
+
+    std::vector<std::string> names()
+    {
+        alignas(inotify_event) char buffer[65536];
+        ssize_t got;
+        while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                const bool appeared = (event->mask & (IN_CREATE | IN_MOVED_TO)) != 0;
+                events_.push_back((appeared ? "+" : "-") + std::string(event->name));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return events_;
+    }
+
+private:
+    int fd_;
+    std::vector<std::string> events_;
+};
 
 // Names starting with "." in folder, sorted: the hidden temporaries a write may leave.
 std::vector<std::string> hiddenNames(const std::string& folder)
@@ -97,6 +131,17 @@ protected:
     std::string output() const { return folder.file(kOutputName) + "/"; }
     std::string result(int n) const { return output() + std::to_string(n) + ".jpg"; }
 };
+
+// The same tests with the photos converted on the calling thread alone and on four workers.
+class BatchRunJobs : public BatchRun, public ::testing::WithParamInterface<int> {
+protected:
+    int jobs() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Jobs, BatchRunJobs, ::testing::Values(1, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param);
+                         });
 
 TEST_F(BatchRun, NumbersTheSelectedRowsInListOrderAndCompletes)
 {
@@ -127,7 +172,7 @@ TEST_F(BatchRun, WithoutSelectionStillCreatesTheOutputFolderAndReportsZero)
     EXPECT_TRUE(std::filesystem::is_empty(output()));
 }
 
-TEST_F(BatchRun, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
+TEST_P(BatchRunJobs, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
 {
     struct Case {
         const char* trap;
@@ -147,7 +192,7 @@ TEST_F(BatchRun, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
                                            {std::string(c.trap) + ".jpg", true},
                                            {"d.jpg", true}});
 
-        const std::string error = photoFailure(host);
+        const std::string error = photoFailure(host, jobs());
 
         const std::string named = "3 " + std::string(c.trap) + ".jpg: ";
         if (c.present) {
@@ -162,14 +207,16 @@ TEST_F(BatchRun, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
         EXPECT_TRUE(std::filesystem::exists(out + "1.jpg"));
         EXPECT_TRUE(std::filesystem::exists(out + "2.jpg"));
         EXPECT_FALSE(std::filesystem::exists(out + "3.jpg"));
+        EXPECT_FALSE(std::filesystem::exists(out + "4.jpg"));
+        EXPECT_FALSE(host.calledFromAnotherThread);
     }
 }
 
-TEST_F(BatchRun, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
+TEST_P(BatchRunJobs, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
 {
     struct Case {
         bool userFile;
-        const char* intermediate;
+        std::string intermediate;
     };
     for (const Case& c : {Case{false, "3_cnv.JPG"}, Case{true, "3_cnv-2.JPG"}}) {
         SCOPED_TRACE(c.intermediate);
@@ -181,19 +228,21 @@ TEST_F(BatchRun, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
         if (c.userFile)
             test::writeFileBytes(photos.file("3_cnv.JPG"), userBytes);
         RecordingHost host(photos.path(), {{"a.jpg", true}, {"b.jpg", true}, {"scan.bmp", true}});
-        std::vector<std::vector<std::string>> seen;
-        std::pair<int, int> intermediateSize;
-        host.onBoxRead = [&] {
-            seen.push_back(intermediateNames(photos.path()));
-            if (std::filesystem::exists(photos.file(c.intermediate)))
-                intermediateSize = test::jpegSize(photos.file(c.intermediate));
-        };
+        FolderEvents events(photos.path());
 
-        btKonvertClick(host);
+        btKonvertClick(host, jobs());
 
-        ASSERT_EQ(seen.size(), 3u);
-        EXPECT_EQ(std::count(seen[2].begin(), seen[2].end(), c.intermediate), 1);
-        EXPECT_EQ(intermediateSize, std::make_pair(90, 60));
+        // The intermediate came and went; nothing else of the photo folder was touched but
+        // the hidden temporaries of the writer, which are gone too.
+        const std::vector<std::string> seen = events.names();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "+" + c.intermediate), 1);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), "-" + c.intermediate), 1);
+        for (const std::string& event : seen) {
+            EXPECT_TRUE(event.substr(1) == c.intermediate || event.substr(1) == kOutputName ||
+                        event[1] == '.')
+                << event;
+        }
+        EXPECT_EQ(hiddenNames(photos.path()), std::vector<std::string>{});
         const std::vector<std::string> left =
             c.userFile ? std::vector<std::string>{"3_cnv.JPG"} : std::vector<std::string>{};
         EXPECT_EQ(intermediateNames(photos.path()), left);
@@ -239,7 +288,7 @@ TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
     }
 }
 
-TEST_F(BatchRun, ADamagedPhotoIsConvertedAndNamedInAWarning)
+TEST_P(BatchRunJobs, ADamagedPhotoIsConvertedAndNamedInAWarning)
 {
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     std::vector<std::uint8_t> cut =
@@ -248,11 +297,12 @@ TEST_F(BatchRun, ADamagedPhotoIsConvertedAndNamedInAWarning)
     test::writeFileBytes(folder.file("cut.jpg"), cut);
     RecordingHost host(folder.path(), {{"a.jpg", true}, {"cut.jpg", true}});
 
-    btKonvertClick(host);
+    btKonvertClick(host, jobs());
 
     std::vector<std::string> log = completedRunLog(2, 2, output());
     log.insert(log.begin() + 3, "warning 2 cut.jpg: Premature end of JPEG file");
     EXPECT_EQ(host.log, log);
+    EXPECT_FALSE(host.calledFromAnotherThread);
     EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
 }
 
@@ -311,7 +361,7 @@ TEST_F(BatchRun, WorksWithEveryFormOfFolderAndName)
     }
 }
 
-TEST_F(BatchRun, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
+TEST_P(BatchRunJobs, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
 {
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     test::writeTestJpeg(folder.file("b.jpg"), 30, 40);
@@ -326,30 +376,36 @@ TEST_F(BatchRun, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
         second.rows_.push_back({name, name != "1.jpg"});
     ASSERT_EQ(second.rows_.size(), 3u);
 
-    btKonvertClick(second);
+    btKonvertClick(second, jobs());
 
     EXPECT_EQ(second.log, completedRunLog(3, 2, output()));
     EXPECT_EQ(test::jpegSize(result(1)), fitted(30, 40));
     EXPECT_EQ(test::jpegSize(result(2)), fitted(50, 30));
 }
 
-TEST_F(BatchRun, ASecondRunNeverConvertsAResultItHasJustWritten)
+TEST_P(BatchRunJobs, ASecondRunNeverConvertsAResultItHasJustWritten)
 {
-    // The list shows the output folder, in list order 1.jpg, 10.jpg, 2.jpg: 10.jpg's result
-    // is 2.jpg, written before the row 2.jpg is converted into 3.jpg.
+    // The list shows the output folder, in list order 1.jpg, 10.jpg, 2.jpg, 20.jpg, 3.jpg:
+    // 10.jpg's result is 2.jpg, written before the row 2.jpg is converted into 3.jpg, and
+    // 20.jpg's result is 3.jpg, written before the row 3.jpg becomes 5.jpg.
     std::filesystem::create_directory(output());
-    test::writeTestJpeg(result(1), 40, 30);
-    test::writeTestJpeg(result(10), 50, 30);
-    test::writeTestJpeg(result(2), 30, 40);
-    RecordingHost host(folder.path(), {{"1.jpg", true}, {"10.jpg", true}, {"2.jpg", true}});
+    const std::pair<int, int> sizes[] = {{40, 30}, {50, 30}, {30, 40}, {60, 20}, {20, 60}};
+    const char* names[] = {"1.jpg", "10.jpg", "2.jpg", "20.jpg", "3.jpg"};
+    std::vector<Row> rows;
+    for (int i = 0; i < 5; ++i) {
+        test::writeTestJpeg(output() + names[i], sizes[i].first, sizes[i].second);
+        rows.push_back({names[i], true});
+    }
+    RecordingHost host(folder.path(), rows);
     host.listFolder_ = folder.file(kOutputName);
 
-    btKonvertClick(host);
+    btKonvertClick(host, jobs());
 
-    EXPECT_EQ(host.log, completedRunLog(3, 3, output()));
-    EXPECT_EQ(test::jpegSize(result(1)), fitted(40, 30));
-    EXPECT_EQ(test::jpegSize(result(2)), fitted(50, 30));
-    EXPECT_EQ(test::jpegSize(result(3)), fitted(30, 40));
+    EXPECT_EQ(host.log, completedRunLog(5, 5, output()));
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(test::jpegSize(result(n)), fitted(sizes[n - 1].first, sizes[n - 1].second))
+            << n;
+    }
 }
 
 TEST_F(BatchRun, AnOutputFolderThatCannotBeCreatedGivesTheIOErrorText)
@@ -412,6 +468,90 @@ TEST_F(BatchRun, AFolderThatCannotBeShownStillReattachesTheTree)
 
     EXPECT_EQ(runError(host), ioErrorText(EACCES));
     EXPECT_EQ(host.log, completedRunLog(1, 1, output()));
+}
+
+TEST_F(BatchRun, OneJobAndSeveralWriteTheSameBytes)
+{
+    struct Photo {
+        const char* name;
+        int w, h;
+        bool selected;
+        test::JpegOptions options;
+    };
+    test::JpegOptions progressive, grey;
+    progressive.progressive = true;
+    grey.grayscale = true;
+    const Photo photos[] = {
+        {"a.jpg", 1600, 1200, true, {}},       {"b.bmp", 300, 500, true, {}},
+        {"c.jpg", 900, 2700, false, {}},       {"d.jpg", 2100, 700, true, progressive},
+        {"e.jpg", 320, 240, true, grey},       {"f.bmp", 1300, 900, true, {}},
+        {"g.jpg", 5200, 300, true, {}},        {"h.jpg", 641, 479, true, {}},
+    };
+    std::vector<Row> rows;
+    for (const Photo& p : photos) {
+        if (std::string(p.name).find(".bmp") != std::string::npos)
+            test::writeTestBmp(folder.file(p.name), p.w, p.h);
+        else
+            test::writeFileBytes(folder.file(p.name),
+                                 test::encodeTestJpeg(test::photoLikePicture(p.w, p.h), p.options));
+        rows.push_back({p.name, p.selected});
+    }
+    std::vector<std::vector<std::uint8_t>> firstResults;
+    for (const int jobs : {1, 2, 5}) {
+        SCOPED_TRACE(jobs);
+        std::filesystem::remove_all(output());
+        RecordingHost host(folder.path(), rows);
+
+        btKonvertClick(host, jobs);
+
+        EXPECT_EQ(host.log, completedRunLog(8, 7, output()));
+        EXPECT_FALSE(host.calledFromAnotherThread);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output()), {}), 7);
+        std::vector<std::vector<std::uint8_t>> results;
+        for (int n = 1; n <= 7; ++n)
+            results.push_back(test::readFileBytes(result(n)));
+        if (firstResults.empty())
+            firstResults = results;
+        EXPECT_TRUE(results == firstResults);
+    }
+    EXPECT_EQ(intermediateNames(folder.path()), std::vector<std::string>{});
+}
+
+TEST_P(BatchRunJobs, AFailureInTheMiddleLeavesExactlyTheEarlierResults)
+{
+    // A large first photo keeps one worker busy while the others run ahead past the damaged
+    // one: a later bitmap whose resize fails too, later photos that convert.
+    test::writeFileBytes(folder.file("big.jpg"),
+                         test::encodeTestJpeg(test::photoLikePicture(3000, 2000)));
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
+    std::vector<std::uint8_t> cut = test::encodeTestJpeg(test::photoLikePicture(200, 100));
+    cut.resize(100);
+    test::writeFileBytes(folder.file("cut.jpg"), cut);
+    test::writeTestJpeg(folder.file("b.jpg"), 30, 40);
+    test::writeTestBmp(folder.file("wide.bmp"), 2000, 1);
+    test::writeTestBmp(folder.file("c.bmp"), 50, 40);
+    test::writeTestJpeg(folder.file("d.jpg"), 30, 30);
+    RecordingHost host(folder.path(), {{"big.jpg", true},
+                                       {"skip.jpg", false},
+                                       {"a.jpg", true},
+                                       {"cut.jpg", true},
+                                       {"b.jpg", true},
+                                       {"wide.bmp", true},
+                                       {"c.bmp", true},
+                                       {"d.jpg", true}});
+
+    const std::string error = runError(host, jobs());
+
+    EXPECT_EQ(error.rfind("JPEG error #", 0), 0u) << error;
+    EXPECT_EQ(host.log, (std::vector<std::string>{"position 0", "maximum 8", "position 1",
+                                                  "position 2", "position 3"}));
+    EXPECT_FALSE(host.calledFromAnotherThread);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(output()))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"1.jpg", "2.jpg"}));
+    EXPECT_EQ(intermediateNames(folder.path()), std::vector<std::string>{});
 }
 
 }  // namespace

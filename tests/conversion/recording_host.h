@@ -1,8 +1,11 @@
 // A ConversionHost without a window: rows and folders are plain data, and every operation
-// the run performs is written to log() as one line, in order.
+// the run performs is written to log() as one line, in order. Every call, values included,
+// notes whether it came from another thread than the one that made the host.
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,14 +35,20 @@ public:
     std::function<void()> onBoxRead;
     // When set, ShowFolder throws this I/O error text.
     std::string showFolderError;
+    // Set when any member was called from another thread than the one that made the host.
+    mutable std::atomic<bool> calledFromAnotherThread{false};
 
-    std::string lDir() const override { return photoFolder_; }
-    std::string listFolder() const override { return listFolder_; }
-    int itemCount() const override { return static_cast<int>(rows_.size()); }
-    std::string itemName(int i) const override { return rows_.at(i).name; }
-    bool itemSelected(int i) const override { return rows_.at(i).selected; }
+    std::string lDir() const override { return noted(photoFolder_); }
+    std::string listFolder() const override { return noted(listFolder_); }
+    int itemCount() const override { return noted(static_cast<int>(rows_.size())); }
+    std::string itemName(int i) const override { return noted(rows_.at(i).name); }
+    bool itemSelected(int i) const override { return noted(rows_.at(i).selected); }
+    int sKompres() const override { return noted(PreConversionSettings::sKompres()); }
+    int cBit() const override { return noted(PreConversionSettings::cBit()); }
+    int H() const override { return noted(ConversionHost::H()); }
     int selectedCount() const override
     {
+        noted(0);
         int count = 0;
         for (const Row& row : rows_)
             count += row.selected ? 1 : 0;
@@ -47,6 +56,7 @@ public:
     }
     int W() const override
     {
+        noted(0);
         if (onBoxRead)
             onBoxRead();
         return kBoxWidth;
@@ -54,30 +64,45 @@ public:
 
     void setGaugePosition(int position) override
     {
+        noted(0);
         log.push_back("position " + std::to_string(position));
     }
     void setGaugeMaximum(int maximum) override
     {
+        noted(0);
         log.push_back("maximum " + std::to_string(maximum));
     }
-    void detachTreeNotification() override { log.push_back("detach"); }
-    void repaintTree() override { log.push_back("repaint"); }
+    void detachTreeNotification() override { log.push_back(noted(std::string("detach"))); }
+    void repaintTree() override { log.push_back(noted(std::string("repaint"))); }
     void showMessage(const std::string& text, const std::string& caption) override
     {
+        noted(0);
         log.push_back("message " + text + " | " + caption);
     }
-    void openFolder(const std::string& path) override { log.push_back("open " + path); }
+    void openFolder(const std::string& path) override { log.push_back(noted("open " + path)); }
     void ShowFolder(const std::string& path) override
     {
+        noted(0);
         log.push_back("show " + path);
         if (!showFolderError.empty())
             throw ConversionError(showFolderError);
     }
-    void attachTreeNotification() override { log.push_back("attach"); }
+    void attachTreeNotification() override { log.push_back(noted(std::string("attach"))); }
     void photoWarning(int n, const std::string& name, const std::string& text) override
     {
-        log.push_back("warning " + std::to_string(n) + " " + name + ": " + text);
+        log.push_back(noted("warning " + std::to_string(n) + " " + name + ": " + text));
     }
+
+private:
+    template <typename T>
+    T noted(T value) const
+    {
+        if (std::this_thread::get_id() != owner_)
+            calledFromAnotherThread = true;
+        return value;
+    }
+
+    std::thread::id owner_ = std::this_thread::get_id();
 };
 
 }  // namespace druvenke::test

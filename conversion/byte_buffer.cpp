@@ -1,0 +1,19 @@
+#include "conversion/byte_buffer.h"
+
+#include <cstring>
+
+namespace druvenke {
+
+void ByteBuffer::reserve(std::size_t n)
+{
+    if (n <= capacity_)
+        return;
+    // Default-initialised: the bytes are not cleared, since they are about to be overwritten.
+    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[n]);
+    if (size_ > 0)
+        std::memcpy(grown.get(), bytes_.get(), size_);
+    bytes_ = std::move(grown);
+    capacity_ = n;
+}
+
+}  // namespace druvenke

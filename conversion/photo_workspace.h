@@ -1,0 +1,19 @@
+// The memory a worker of a batch run keeps from photo to photo. Buffers allocated once and
+// reused cost no page faults and no clearing for later photos, which a fresh allocation per
+// photo would (about a third of a fresh process's time went there).
+#pragma once
+
+#include "conversion/byte_buffer.h"
+#include "conversion/jpeg_writer.h"
+#include "conversion/rgb_picture.h"
+
+namespace druvenke {
+
+struct PhotoWorkspace {
+    ByteBuffer source;         // a photo's bytes; for a bitmap, afterwards its intermediate's
+    RgbPicture canvas;         // the result's pixels
+    RgbPicture bitmapPixels;   // a bitmap whose rows cannot be encoded where they lie
+    EncodedJpeg intermediate;  // a bitmap's intermediate JPEG before it is written
+};
+
+}  // namespace druvenke
