@@ -6,6 +6,7 @@
 static void registerWindowResources()
 {
     Q_INIT_RESOURCE(window);
+    Q_INIT_RESOURCE(icons);
 }
 
 namespace druvenke {
