@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/first_paint_report.h"
+#include "window/program_icon.h"
 #include "window/timg_convert_jpg.h"
 
 int main(int argc, char** argv)
@@ -10,7 +11,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("druvenke"));
     // Lets the desktop match the window to our .desktop file and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.druvenke.Druvenke"));
+    QGuiApplication::setDesktopFileName(druvenke::kDesktopId);
+    // Set for the whole application so the message boxes carry it too.
+    QApplication::setWindowIcon(druvenke::programIcon());
 
     druvenke::TImgConvertJPG window;
     druvenke::reportFirstPaintIfAsked(&window);
