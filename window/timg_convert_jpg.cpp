@@ -45,7 +45,6 @@ namespace {
 
 constexpr int kBottomHeight = 116;
 constexpr int kLeftWidth = 229;
-constexpr int kSplitterWidth = 6;
 constexpr int kTitleHeight = 13;
 constexpr QSize kBanner{257, 97};
 constexpr int kStatusHeight = 19;
@@ -158,7 +157,7 @@ void TImgConvertJPG::buildUpperAreas()
     JvOutlookSplitter1_->setStretchFactor(0, 0);
     JvOutlookSplitter1_->setStretchFactor(1, 1);
     JvOutlookSplitter1_->setSizes(
-        {kLeftWidth, kLaidOutClient.width() - kLeftWidth - kSplitterWidth});
+        {kLeftWidth, kLaidOutClient.width() - kLeftWidth - JvOutlookSplitter1_->handleWidth()});
 }
 
 void TImgConvertJPG::buildBottomArea()
