@@ -15,7 +15,8 @@ void runGuarded(QWidget* owner, const std::function<void()>& handler) noexcept
     try {
         handler();
     } catch (const std::exception& error) {
-        showErrorBox(owner, error.what());
+        // A failed allocation says "Out of memory", not the library's own name for it.
+        showErrorBox(owner, failureText(error));
     } catch (...) {
         showErrorBox(owner, "Unknown error");
     }

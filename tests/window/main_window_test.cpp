@@ -1,3 +1,5 @@
+#include <new>
+
 #include <QtTest>
 
 #include <QAccessible>
@@ -175,6 +177,16 @@ private slots:
         QCOMPARE(box.buttons, QMessageBox::Ok);
         QCOMPARE(box.owner, &window);
         QVERIFY(box.modal);
+    }
+
+    void errorBoxNamesAFailedAllocationOutOfMemory()
+    {
+        TImgConvertJPG window;
+        window.show();
+        druvenke::test::MessageBoxWatcher boxes;
+        window.guarded([] { throw std::bad_alloc(); });
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen.front().text, QString("Out of memory."));
     }
 
     void bottomAreaFollowsTheWindowsWidth()
