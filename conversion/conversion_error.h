@@ -38,6 +38,9 @@ inline constexpr const char* kInvalidFloatOperation = "Invalid floating point op
 inline constexpr const char* kRangeCheck = "Range check error";
 inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 inline constexpr const char* kStreamRead = "Stream read error";
+// A JPEG whose declared picture and scans would cost far more work or memory than any real
+// photo of its file size.
+inline constexpr const char* kJpegTooShort = "JPEG data too short for the picture it declares";
 // The warning for uncompressed bitmap data shorter than its header declares.
 inline constexpr const char* kBitmapCutShort = "Bitmap data is cut short";
 inline constexpr const char* kChooseFolder = "Zgjidh direktorine ...";

@@ -14,21 +14,55 @@ namespace {
 
 constexpr int kGreyLevels = 236;
 constexpr int kApp1 = JPEG_APP0 + 1;
-// Our own message code for a picture over the scan limit, past libjpeg's own codes.
+// Our own message codes for a picture over the scan limit and over the work its size allows,
+// past libjpeg's own codes.
 constexpr int kTooManyScans = 1000;
+constexpr int kTooMuchWork = 1001;
 
-// Ends decoding once the input has more scans than the limit. libjpeg calls this at every
-// row of every scan while it takes the input in.
+// The work and memory a file may cause, in proportion to its size, so that a few bytes
+// declaring a huge picture in hundreds of scans cannot cost seconds and gigabytes. Every scan
+// costs a pass over the blocks of its components; a real photo's data holds at least a bit a
+// block in its first scans, so its passes come to tens of blocks a byte, and its coefficients
+// (128 bytes a block) to at most about 1 KB a byte. The floors let any picture of a few
+// megapixels through whatever its size (a flat colour compresses to almost nothing).
+constexpr std::size_t kBlocksPerByte = 1000;
+constexpr std::size_t kBlocksFloor = std::size_t{1} << 24;  // well under a second
+constexpr std::size_t kCoefficientBytesPerByte = 2048;
+constexpr std::size_t kCoefficientBytesFloor = std::size_t{32} << 20;
+
+// Ends decoding once the input has more scans than the limit, or its scans more blocks to
+// decode than the file's size allows. libjpeg calls this at every row of every scan while it
+// takes the input in.
 struct ScanLimit {
     jpeg_progress_mgr pub;
     int limit;
+    std::size_t blocksLeft;
+    int countedScan;
 };
+
+std::size_t blocksOfScan(const jpeg_decompress_struct* codec)
+{
+    std::size_t blocks = 0;
+    for (int c = 0; c < codec->comps_in_scan; ++c) {
+        const jpeg_component_info* component = codec->cur_comp_info[c];
+        blocks += std::size_t{component->width_in_blocks} * component->height_in_blocks;
+    }
+    return blocks;
+}
 
 void checkScans(j_common_ptr codec)
 {
-    const int limit = reinterpret_cast<ScanLimit*>(codec->progress)->limit;
-    if (reinterpret_cast<j_decompress_ptr>(codec)->input_scan_number > limit)
+    auto* scans = reinterpret_cast<ScanLimit*>(codec->progress);
+    const auto* decoder = reinterpret_cast<j_decompress_ptr>(codec);
+    if (decoder->input_scan_number > scans->limit)
         failLibjpeg(codec, kTooManyScans);
+    if (decoder->input_scan_number == scans->countedScan)
+        return;
+    scans->countedScan = decoder->input_scan_number;
+    const std::size_t blocks = blocksOfScan(decoder);
+    if (blocks > scans->blocksLeft)
+        failLibjpeg(codec, kTooMuchWork);
+    scans->blocksLeft -= blocks;
 }
 
 std::size_t roundUp(std::size_t value, int multiple)
@@ -51,11 +85,44 @@ std::size_t coefficientBytesOf(jpeg_decompress_struct* codec)
     return bytes;
 }
 
+bool isExif(const JOCTET* data, std::size_t size)
+{
+    return size >= 6 && std::equal(data, data + 6, "Exif\0\0");
+}
+
+// libjpeg's processor for APP1 segments: keeps the first EXIF one in the marker list, its data
+// where it lies in the input, and skips every other. Only for a memory source, which holds
+// the whole file in its buffer. Holds nothing with a destructor: libjpeg's errors jump out.
+boolean keepFirstExif(j_decompress_ptr codec)
+{
+    jpeg_source_mgr* source = codec->src;
+    const JOCTET* at = source->next_input_byte;
+    const std::size_t have = source->bytes_in_buffer;
+    // The length counts its own two bytes; a cut-off one skips to the end (libjpeg warns).
+    const long length = have >= 2 ? (at[0] << 8 | at[1]) : 2;
+    const std::size_t inBuffer = have > 2 ? have - 2 : 0;
+    const std::size_t body = std::min(static_cast<std::size_t>(std::max(length - 2, 0L)), inBuffer);
+    bool kept = false;
+    for (jpeg_saved_marker_ptr m = codec->marker_list; m != nullptr; m = m->next)
+        kept = kept || m->marker == kApp1;
+    if (!kept && isExif(at + 2, body)) {
+        auto* marker = static_cast<jpeg_saved_marker_ptr>((*codec->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(codec), JPOOL_IMAGE, sizeof(jpeg_marker_struct)));
+        marker->next = codec->marker_list;
+        marker->marker = kApp1;
+        marker->original_length = static_cast<unsigned>(body);
+        marker->data_length = static_cast<unsigned>(body);
+        marker->data = const_cast<JOCTET*>(at + 2);
+        codec->marker_list = marker;
+    }
+    (*source->skip_input_data)(codec, length);
+    return TRUE;
+}
+
 int orientationOf(const jpeg_decompress_struct* codec)
 {
     for (jpeg_saved_marker_ptr m = codec->marker_list; m != nullptr; m = m->next) {
-        if (m->marker == kApp1 && m->data_length >= 6 &&
-            std::equal(m->data, m->data + 6, "Exif\0\0"))
+        if (m->marker == kApp1 && isExif(m->data, m->data_length))
             return exifOrientation(m->data, m->data_length);
     }
     return 1;
@@ -180,7 +247,7 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
     jpeg_create_decompress(&codec);
     jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
     if (sink == nullptr)
-        jpeg_save_markers(&codec, kApp1, 0xFFFF);
+        jpeg_set_marker_processor(&codec, kApp1, keepFirstExif);
     jpeg_read_header(&codec, TRUE);
     if (sink == nullptr) {
         header->width = static_cast<int>(codec.image_width);
@@ -191,6 +258,7 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         codec.mem->max_memory_to_use = static_cast<long>(run.libjpegBudget);
         scans.pub.progress_monitor = checkScans;
         scans.limit = run.scanLimit;
+        scans.blocksLeft = std::max(kBlocksFloor, kBlocksPerByte * size);
         codec.progress = &scans.pub;
         const int scaleDenom = run.scaleDenom;
         RowKind kind = RowKind::Rgb;
@@ -212,6 +280,8 @@ std::string failureTextOf(int code, const DecodingLimits& limits)
     switch (code) {
     case kTooManyScans:
         return scanLimitText(limits.scanLimit);
+    case kTooMuchWork:
+        return text::kJpegTooShort;
     case JERR_NO_BACKING_STORE:  // libjpeg wanted more than max_memory_to_use
         return memoryBudgetText(limits.memoryBudget);
     case JERR_OUT_OF_MEMORY:
@@ -233,6 +303,8 @@ std::size_t heldWhileDecoding(std::size_t size, const JpegHeader& header, int sc
     const std::size_t held = size + width * height * 3;
     if (held + header.coefficientBytes > limits.memoryBudget)
         throw ConversionError(memoryBudgetText(limits.memoryBudget));
+    if (header.coefficientBytes > std::max(kCoefficientBytesFloor, kCoefficientBytesPerByte * size))
+        throw ConversionError(text::kJpegTooShort);
     return held;
 }
 

@@ -29,7 +29,9 @@ struct DecodingLimits {
     int scanLimit = 500;
 };
 
-// Parses the header up to the first scan. Throws ConversionError "JPEG error #n".
+// Parses the header up to the first scan. Of the APP1 segments only the first EXIF one is
+// looked at, where it lies in data: a file of many large segments costs no memory for them.
+// Throws ConversionError "JPEG error #n".
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size);
 
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) as
@@ -49,7 +51,9 @@ void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader
 // one's text goes to *warning when that is given. Throws ConversionError: "JPEG error #n",
 // memoryBudgetText before anything is allocated when size + header.coefficientBytes + the
 // decoded picture exceed limits.memoryBudget (and when libjpeg needs more than is left),
-// scanLimitText when the picture has more than limits.scanLimit scans, "Out of memory".
+// scanLimitText when the picture has more than limits.scanLimit scans, "Out of memory", and
+// "JPEG data too short for the picture it declares" when its coefficients (before anything is
+// allocated) or the blocks its scans decode are out of all proportion to the file's size.
 RgbPicture decodeJpegScaled(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
                             int scaleDenom, const DecodingLimits& limits = {},
                             std::string* warning = nullptr);

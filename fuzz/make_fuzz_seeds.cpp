@@ -46,6 +46,8 @@ void writeHostileJpegs(const std::string& folder)
         {"progressive-declaring-65500.jpg", hugeProgressiveJpeg(65500, 65500, false)},
         {"baseline-declaring-65500.jpg", declaringSize(baseline, 65500, 65500)},
         {"many-scans.jpg", manyScansJpeg(300)},
+        {"grey-scans-declaring-4000.jpg", declaringSize(manyScansJpeg(99, true), 4000, 4000)},
+        {"app1-padded.jpg", paddedWithApp1(baseline, 20, baseline)},
         {"truncated-scan.jpg", truncated},
         {"empty.jpg", {}},
     };

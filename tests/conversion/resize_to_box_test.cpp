@@ -236,6 +236,14 @@ TEST(ResizeToBox, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
          test::declaringSize(test::encodeTestJpeg(test::photoLikePicture(64, 48)), 65500, 65500),
          small, memoryBudgetText(64 << 20)},
         {"600 scans", test::manyScansJpeg(600), {}, scanLimitText(DecodingLimits{}.scanLimit)},
+        // A few KB whose 800 MB of coefficients would fit the budget: refused before allocating.
+        {"grey progressive declaring 20000 x 20000 with 499 scans",
+         test::declaringSize(test::manyScansJpeg(499, true), 20000, 20000), {},
+         text::kJpegTooShort},
+        // 32 MB of coefficients are let through, but 499 passes over them are not.
+        {"grey progressive declaring 4000 x 4000 with 499 scans",
+         test::declaringSize(test::manyScansJpeg(499, true), 4000, 4000), {},
+         text::kJpegTooShort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +263,24 @@ TEST(ResizeToBox, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
     const std::vector<std::uint8_t> scans = test::manyScansJpeg(DecodingLimits{}.scanLimit);
     ASSERT_EQ(test::scanCount(scans), DecodingLimits{}.scanLimit);
     EXPECT_EQ(resizeInMemory(scans).width, 640);
+}
+
+TEST(ResizeToBox, OnlyTheFirstExifSegmentIsReadAndNoneIsKept)
+{
+    // 6 MB of APP1 segments between the first EXIF segment (turned: 6) and a second (3).
+    const RgbPicture upright = test::quadrantPicture(64, 32);
+    JpegOptions turned;
+    turned.orientation = 3;
+    const std::vector<std::uint8_t> padded =
+        test::paddedWithApp1(test::orientedJpeg(upright, 6), 100,
+                             test::encodeTestJpeg(upright, turned));
+    const test::LargestAllocation largest;
+    const JpegHeader header = readJpegHeader(padded.data(), padded.size());
+    EXPECT_EQ(header.orientation, 6);
+    const RgbPicture canvas = resizeInMemory(padded);
+    EXPECT_EQ(canvas.height, 320);
+    EXPECT_LE(test::quadrantError(canvas), 8);
+    EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
 }
 
 TEST(ResizeToBox, EveryOrientationComesOutUpright)

@@ -38,11 +38,12 @@ std::vector<Segment> segmentsOf(const std::vector<std::uint8_t>& jpeg)
     return segments;
 }
 
-std::vector<std::uint8_t> smallProgressive(bool fullChroma)
+std::vector<std::uint8_t> smallProgressive(bool fullChroma, bool grey = false)
 {
     JpegOptions options;
     options.progressive = true;
     options.fullChroma = fullChroma;
+    options.grayscale = grey;
     options.quality = 50;
     return encodeTestJpeg(photoLikePicture(64, 48), options);
 }
@@ -68,15 +69,42 @@ std::vector<std::uint8_t> hugeProgressiveJpeg(int width, int height, bool fullCh
     return declaringSize(smallProgressive(fullChroma), width, height);
 }
 
-std::vector<std::uint8_t> manyScansJpeg(int scans)
+std::vector<std::uint8_t> manyScansJpeg(int scans, bool grey)
 {
-    const std::vector<std::uint8_t> jpeg = smallProgressive(false);
+    const std::vector<std::uint8_t> jpeg = smallProgressive(false, grey);
     const std::vector<Segment> segments = segmentsOf(jpeg);
     const Segment& last = segments.back();
     std::vector<std::uint8_t> result(jpeg.begin(), jpeg.begin() + last.end);
     for (int n = scanCount(jpeg); n < scans; ++n)
         result.insert(result.end(), jpeg.begin() + last.start, jpeg.begin() + last.end);
     result.insert(result.end(), jpeg.begin() + last.end, jpeg.end());
+    return result;
+}
+
+std::vector<std::uint8_t> paddedWithApp1(const std::vector<std::uint8_t>& jpeg, int count,
+                                         const std::vector<std::uint8_t>& more)
+{
+    const auto isApp = [](const Segment& s) { return s.marker >= 0xE0 && s.marker <= 0xEF; };
+    std::size_t at = 2;
+    for (const Segment& s : segmentsOf(jpeg)) {
+        if (!isApp(s))
+            break;
+        at = s.end;
+    }
+    std::vector<std::uint8_t> padding;
+    for (int i = 0; i < count; ++i) {
+        padding.insert(padding.end(), {0xFF, 0xE1, 0xFF, 0xFF});
+        padding.resize(padding.size() + 65533, static_cast<std::uint8_t>('a' + i % 26));
+    }
+    for (const Segment& s : segmentsOf(more)) {
+        if (isApp(s) && s.marker != 0xE0) {
+            padding.insert(padding.end(), more.begin() + s.start, more.begin() + s.end);
+            break;
+        }
+    }
+    std::vector<std::uint8_t> result(jpeg.begin(), jpeg.begin() + at);
+    result.insert(result.end(), padding.begin(), padding.end());
+    result.insert(result.end(), jpeg.begin() + at, jpeg.end());
     return result;
 }
 

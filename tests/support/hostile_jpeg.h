@@ -14,9 +14,14 @@ std::vector<std::uint8_t> declaringSize(std::vector<std::uint8_t> jpeg, int widt
 // A small progressive JPEG (4:4:4 when fullChroma) whose header declares width x height.
 std::vector<std::uint8_t> hugeProgressiveJpeg(int width, int height, bool fullChroma);
 
-// A small progressive JPEG whose last scan is repeated until it has `scans` scans in all; each
-// repeat is a legal scan that only refines what is there already.
-std::vector<std::uint8_t> manyScansJpeg(int scans);
+// A small progressive JPEG (one grey component when grey) whose last scan is repeated until
+// it has `scans` scans in all; each repeat is a legal scan that only refines what is there.
+std::vector<std::uint8_t> manyScansJpeg(int scans, bool grey = false);
+
+// jpeg with, after its own APPn segments, `count` APP1 segments of 65533 bytes of data that
+// is not EXIF, then the first APPn segment of `more` (an EXIF one, say) when it is given.
+std::vector<std::uint8_t> paddedWithApp1(const std::vector<std::uint8_t>& jpeg, int count,
+                                         const std::vector<std::uint8_t>& more = {});
 
 // The number of start-of-scan markers in jpeg.
 int scanCount(const std::vector<std::uint8_t>& jpeg);
