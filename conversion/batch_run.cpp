@@ -1,6 +1,7 @@
 #include "conversion/batch_run.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "conversion/conversion_error.h"
+#include "conversion/decoding_budget.h"
 #include "conversion/file_io.h"
 #include "conversion/bitmap_to_jpeg.h"
 #include "conversion/hidden_temporary.h"
@@ -53,9 +55,30 @@ struct PhotoTask {
     int boxWidth;
     int boxHeight;
     std::optional<ByteBuffer> keptSource;  // the source's bytes when they were read ahead
+    bool readsEarlierResult = false;       // the source may be a result written before it
 };
 
-PhotoTask photoTask(const ConversionHost& host, int row, int n, ReadAhead& readAhead)
+// Whether source, links resolved, is (or, missing now, may become) a result that this run
+// writes before result n. On one thread such a source is read after that result is written;
+// on several it must be too, or the bytes would differ.
+bool mayBeEarlierResult(const std::string& source, const std::string& output, int n)
+{
+    char* real = ::realpath(source.c_str(), nullptr);
+    if (real == nullptr)
+        return errno == ENOENT;
+    const std::string resolved(real);
+    std::free(real);
+    const std::size_t slash = resolved.rfind('/');
+    const std::string name = resolved.substr(slash + 1);
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    if (digits == 0 || digits > 9 || name.compare(digits, std::string::npos, ".jpg") != 0 ||
+        name[0] == '0' || std::atoi(name.c_str()) >= n)
+        return false;
+    return isSameFolder(resolved.substr(0, slash + 1), output);
+}
+
+PhotoTask photoTask(const ConversionHost& host, int row, int n, const std::string& output,
+                    ReadAhead& readAhead)
 {
     const std::string name = host.itemName(row);
     // Sources come from the folder the list shows: after a run that is the output folder,
@@ -64,6 +87,7 @@ PhotoTask photoTask(const ConversionHost& host, int row, int n, ReadAhead& readA
                    std::nullopt, 0, 0, readAhead.takeSource(row)};
     if (task.bitmap)
         task.settings.emplace(host);
+    task.readsEarlierResult = !task.keptSource && mayBeEarlierResult(task.source, output, n);
     task.boxWidth = host.W();
     task.boxHeight = host.H();
     return task;
@@ -80,11 +104,44 @@ void asPhoto(const PhotoTask& task, const Step& step)
     }
 }
 
+// What converting the photo whose bytes these are will hold at most.
+std::size_t photoMemory(const PhotoTask& task, const ByteBuffer& bytes)
+{
+    const std::size_t canvas = static_cast<std::size_t>(task.boxWidth) * task.boxHeight * 3;
+    return task.bitmap ? preConversionMemory(bytes) + canvas
+                       : resizeMemory(bytes.data(), bytes.size(), task.boxWidth, task.boxHeight);
+}
+
+// The photo's bytes, once the process's decoding budget holds what converting them will take,
+// so that photos converted side by side never hold more than the budget together. Read into
+// workspace.source unless they were read ahead.
+const ByteBuffer& readWithinBudget(const PhotoTask& task, PhotoWorkspace& workspace,
+                                   BudgetReservation& reservation)
+{
+    if (task.keptSource) {
+        reservation.hold(photoMemory(task, *task.keptSource));
+        return *task.keptSource;
+    }
+    std::size_t wanted = fileSizeOf(task.source);
+    for (;;) {
+        reservation.hold(wanted);
+        readWholeFile(task.source, workspace.source);
+        const std::size_t needed = photoMemory(task, workspace.source);
+        if (reservation.tryGrow(needed))
+            return workspace.source;
+        // Waiting while holding part would let two photos wait for each other: let go of it
+        // all, wait for the whole, and read the photo again.
+        workspace.source.release();
+        wanted = needed;
+    }
+}
+
 // The intermediate JPEG stays in memory: a file of it beside the photo could clash with a
 // user's file, fill a disk or outlive a killed run, and it would be written and read again.
-void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, std::string* warning)
+void convertBitmap(const PhotoTask& task, const ByteBuffer& bitmap, PhotoWorkspace& workspace,
+                   std::string* warning)
 {
-    BitmapToJpeg(task.source, *task.settings, workspace, warning);
+    BitmapToJpeg(bitmap, *task.settings, workspace, warning);
     const EncodedJpeg& intermediate = workspace.intermediate;
     resizeJpegToJpeg(intermediate.bytes.get(), intermediate.size, task.boxWidth, task.boxHeight,
                      workspace.canvas, workspace.result);
@@ -96,17 +153,20 @@ void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, std::string
 // text of whatever failed.
 std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace)
 {
+    // Also after a failure: an idle worker must not keep a huge photo's buffers.
+    struct Trim {
+        PhotoWorkspace& workspace;
+        ~Trim() { workspace.releaseLargeBuffers(); }
+    } trim{workspace};
     std::string warning;
     asPhoto(task, [&] {
-        if (task.bitmap) {
-            convertBitmap(task, workspace, &warning);
-            return;
-        }
-        if (!task.keptSource)
-            readWholeFile(task.source, workspace.source);
-        const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
-        resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
-                         workspace.canvas, workspace.result, &warning);
+        BudgetReservation reservation;
+        const ByteBuffer& photo = readWithinBudget(task, workspace, reservation);
+        if (task.bitmap)
+            convertBitmap(task, photo, workspace, &warning);
+        else
+            resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
+                             workspace.canvas, workspace.result, &warning);
     });
     return warning;
 }
@@ -121,6 +181,7 @@ public:
         : task_(std::move(task)), destination_(destination), gaugePosition_(gaugePosition),
           host_(host), readAhead_(readAhead) {}
 
+    bool readsEarlierFinishes() const override { return task_.readsEarlierResult; }
     void work(PhotoWorkspace& workspace) override
     {
         warning_ = convertPhoto(task_, workspace);
@@ -219,7 +280,7 @@ void btKonvertClick(ConversionHost& host, int jobs)
     for (int i = 0; i < count; ++i) {
         if (host.itemSelected(i)) {
             ++n;
-            pipeline.push(std::make_unique<PhotoStep>(photoTask(host, i, n, readAhead),
+            pipeline.push(std::make_unique<PhotoStep>(photoTask(host, i, n, output, readAhead),
                                                       output + resultName(n), i + 1, host,
                                                       readAhead));
         } else {

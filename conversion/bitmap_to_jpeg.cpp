@@ -8,12 +8,10 @@
 namespace druvenke {
 namespace {
 
-// Reads and checks everything and encodes the rows into workspace.intermediate.
-void preConvert(const std::string& source, const PreConversionSettings& settings,
+// Checks everything and encodes the rows into workspace.intermediate.
+void preConvert(const ByteBuffer& bytes, const PreConversionSettings& settings,
                 PhotoWorkspace& workspace, std::string* warning)
 {
-    ByteBuffer& bytes = workspace.source;
-    readWholeFile(source, bytes);
     const PixelRows rows = readBitmapRows(bytes.data(), bytes.size(), workspace.bitmapPixels,
                                           kMemoryBudget, warning);
     // The quality is taken after the bitmap is read, so a broken photo is reported as such
@@ -36,14 +34,22 @@ void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings)
 {
     PhotoWorkspace workspace;
-    preConvert(source, settings, workspace, nullptr);
+    readWholeFile(source, workspace.source);
+    preConvert(workspace.source, settings, workspace, nullptr);
     writeJpegFile(destination, workspace.intermediate);
 }
 
-void BitmapToJpeg(const std::string& source, const PreConversionSettings& settings,
+void BitmapToJpeg(const ByteBuffer& bitmap, const PreConversionSettings& settings,
                   PhotoWorkspace& workspace, std::string* warning)
 {
-    preConvert(source, settings, workspace, warning);
+    preConvert(bitmap, settings, workspace, warning);
+}
+
+std::size_t preConversionMemory(const ByteBuffer& bitmap)
+{
+    const BitmapSize size = readBitmapSize(bitmap.data(), bitmap.size());
+    const std::size_t pixels = static_cast<std::size_t>(size.width) * size.height;
+    return bitmap.size() + bitmapStorageBytes(bitmap.data(), bitmap.size()) + pixels * 3 / 2;
 }
 
 }  // namespace druvenke

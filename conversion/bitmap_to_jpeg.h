@@ -18,10 +18,16 @@ namespace druvenke {
 void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings);
 
-// The same JPEG, the same bytes, kept in memory: into workspace.intermediate (empty for a
-// 0-byte source). The bitmap is read into workspace.source. A short bitmap's warning ("Bitmap
-// data is cut short") goes to *warning when given. Throws as above, but for creating a file.
-void BitmapToJpeg(const std::string& source, const PreConversionSettings& settings,
+// The same JPEG, the same bytes, kept in memory, of the bitmap file's bytes: into
+// workspace.intermediate (empty for 0 bytes). A short bitmap's warning ("Bitmap data is cut
+// short") goes to *warning when given. Throws as above, but for reading and creating files.
+void BitmapToJpeg(const ByteBuffer& bitmap, const PreConversionSettings& settings,
                   PhotoWorkspace& workspace, std::string* warning = nullptr);
+
+// The memory the pre-conversion of these bitmap bytes holds: the bytes, the picture decoded
+// from them where their rows cannot be used as they lie, and room for the intermediate (a
+// JPEG at quality 100 takes at most about half of the picture's bytes). Throws as the bitmap
+// reader does for headers it rejects.
+std::size_t preConversionMemory(const ByteBuffer& bitmap);
 
 }  // namespace druvenke

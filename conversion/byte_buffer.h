@@ -18,6 +18,12 @@ public:
 
     // Makes room for at least n bytes, keeping the first size() ones; the rest are undefined.
     void reserve(std::size_t n);
+    // Frees the memory.
+    void release()
+    {
+        bytes_.reset();
+        size_ = capacity_ = 0;
+    }
     // Sets the size; bytes past the old size are undefined until written.
     void resize(std::size_t n)
     {

@@ -78,6 +78,13 @@ void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t larges
     into.resize(used);
 }
 
+std::size_t fileSizeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size)
+                                                            : 0;
+}
+
 std::vector<std::uint8_t> readWholeFile(const std::string& path, std::size_t largest)
 {
     ByteBuffer bytes;

@@ -19,6 +19,9 @@ namespace druvenke {
 void readWholeFile(const std::string& path, ByteBuffer& into,
                    std::size_t largest = kMemoryBudget);
 
+// The size of the file at path, links followed; 0 when it cannot be told.
+std::size_t fileSizeOf(const std::string& path);
+
 // The same into a vector of its own.
 std::vector<std::uint8_t> readWholeFile(const std::string& path,
                                         std::size_t largest = kMemoryBudget);

@@ -298,14 +298,12 @@ std::string failureTextOf(int code, const DecodingLimits& limits)
 std::size_t heldWhileDecoding(std::size_t size, const JpegHeader& header, int scaleDenom,
                               const DecodingLimits& limits)
 {
-    const std::size_t width = static_cast<std::size_t>(scaledSide(header.width, scaleDenom));
-    const std::size_t height = static_cast<std::size_t>(scaledSide(header.height, scaleDenom));
-    const std::size_t held = size + width * height * 3;
-    if (held + header.coefficientBytes > limits.memoryBudget)
+    const std::size_t all = decodingMemory(size, header, scaleDenom);
+    if (all > limits.memoryBudget)
         throw ConversionError(memoryBudgetText(limits.memoryBudget));
     if (header.coefficientBytes > std::max(kCoefficientBytesFloor, kCoefficientBytesPerByte * size))
         throw ConversionError(text::kJpegTooShort);
-    return held;
+    return all - header.coefficientBytes;
 }
 
 // Copies the rows into a picture.
@@ -322,6 +320,13 @@ private:
 };
 
 }  // namespace
+
+std::size_t decodingMemory(std::size_t size, const JpegHeader& header, int scaleDenom)
+{
+    const std::size_t width = static_cast<std::size_t>(scaledSide(header.width, scaleDenom));
+    const std::size_t height = static_cast<std::size_t>(scaledSide(header.height, scaleDenom));
+    return size + width * height * 3 + header.coefficientBytes;
+}
 
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
 {

@@ -34,6 +34,10 @@ struct DecodingLimits {
 // Throws ConversionError "JPEG error #n".
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size);
 
+// What decoding at 1/scaleDenom holds, counted as the memory budget counts it: the source,
+// libjpeg's coefficients and the picture at that scale (also when its rows go straight on).
+std::size_t decodingMemory(std::size_t size, const JpegHeader& header, int scaleDenom);
+
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) as
 // decodeJpegScaled does, with the same limits and texts, handing each row to sink as it is
 // decoded, so that the picture is never held whole. The rows are ceil(width / scaleDenom)

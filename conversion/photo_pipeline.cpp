@@ -16,13 +16,14 @@ constexpr std::size_t kInFlightPerWorker = 4;
 
 int workersForJobs(int jobs)
 {
-    if (jobs <= 0) {
-        cpu_set_t cores;
-        CPU_ZERO(&cores);
-        jobs = ::sched_getaffinity(0, sizeof cores, &cores) == 0
-                   ? CPU_COUNT(&cores)
-                   : static_cast<int>(std::thread::hardware_concurrency());
-    }
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int coreCount = ::sched_getaffinity(0, sizeof cores, &cores) == 0
+                              ? CPU_COUNT(&cores)
+                              : static_cast<int>(std::thread::hardware_concurrency());
+    // More threads than cores convert no faster; each would only hold a photo more.
+    if (jobs <= 0 || (coreCount > 0 && jobs > coreCount))
+        jobs = coreCount;
     return jobs > 1 ? jobs : 0;
 }
 
@@ -47,6 +48,8 @@ PhotoPipeline::~PhotoPipeline()
 
 void PhotoPipeline::push(std::unique_ptr<PipelineStep> step)
 {
+    if (step->hasWork() && step->readsEarlierFinishes())
+        finishAll();
     queue_.push_back(std::make_unique<Entry>());
     Entry& entry = *queue_.back();
     entry.step = std::move(step);

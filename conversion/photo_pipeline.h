@@ -25,6 +25,9 @@ public:
     virtual ~PipelineStep() = default;
     // False for a step that only has something to finish (an unselected row).
     virtual bool hasWork() const { return true; }
+    // True when the work reads what the finish of earlier steps writes: it then begins only
+    // once every earlier step is finished, as it would on one thread.
+    virtual bool readsEarlierFinishes() const { return false; }
     // On a worker thread: must touch nothing another step or the calling thread uses. What it
     // throws is thrown again, on the calling thread, when this step's turn to finish comes.
     virtual void work(PhotoWorkspace& workspace) = 0;
@@ -77,7 +80,8 @@ private:
 };
 
 // The worker count for a run asked to use `jobs` threads; 0 asks for one per processor core
-// this process may run on. One job means no workers: the run stays on the calling thread.
+// this process may run on, and so does a count above that. One job means no workers: the run
+// stays on the calling thread.
 int workersForJobs(int jobs);
 
 }  // namespace druvenke

@@ -1,6 +1,8 @@
 // The memory a worker of a batch run keeps from photo to photo. Buffers allocated once and
 // reused cost no page faults and no clearing for later photos, which a fresh allocation per
-// photo would (about a third of a fresh process's time went there).
+// photo would (about a third of a fresh process's time went there). Buffers of a huge photo
+// are not kept: only a photo being converted holds memory of the decoding budget
+// (decoding_budget.h), and an idle worker must not hold a second one outside it.
 #pragma once
 
 #include "conversion/byte_buffer.h"
@@ -15,6 +17,23 @@ struct PhotoWorkspace {
     RgbPicture bitmapPixels;   // a bitmap whose rows cannot be encoded where they lie
     EncodedJpeg intermediate;  // a bitmap's intermediate JPEG, which the resize then reads
     EncodedJpeg result;        // the encoded result until it is written
+
+    // Buffers above this size are freed once their photo is done.
+    static constexpr std::size_t kKeptBetweenPhotos = std::size_t{64} << 20;
+
+    void releaseLargeBuffers()
+    {
+        if (source.capacity() > kKeptBetweenPhotos)
+            source.release();
+        for (RgbPicture* picture : {&canvas, &bitmapPixels}) {
+            if (picture->pixels.capacity() > kKeptBetweenPhotos)
+                *picture = RgbPicture();
+        }
+        for (EncodedJpeg* encoded : {&intermediate, &result}) {
+            if (encoded->capacity > kKeptBetweenPhotos)
+                *encoded = EncodedJpeg();
+        }
+    }
 };
 
 }  // namespace druvenke

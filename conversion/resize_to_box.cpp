@@ -7,8 +7,14 @@
 
 namespace druvenke {
 
-void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                    RgbPicture& canvas, const DecodingLimits& limits, std::string* warning)
+namespace {
+
+struct ResizePlan {
+    JpegHeader header;
+    BoxFit fit;
+};
+
+ResizePlan planResize(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight)
 {
     // An empty file has no header; its 0 x 0 size fails in the fit.
     JpegHeader header;
@@ -17,6 +23,24 @@ void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, in
     const bool turned = header.orientation >= 5;
     const BoxFit fit = FitToBox(turned ? header.height : header.width,
                                 turned ? header.width : header.height, boxWidth, boxHeight);
+    return {header, fit};
+}
+
+}  // namespace
+
+std::size_t resizeMemory(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight)
+{
+    const ResizePlan plan = planResize(data, size, boxWidth, boxHeight);
+    return decodingMemory(size, plan.header, plan.fit.scaleDenom) +
+           static_cast<std::size_t>(plan.fit.width) * plan.fit.height * 3;
+}
+
+void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
+                    RgbPicture& canvas, const DecodingLimits& limits, std::string* warning)
+{
+    const ResizePlan plan = planResize(data, size, boxWidth, boxHeight);
+    const JpegHeader& header = plan.header;
+    const BoxFit& fit = plan.fit;
     canvas.reshape(fit.width, fit.height, 255);
     // Decoding at 1/s leaves at most a reduction by 2 for the stretch; beyond 16 times the
     // box the whole picture is still stretched onto the canvas.

@@ -24,6 +24,10 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
                               int boxHeight, const DecodingLimits& limits = {},
                               std::string* warning = nullptr);
 
+// The memory ResizeJpegInMemory would hold for data (decodingMemory and the canvas), from its
+// header alone. Throws as ResizeJpegInMemory does for a header it rejects.
+std::size_t resizeMemory(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight);
+
 // The same onto canvas, whose memory is reused: it becomes the fitted size. The decoded rows
 // go straight onto it, so the decoded picture is never held whole.
 void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -24,6 +25,7 @@
 #include "conversion/photo_listing.h"
 #include "tests/cli/batch_process.h"
 #include "tests/support/batch_fixtures.h"
+#include "tests/support/bitmap_fixture.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
@@ -401,6 +403,84 @@ TEST_F(NothingLost, EveryResultIsOnDiskBeforeItsNameAndTheFolderBeforeTheMessage
     EXPECT_EQ(placed, (std::vector<std::string>{"1.jpg", "2.jpg"}));
     EXPECT_TRUE(messageWritten);
     EXPECT_EQ(test::markerSequence(test::readFileBytes(result(1))).back(), 0xD9);
+}
+
+
+const test::BitmapForm& bitmapForm(const std::string& name)
+{
+    for (const test::BitmapForm& form : test::everyBitmapForm()) {
+        if (name == form.name)
+            return form;
+    }
+    throw std::invalid_argument(name);
+}
+
+// Case 6 and case 9: a bitmap cut short converts the rows it has, with a warning naming it;
+// a few hundred bytes declaring a huge picture take no memory for the rows they lack.
+TEST_F(NothingLost, ABitmapCutShortWarnsAndTakesNoMemoryForTheMissingRows)
+{
+    std::vector<std::uint8_t> cut = test::readFileBytes(folder.file("b.bmp"));
+    cut.resize(cut.size() / 2);
+    test::writeFileBytes(folder.file("cut.bmp"), cut);
+    // A 1-bit bitmap of 70 bytes, as a hostile tester made it.
+    std::vector<std::uint8_t> claiming =
+        test::encodeBitmap(test::knownColours(5, 3, 2), bitmapForm("pal1-full-table"));
+    test::set32(claiming, test::at::kWidth, 8192);
+    test::set32(claiming, test::at::kHeight, 8192);
+    test::writeFileBytes(folder.file("claims.bmp"), claiming);
+
+    const Outcome outcome = runBatch({folder.path(), "a.jpg", "cut.bmp", "claims.bmp"});
+
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err,
+              "druvenke-batch: warning: photo 2 \"cut.bmp\": Bitmap data is cut short\n"
+              "druvenke-batch: warning: photo 3 \"claims.bmp\": Bitmap data is cut short\n");
+    EXPECT_EQ(test::jpegSize(result(3)), std::make_pair(480, 480));
+    // The picture it declares is 192 MiB.
+    EXPECT_LT(outcome.peakKilobytes, 64 * 1024);
+}
+
+// Case 7: a picture is freed before the next one is taken.
+TEST_F(NothingLost, APhotoNamedTwiceDoesNotHoldTwoPictures)
+{
+    // An 8-bit bitmap is decoded into a picture of its own: 27 MB from a 9 MB file.
+    test::writeFileBytes(folder.file("big.bmp"),
+                         test::encodeBitmap(test::knownColours(3000, 3000, 8),
+                                            bitmapForm("pal8-used-count")));
+
+    const Outcome once = runBatch({"--jobs", "1", folder.path(), "big.bmp"});
+    const Outcome twice = runBatch({"--jobs", "1", folder.path(), "big.bmp", "big.bmp"});
+
+    ASSERT_EQ(once.exitCode, 0);
+    ASSERT_EQ(twice.exitCode, 0);
+    EXPECT_LT(twice.peakKilobytes - once.peakKilobytes, 27000 / 2) << once.peakKilobytes;
+}
+
+// Case 8: a photo that is a link to a result converts to the same bytes on any number of
+// threads: after that result is written, as on one thread.
+TEST_F(NothingLost, APhotoLinkedIntoTheOutputFolderConvertsAsOnOneThread)
+{
+    // A large first photo: read ahead, the link would still lead to the earlier result.
+    test::writeTestJpeg(folder.file("a.jpg"), 4000, 3000);
+    std::filesystem::create_directory(output());
+    ASSERT_EQ(::symlink((kOutputName + "/1.jpg").c_str(), folder.file("c.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink((kOutputName + "/2.jpg").c_str(), folder.file("d.jpg").c_str()), 0);
+    std::vector<std::vector<std::uint8_t>> results;
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        test::writeTestJpeg(result(1), 50, 20);
+        std::filesystem::remove(result(2));
+        const Outcome outcome = runBatch({"--jobs", jobs, folder.path(), "a.jpg", "b.bmp",
+                                          "c.jpg", "d.jpg"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+        // c.jpg is a.jpg's result, d.jpg b.bmp's (missing before the run).
+        EXPECT_EQ(test::jpegSize(result(3)), test::jpegSize(result(1)));
+        EXPECT_EQ(test::jpegSize(result(4)), test::jpegSize(result(2)));
+        for (int n = 1; n <= 4; ++n)
+            results.push_back(test::readFileBytes(result(n)));
+    }
+    for (std::size_t n = 0; n < 4; ++n)
+        EXPECT_EQ(results[n], results[n + 4]) << n + 1;
 }
 
 }  // namespace
