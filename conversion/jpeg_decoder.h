@@ -18,6 +18,9 @@ struct JpegHeader {
     // What libjpeg holds of the whole picture while decoding: the coefficients of every block
     // when the picture comes in several scans (progressive ones do), else 0.
     std::size_t coefficientBytes = 0;
+    // Bit c set: component c decoded at 1/8 is built from its DC coefficients alone (libjpeg
+    // gives it the 1x1 inverse DCT; a subsampled component is scaled up by a larger one).
+    unsigned dcOnlyAtEighth = 0;
 };
 
 // What decoding one photo may cost.
@@ -27,6 +30,9 @@ struct DecodingLimits {
     // Scans a picture may have: each costs a pass over the whole picture, and real photos have
     // a few dozen at most (a hand-made script of every band and refinement a few hundred).
     int scanLimit = 500;
+    // At 1/8, a progressive photo's AC scans that the picture never reads are skipped unread
+    // (see streamWithoutAcScans); false reads every scan, to compare against.
+    bool skipUnreadScans = true;
 };
 
 // Parses the header up to the first scan. Throws ConversionError "JPEG error #n".
