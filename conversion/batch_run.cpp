@@ -86,7 +86,7 @@ void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg
                                         workspace);
     readWholeFile(intermediate.path(), workspace.source);
     resizeJpegToJpeg(workspace.source.data(), workspace.source.size(), task.boxWidth,
-                     task.boxHeight, workspace.canvas, result);
+                     task.boxHeight, workspace.canvas, result, nullptr, &workspace.coefficients);
 }
 
 // One photo's conversion up to its encoded result, on whichever thread runs it; it touches
@@ -105,7 +105,7 @@ std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace, Encod
             readWholeFile(task.source, workspace.source);
         const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
         resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
-                         workspace.canvas, result, &warning);
+                         workspace.canvas, result, &warning, &workspace.coefficients);
     });
     return warning;
 }

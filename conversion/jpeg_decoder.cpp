@@ -178,6 +178,8 @@ struct DecoderRun {
     // The stream to read instead of data, without the scans the picture never reads; null
     // or empty: data as it is.
     const std::vector<StreamPiece>* pieces = nullptr;
+    // Where the coefficient buffer comes from, or null for libjpeg's own allocation.
+    KeptCoefficients* coefficients = nullptr;
 };
 
 // With sink null, reads the header into *header; otherwise decodes at 1/run.scaleDenom into
@@ -197,6 +199,8 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         return code;
     }
     jpeg_create_decompress(&codec);
+    if (run.coefficients != nullptr)
+        takeCoefficientsFrom(&codec, *run.coefficients);
     const bool skipping = run.pieces != nullptr && !run.pieces->empty();
     if (skipping)
         readFromPieces(&codec, pieceSource, *run.pieces);
@@ -289,7 +293,7 @@ JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
 
 void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
                     int scaleDenom, DecodedRowSink& sink, const DecodingLimits& limits,
-                    std::string* warning)
+                    std::string* warning, CoefficientMemory* coefficients)
 {
     char firstWarning[JMSG_LENGTH_MAX] = "";
     DecoderRun run;
@@ -297,6 +301,13 @@ void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader
     // At least 1: libjpeg takes 0 as no limit at all.
     const std::size_t held = heldWhileDecoding(size, header, scaleDenom, limits);
     run.libjpegBudget = std::max<std::size_t>(limits.memoryBudget - held, 1);
+    KeptCoefficients kept{coefficients, limits.memoryBudget - held, nullptr, {}};
+    if (coefficients != nullptr) {
+        // The coefficients are counted here, no longer among libjpeg's own buffers.
+        run.libjpegBudget =
+            std::max<std::size_t>(limits.memoryBudget - held - header.coefficientBytes, 1);
+        run.coefficients = &kept;
+    }
     run.scanLimit = limits.scanLimit;
     run.warning = firstWarning;
     std::vector<StreamPiece> pieces;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/coefficient_memory.h"
 #include "conversion/decoded_row_sink.h"
 #include "conversion/memory_budget.h"
 #include "conversion/rgb_picture.h"
@@ -42,10 +43,11 @@ JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size);
 // decodeJpegScaled does, with the same limits and texts, handing each row to sink as it is
 // decoded, so that the picture is never held whole. The rows are ceil(width / scaleDenom)
 // pixels each, ceil(height / scaleDenom) of them. Rows handed on before a failure stay
-// handed on.
+// handed on. A progressive photo's coefficient buffer comes from coefficients when given
+// (kept for the next photo), else from libjpeg's own allocation.
 void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
                     int scaleDenom, DecodedRowSink& sink, const DecodingLimits& limits = {},
-                    std::string* warning = nullptr);
+                    std::string* warning = nullptr, CoefficientMemory* coefficients = nullptr);
 
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) with the
 // floating-point inverse DCT, fancy upsampling and block smoothing, into a picture of the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "conversion/byte_buffer.h"
+#include "conversion/coefficient_memory.h"
 #include "conversion/jpeg_writer.h"
 #include "conversion/rgb_picture.h"
 
@@ -14,6 +15,7 @@ struct PhotoWorkspace {
     RgbPicture canvas;         // the result's pixels
     RgbPicture bitmapPixels;   // a bitmap whose rows cannot be encoded where they lie
     EncodedJpeg intermediate;  // a bitmap's intermediate JPEG before it is written
+    CoefficientMemory coefficients;  // a progressive photo's coefficient buffer
 };
 
 }  // namespace druvenke
