@@ -353,28 +353,45 @@ bool cameraSet(const char* self, const Options& options, int cores)
     return met;
 }
 
+// This build with --jobs 1 and all cores, and the previous build's all cores when given, run
+// over a set written to folder; their figures are printed.
+struct SetRun {
+    std::vector<Contender> contenders;
+    std::vector<Figures> figures;
+};
+
+template <std::size_t N>
+SetRun runSet(const char* self, const Options& options, int cores, const char* name,
+              const bench::BenchPhoto (&photos)[N], unsigned seed, const test::TempFolder& folder)
+{
+    const SetInfo info = writeSet(folder, photos, N, seed);
+    SetRun run;
+    run.contenders = {{DRUVENKE_BATCH, 1}, {DRUVENKE_BATCH, cores}};
+    if (!options.previous.empty())
+        run.contenders.push_back({options.previous, cores});
+    run.figures.resize(run.contenders.size());
+    for (int round = 0; round < options.rounds; ++round)
+        runRound(self, run.contenders, folder.path(), round, run.figures);
+    printSet(name, info);
+    for (std::size_t c = 0; c < run.contenders.size(); ++c)
+        printContender(c < 2 ? "druvenke-batch" : "previous build", run.contenders[c],
+                       run.figures[c]);
+    return run;
+}
+
 // The progressive set: all cores against the previous build's all cores, same bytes.
 bool progressiveSet(const char* self, const Options& options, int cores)
 {
     test::TempFolder folder;
-    const SetInfo info = writeSet(folder, kProgressive, std::size(kProgressive), 61);
-    std::vector<Contender> contenders{{DRUVENKE_BATCH, 1}, {DRUVENKE_BATCH, cores}};
-    if (!options.previous.empty())
-        contenders.push_back({options.previous, cores});
-    std::vector<Figures> figures(contenders.size());
-    for (int round = 0; round < options.rounds; ++round)
-        runRound(self, contenders, folder.path(), round, figures);
-    printSet("progressive set", info);
-    for (std::size_t c = 0; c < contenders.size(); ++c)
-        printContender(c < 2 ? "druvenke-batch" : "previous build", contenders[c], figures[c]);
-    ratioLine("all cores against --jobs 1:", figures[1].wall() / figures[0].wall(), 0);
+    const SetRun run = runSet(self, options, cores, "progressive set", kProgressive, 61, folder);
+    const std::vector<Figures>& f = run.figures;
+    ratioLine("all cores against --jobs 1:", f[1].wall() / f[0].wall(), 0);
     if (options.previous.empty())
         return true;
-    bool met = ratioLine("all cores against the previous build's:",
-                         figures[1].wall() / figures[2].wall(), 0.60);
-    ratioLine("processor time against the previous build's:", figures[1].cpu() / figures[2].cpu(),
-              0);
-    const bool same = sameResults(self, contenders[1], contenders[2], folder.path());
+    const bool met =
+        ratioLine("all cores against the previous build's:", f[1].wall() / f[2].wall(), 0.60);
+    ratioLine("processor time against the previous build's:", f[1].cpu() / f[2].cpu(), 0);
+    const bool same = sameResults(self, run.contenders[1], run.contenders[2], folder.path());
     std::printf("  results: %s\n", same ? "the same bytes as the previous build's" : "DIFFERENT");
     return met && same;
 }
@@ -383,21 +400,13 @@ bool progressiveSet(const char* self, const Options& options, int cores)
 bool mixedSet(const char* self, const Options& options, int cores)
 {
     test::TempFolder folder;
-    const SetInfo info = writeSet(folder, kMixed, std::size(kMixed), 91);
-    std::vector<Contender> contenders{{DRUVENKE_BATCH, 1}, {DRUVENKE_BATCH, cores}};
+    const SetRun run = runSet(self, options, cores, "mixed-size set", kMixed, 91, folder);
+    const std::vector<Figures>& f = run.figures;
+    const bool met =
+        cores < 2 || ratioLine("all cores against --jobs 1:", f[1].wall() / f[0].wall(), 0.52);
+    ratioLine("processor time, all cores against --jobs 1:", f[1].cpu() / f[0].cpu(), 0);
     if (!options.previous.empty())
-        contenders.push_back({options.previous, cores});
-    std::vector<Figures> figures(contenders.size());
-    for (int round = 0; round < options.rounds; ++round)
-        runRound(self, contenders, folder.path(), round, figures);
-    printSet("mixed-size set", info);
-    for (std::size_t c = 0; c < contenders.size(); ++c)
-        printContender(c < 2 ? "druvenke-batch" : "previous build", contenders[c], figures[c]);
-    bool met = cores < 2 || ratioLine("all cores against --jobs 1:",
-                                      figures[1].wall() / figures[0].wall(), 0.52);
-    if (!options.previous.empty())
-        ratioLine("all cores against the previous build's:", figures[1].wall() / figures[2].wall(),
-                  0);
+        ratioLine("all cores against the previous build's:", f[1].wall() / f[2].wall(), 0);
     return met;
 }
 
