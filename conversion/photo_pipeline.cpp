@@ -1,5 +1,6 @@
 #include "conversion/photo_pipeline.h"
 
+#include <algorithm>
 #include <malloc.h>
 #include <sched.h>
 #include <system_error>
@@ -12,10 +13,13 @@ namespace {
 // go first.
 constexpr std::size_t kWaitingPerWorker = 4;
 // Photos in flight per worker: being converted, waiting for a worker, or converted and waiting
-// for their turn to be written. Only a worker's workspace holds a whole photo; one waiting
-// for its turn holds its small encoded result. So a slow photo ahead of quick ones idles no
-// worker for long, and memory still grows by about one photo's working set a worker.
+// for their turn to be placed. Only a worker's workspace holds a whole photo; one waiting for
+// its turn holds its small written result (and its file's descriptor). So a slow photo ahead
+// of quick ones idles no worker for long, and memory still grows by about one photo's
+// working set a worker. The cap keeps the open files well within a process's usual limit
+// however many workers there are.
 constexpr std::size_t kInFlightPerWorker = 32;
+constexpr std::size_t kMaxInFlight = 256;
 
 }  // namespace
 
@@ -33,7 +37,7 @@ int workersForJobs(int jobs)
 
 PhotoPipeline::PhotoPipeline(int workers)
     : maxWorkers_(workers > 0 ? static_cast<std::size_t>(workers) : 0),
-      maxInFlight_(workers > 0 ? maxWorkers_ * kInFlightPerWorker : 1)
+      maxInFlight_(workers > 0 ? std::min(maxWorkers_ * kInFlightPerWorker, kMaxInFlight) : 1)
 {
     workers_.reserve(maxWorkers_);
 }
