@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kMargin = 3;
 constexpr int kGap = 2;
+constexpr int kPictureWidth = 256;  // the widest a preview is, in logical pixels
 
 QAccessibleInterface* previewAccessible(const QString& className, QObject* object)
 {
@@ -44,6 +45,8 @@ PreviewTooltip::PreviewTooltip(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setSpacing(kMargin);
+    // The window takes the size its contents ask for, wrapped text included.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(pictureLabel_, 0, Qt::AlignHCenter);
     layout->addWidget(captionLabel_, 0, Qt::AlignHCenter);
 }
@@ -52,6 +55,7 @@ void PreviewTooltip::showPicture(const QImage& picture, const QString& caption, 
 {
     picture_ = picture;
     pictureLabel_->setPixmap(QPixmap::fromImage(picture));
+    pictureLabel_->setMinimumWidth(0);
     pictureLabel_->setMaximumWidth(QWIDGETSIZE_MAX);
     captionLabel_->setText(caption);
     setAccessibleName(caption);
@@ -63,9 +67,10 @@ void PreviewTooltip::showError(const QString& error, const QString& caption, con
 {
     picture_ = QImage();
     pictureLabel_->setText(error);
-    // As wide as a picture would be, at most, so a long text wraps.
-    pictureLabel_->setMaximumWidth(qMax(captionLabel_->fontMetrics().horizontalAdvance(caption),
-                                        256));
+    // One line when it fits the width a picture would take, else wrapped to that width.
+    const QFontMetrics metrics = pictureLabel_->fontMetrics();
+    pictureLabel_->setFixedWidth(qMin(metrics.horizontalAdvance(error) + 1,
+                                      qMax(kPictureWidth, metrics.horizontalAdvance(caption))));
     captionLabel_->setText(caption);
     setAccessibleName(caption);
     setAccessibleDescription(error);
