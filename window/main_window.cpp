@@ -143,7 +143,7 @@ void MainWindow::buildUpperAreas()
 {
     folderTree_ = new FolderTree;
     fileList_ = new FileList;
-    filePreview_ = new FilePreview(*fileList_, [this] { return run_->inProgress(); });
+    filePreview_ = new FilePreview(*fileList_, [this] { return run_ && run_->inProgress(); });
     connect(folderTree_, &FolderTree::changed, this, [this] { followTreeSelection(); });
     connect(fileList_, &FileList::changed, this, [this] { refreshSelectionCount(); });
     connect(fileList_, &FileList::mouseReleased, this, [this] { refreshSelectionCount(); });
