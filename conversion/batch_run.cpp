@@ -31,6 +31,9 @@ bool isDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A bitmap's bytes are pixels as they are: a third of a JPEG byte's work, about.
+constexpr std::size_t kBitmapBytesPerCost = 3;
+
 // The pre-conversion settings as the host gave them when the photo was queued: the photo
 // is converted on a worker thread, which never calls the host.
 class SettingsCopy : public PreConversionSettings {
@@ -56,6 +59,7 @@ struct PhotoTask {
     int boxHeight;
     std::optional<ByteBuffer> keptSource;  // the source's bytes when they were read ahead
     bool readsEarlierResult = false;       // the source may be a result written before it
+    std::size_t cost = 0;                  // the source's size, as an estimate of the work
 };
 
 // Whether source, links resolved, is (or, missing now, may become) a result that this run
@@ -77,6 +81,17 @@ bool mayBeEarlierResult(const std::string& source, const std::string& output, in
     return isSameFolder(resolved.substr(0, slash + 1), output);
 }
 
+std::size_t costOf(const PhotoTask& task)
+{
+    std::size_t bytes = 0;
+    struct stat st {};
+    if (task.keptSource)
+        bytes = task.keptSource->size();
+    else if (::stat(task.source.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        bytes = static_cast<std::size_t>(st.st_size);
+    return task.bitmap ? bytes / kBitmapBytesPerCost : bytes;
+}
+
 PhotoTask photoTask(const ConversionHost& host, int row, int n, const std::string& output,
                     ReadAhead& readAhead)
 {
@@ -90,6 +105,7 @@ PhotoTask photoTask(const ConversionHost& host, int row, int n, const std::strin
     task.readsEarlierResult = !task.keptSource && mayBeEarlierResult(task.source, output, n);
     task.boxWidth = host.W();
     task.boxHeight = host.H();
+    task.cost = costOf(task);
     return task;
 }
 
@@ -166,7 +182,8 @@ std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace)
             convertBitmap(task, photo, workspace, &warning);
         else
             resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
-                             workspace.canvas, workspace.result, &warning);
+                             workspace.canvas, workspace.result, &warning,
+                             &workspace.coefficients);
     });
     return warning;
 }
@@ -182,6 +199,7 @@ public:
           host_(host), readAhead_(readAhead) {}
 
     bool readsEarlierFinishes() const override { return task_.readsEarlierResult; }
+    std::size_t cost() const override { return task_.cost; }
     void work(PhotoWorkspace& workspace) override
     {
         warning_ = convertPhoto(task_, workspace);

@@ -6,17 +6,19 @@
 #pragma once
 
 #include "conversion/byte_buffer.h"
+#include "conversion/coefficient_memory.h"
 #include "conversion/jpeg_writer.h"
 #include "conversion/rgb_picture.h"
 
 namespace druvenke {
 
 struct PhotoWorkspace {
-    ByteBuffer source;         // a photo's bytes
-    RgbPicture canvas;         // the result's pixels
-    RgbPicture bitmapPixels;   // a bitmap whose rows cannot be encoded where they lie
-    EncodedJpeg intermediate;  // a bitmap's intermediate JPEG, which the resize then reads
-    EncodedJpeg result;        // the encoded result until it is written
+    ByteBuffer source;               // a photo's bytes
+    RgbPicture canvas;               // the result's pixels
+    RgbPicture bitmapPixels;         // a bitmap whose rows cannot be encoded where they lie
+    EncodedJpeg intermediate;        // a bitmap's intermediate JPEG, which the resize reads
+    EncodedJpeg result;              // the encoded result until it is written
+    CoefficientMemory coefficients;  // a progressive photo's coefficient buffer
 
     // Buffers above this size are freed once their photo is done.
     static constexpr std::size_t kKeptBetweenPhotos = std::size_t{64} << 20;
@@ -25,6 +27,8 @@ struct PhotoWorkspace {
     {
         if (source.capacity() > kKeptBetweenPhotos)
             source.release();
+        if (coefficients.held() > kKeptBetweenPhotos)
+            coefficients.release();
         for (RgbPicture* picture : {&canvas, &bitmapPixels}) {
             if (picture->pixels.capacity() > kKeptBetweenPhotos)
                 *picture = RgbPicture();
