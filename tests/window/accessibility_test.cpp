@@ -15,23 +15,16 @@
 
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/window/control_by_name.h"
 #include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
 #include "window/colours.h"
 #include "window/main_window.h"
 
 using druvenke::MainWindow;
+using druvenke::test::control;
 
 namespace {
-
-template <typename T = QWidget>
-T* control(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no control %s", name);
-    return found;
-}
 
 // A home whose desktop folder holds one small photo, and the window made in it: the tree
 // starts on that desktop folder and the list shows the photo.

@@ -6,9 +6,9 @@
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
-#include <QPointer>
 #include <QTreeView>
-#include <QWindow>
+
+#include "window/leaf_accessible.h"
 
 namespace druvenke {
 namespace {
@@ -49,32 +49,18 @@ QModelIndex rowAt(const QAbstractItemView* view, int position)
 }
 
 // One row: a list item or a tree item named by its text, with no children of its own.
-class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class RowAccessible : public LeafAccessible, public QAccessibleActionInterface {
 public:
     RowAccessible(QAbstractItemView* view, const QModelIndex& index, QAccessible::Role role)
-        : view_(view), index_(index), role_(role)
+        : LeafAccessible(view), index_(index), role_(role)
     {
     }
 
-    const QAbstractItemView* view() const { return view_; }
+    QAbstractItemView* itemView() const { return static_cast<QAbstractItemView*>(owner()); }
     QModelIndex index() const { return index_; }
 
-    bool isValid() const override { return view_ && index_.isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return view_ ? view_->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(view_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    bool isValid() const override { return LeafAccessible::isValid() && index_.isValid(); }
     QAccessible::Role role() const override { return role_; }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -87,8 +73,8 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect area = view_->visualRect(index_);
-        return {view_->viewport()->mapToGlobal(area.topLeft()), area.size()};
+        const QRect area = itemView()->visualRect(index_);
+        return {itemView()->viewport()->mapToGlobal(area.topLeft()), area.size()};
     }
 
     QAccessible::State state() const override
@@ -99,12 +85,12 @@ public:
             return state;
         }
         state.focusable = true;
-        state.focused = view_->hasFocus() && view_->currentIndex() == index_;
-        state.selectable = view_->selectionMode() != QAbstractItemView::NoSelection;
-        state.selected = view_->selectionModel()->isSelected(index_);
-        state.invisible = !view_->isVisible();
-        state.offscreen = !view_->viewport()->rect().intersects(view_->visualRect(index_));
-        if (const QTreeView* tree = asTree(view_); tree && tree->model()->hasChildren(index_)) {
+        state.focused = itemView()->hasFocus() && itemView()->currentIndex() == index_;
+        state.selectable = itemView()->selectionMode() != QAbstractItemView::NoSelection;
+        state.selected = itemView()->selectionModel()->isSelected(index_);
+        state.invisible = !itemView()->isVisible();
+        state.offscreen = !itemView()->viewport()->rect().intersects(itemView()->visualRect(index_));
+        if (const QTreeView* tree = asTree(itemView()); tree && tree->model()->hasChildren(index_)) {
             state.expandable = true;
             state.expanded = tree->isExpanded(index_);
             state.collapsed = !state.expanded;
@@ -134,9 +120,9 @@ public:
         if (!isValid())
             return;
         if (name == pressAction()) {
-            view_->selectionModel()->setCurrentIndex(index_, QItemSelectionModel::ClearAndSelect);
+            itemView()->selectionModel()->setCurrentIndex(index_, QItemSelectionModel::ClearAndSelect);
         } else if (name == toggleAction()) {
-            if (auto* tree = qobject_cast<QTreeView*>(view_.data()))
+            if (auto* tree = qobject_cast<QTreeView*>(itemView()))
                 tree->setExpanded(index_, !tree->isExpanded(index_));
         }
     }
@@ -144,7 +130,6 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<QAbstractItemView> view_;
     QPersistentModelIndex index_;
     QAccessible::Role role_;
 };
@@ -225,7 +210,7 @@ QAccessibleInterface* ItemViewAccessible::child(int index) const
 int ItemViewAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
     const auto* row = dynamic_cast<const RowAccessible*>(child);
-    if (row == nullptr || row->view() != view())
+    if (row == nullptr || row->itemView() != view())
         return -1;
     return rowPosition(view(), row->index());
 }

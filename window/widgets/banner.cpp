@@ -3,11 +3,9 @@
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
-#include <QWindow>
 
 #include "window/colours.h"
+#include "window/leaf_accessible.h"
 #include "window/widgets/clickable_accessible.h"
 #include "window/widgets/focus_outline.h"
 
@@ -15,46 +13,31 @@ namespace druvenke {
 
 namespace {
 
-// The banner's picture, as the image inside the link.
-class PictureAccessible : public QAccessibleInterface {
+// The banner's picture, as the image inside the link, named as the link is.
+class PictureAccessible : public LeafAccessible {
 public:
-    explicit PictureAccessible(Banner* banner) : banner_(banner) {}
+    explicit PictureAccessible(Banner* banner) : LeafAccessible(banner) {}
 
-    bool isValid() const override { return banner_ != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return banner_ ? banner_->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(banner_.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessible::Role role() const override { return QAccessible::Graphic; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
-        state.invisible = !banner_ || !banner_->isVisible();
+        state.invisible = !isValid() || !banner()->isVisible();
         return state;
     }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && banner_ ? banner_->accessibleName() : QString();
+        return t == QAccessible::Name && isValid() ? banner()->accessibleName() : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
-        if (!banner_)
+        if (!isValid())
             return {};
-        return {banner_->mapToGlobal(QPoint(0, 0)), banner_->pixmap().size()};
+        return {banner()->mapToGlobal(QPoint(0, 0)), banner()->pixmap().size()};
     }
 
 private:
-    QPointer<Banner> banner_;
+    const Banner* banner() const { return static_cast<const Banner*>(owner()); }
 };
 
 class BannerAccessible : public ClickableAccessible {
@@ -130,10 +113,7 @@ void Banner::keyPressEvent(QKeyEvent* event)
 void Banner::paintEvent(QPaintEvent* event)
 {
     QLabel::paintEvent(event);
-    if (hasFocus()) {
-        QPainter painter(this);
-        drawDottedFocusOutline(painter, rect(), colours::kNavy);
-    }
+    paintFocusOutline(*this, colours::kNavy);
 }
 
 }  // namespace druvenke

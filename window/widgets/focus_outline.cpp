@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
+#include <QWidget>
 
 namespace druvenke {
 
@@ -20,18 +21,18 @@ bool isPressKey(const QKeyEvent& event)
     }
 }
 
-void drawDottedFocusOutline(QPainter& painter, const QRect& rect, const QColor& colour)
+void paintFocusOutline(QWidget& widget, const QColor& colour)
 {
-    const QRect edge = rect.adjusted(0, 0, -1, -1);
-    painter.save();
-    painter.setBrush(Qt::NoBrush);
+    if (!widget.hasFocus())
+        return;
+    QPainter painter(&widget);
+    const QRect edge = widget.rect().adjusted(0, 0, -1, -1);
     painter.setPen(QPen(Qt::white, 0));
     painter.drawRect(edge);
     QPen dots(colour, 0, Qt::CustomDashLine);
     dots.setDashPattern({1, 1});
     painter.setPen(dots);
     painter.drawRect(edge);
-    painter.restore();
 }
 
 }  // namespace druvenke

@@ -5,14 +5,14 @@
 
 class QColor;
 class QKeyEvent;
-class QPainter;
-class QRect;
+class QWidget;
 
 namespace druvenke {
 
 // Space, Enter and Return press a focused control, as they press a focused button.
 bool isPressKey(const QKeyEvent& event);
 
-void drawDottedFocusOutline(QPainter& painter, const QRect& rect, const QColor& colour);
+// Paints the outline around widget while it has the focus; call at the end of its paintEvent.
+void paintFocusOutline(QWidget& widget, const QColor& colour);
 
 }  // namespace druvenke

@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include "window/colours.h"
 #include "window/desktop_url.h"
@@ -92,10 +91,7 @@ void LinkLabel::keyPressEvent(QKeyEvent* event)
 void LinkLabel::paintEvent(QPaintEvent* event)
 {
     QLabel::paintEvent(event);
-    if (hasFocus()) {
-        QPainter painter(this);
-        drawDottedFocusOutline(painter, rect(), palette().color(QPalette::WindowText));
-    }
+    paintFocusOutline(*this, palette().color(QPalette::WindowText));
 }
 
 void LinkLabel::showColour()
