@@ -23,6 +23,7 @@
 #include "conversion/path_forms.h"
 #include "window/accessibility.h"
 #include "window/browsing/file_list.h"
+#include "window/browsing/file_preview.h"
 #include "window/browsing/folder_tree.h"
 #include "window/colours.h"
 #include "window/desktop_url.h"
@@ -157,6 +158,7 @@ void MainWindow::buildUpperAreas()
 {
     folderTree_ = new FolderTree;
     fileList_ = new FileList;
+    filePreview_ = new FilePreview(*fileList_, [this] { return run_ && run_->inProgress(); });
     connect(folderTree_, &FolderTree::changed, this, [this] { followTreeSelection(); });
     connect(fileList_, &FileList::changed, this, [this] { refreshSelectionCount(); });
     connect(fileList_, &FileList::mouseReleased, this, [this] { refreshSelectionCount(); });
@@ -330,6 +332,7 @@ void MainWindow::convertSelected()
         if (run_->inProgress())
             return;
         focusBeforeRun_ = focusWidget();
+        filePreview_->hide();
         run_->start(snapshot());
     });
 }
