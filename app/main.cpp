@@ -5,6 +5,7 @@
 #include "app/first_paint_report.h"
 #include "window/main_window.h"
 #include "window/program_icon.h"
+#include "window/run/termination_cleanup.h"
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     // Set for the whole application so the message boxes carry it too.
     QApplication::setWindowIcon(druvenke::programIcon());
 
+    // A logout's SIGTERM during a run must not leave half-made files among the photos.
+    const druvenke::TerminationCleanup cleanup;
     druvenke::MainWindow window;
     druvenke::reportFirstPaintIfAsked(&window);
     window.show();

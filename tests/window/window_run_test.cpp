@@ -12,6 +12,7 @@
 
 #include "conversion/batch_run.h"
 #include "conversion/conversion_error.h"
+#include "conversion/output_folder_lock.h"
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
@@ -192,6 +193,27 @@ private slots:
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
         QVERIFY(std::filesystem::exists(folder.path() + kOutput + "1.jpg"));
         QCOMPARE(window.findChild<QProgressBar*>("G")->value(), 1);
+        QVERIFY(desktop.opened.isEmpty());
+        QVERIFY(window.close());
+    }
+
+    // One run per output folder, whichever program holds it.
+    void aRunOnAnOutputFolderThatAnotherRunHoldsIsRefused()
+    {
+        TempFolder folder;
+        druvenke::test::writeTestJpeg(folder.file("a.jpg"), 100, 80);
+        std::filesystem::create_directory(folder.path() + kOutput);
+        const druvenke::OutputFolderLock otherRun(folder.path() + kOutput);
+        MainWindow window;
+        window.show();
+        showPhotos(window, folder.path(), {{"a.jpg", true}});
+        druvenke::test::MessageBoxWatcher boxes;
+        window.convertSelected();
+        QTRY_VERIFY(!window.runInProgress());
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString::fromStdString(druvenke::errorBoxText(
+                                         druvenke::anotherRunText(folder.path() + kOutput))));
+        QVERIFY(!std::filesystem::exists(folder.path() + kOutput + "1.jpg"));
         QVERIFY(desktop.opened.isEmpty());
         QVERIFY(window.close());
     }
