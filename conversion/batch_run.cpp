@@ -4,10 +4,13 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 #include "conversion/conversion_error.h"
+#include "conversion/earlier_results.h"
 #include "conversion/file_io.h"
 #include "conversion/intermediate_file.h"
 #include "conversion/jpeg_writer.h"
@@ -111,13 +114,13 @@ std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace, Encod
 }
 
 // A selected row: converted on a worker, then written as result n, reported and shown on the
-// gauge in list order.
+// gauge in list order. A damaged photo's name is added to damaged, in list order too.
 class PhotoStep final : public PipelineStep {
 public:
     PhotoStep(PhotoTask task, const std::string& destination, int gaugePosition,
-              ConversionHost& host, ReadAhead& readAhead)
+              ConversionHost& host, ReadAhead& readAhead, std::vector<std::string>& damaged)
         : task_(std::move(task)), destination_(destination), gaugePosition_(gaugePosition),
-          host_(host), readAhead_(readAhead) {}
+          host_(host), readAhead_(readAhead), damaged_(damaged) {}
 
     void work(PhotoWorkspace& workspace) override
     {
@@ -127,8 +130,10 @@ public:
     {
         readAhead_.beforeResult(task_.n);
         asPhoto(task_, [this] { writeJpegFile(destination_, result_); });
-        if (!warning_.empty())
+        if (!warning_.empty()) {
             host_.photoWarning(task_.n, task_.name, warning_);
+            damaged_.push_back(task_.name);
+        }
         host_.setGaugePosition(gaugePosition_);
     }
 
@@ -138,6 +143,7 @@ private:
     int gaugePosition_;
     ConversionHost& host_;
     ReadAhead& readAhead_;
+    std::vector<std::string>& damaged_;
     EncodedJpeg result_;
     std::string warning_;
 };
@@ -156,11 +162,12 @@ private:
     ConversionHost& host_;
 };
 
-void complete(ConversionHost& host, const std::string& output)
+void complete(ConversionHost& host, const std::string& output, RunCompletion& completion)
 {
     host.detachTreeNotification();
     host.repaintTree();
-    host.showMessage(completionText(host.selectedCount()), kCompletionCaption);
+    completion.converted = host.selectedCount();
+    host.showCompletion(completion);
     host.openFolder(output);
     try {
         host.ShowFolder(output);
@@ -174,11 +181,6 @@ void complete(ConversionHost& host, const std::string& output)
 
 }  // namespace
 
-std::string completionText(int count)
-{
-    return "Tarvoleni : \r\nKonverimi mbaroi per " + std::to_string(count) + " fotografi.";
-}
-
 void btTestClick(const ConversionHost& host)
 {
     const std::string photoFolder = host.lDir();
@@ -191,6 +193,7 @@ void btTestClick(const ConversionHost& host)
 
 void btKonvertClick(ConversionHost& host, int jobs)
 {
+    const timespec start = runStartTime();
     const std::string photoFolder = host.lDir();
     // Paths built from a blank folder would land relative to the working directory.
     if (isBlankFolder(photoFolder))
@@ -206,6 +209,7 @@ void btKonvertClick(ConversionHost& host, int jobs)
     ReadAhead readAhead(host, output);
     // Declared last, so that on a failure it stops, and waits for, the work on later photos
     // while everything they refer to is still there.
+    RunCompletion completion;
     PhotoPipeline pipeline(workersForJobs(jobs));
     int n = 0;
     for (int i = 0; i < count; ++i) {
@@ -213,13 +217,14 @@ void btKonvertClick(ConversionHost& host, int jobs)
             ++n;
             pipeline.push(std::make_unique<PhotoStep>(photoTask(host, i, n, photoFolder, readAhead),
                                                       output + resultName(n), i + 1, host,
-                                                      readAhead));
+                                                      readAhead, completion.damaged));
         } else {
             pipeline.push(std::make_unique<GaugeStep>(i + 1, host));
         }
     }
     pipeline.finishAll();
-    complete(host, output);
+    completion.earlier = trashEarlierResults(output, n, start);
+    complete(host, output, completion);
 }
 
 }  // namespace druvenke

@@ -1,7 +1,8 @@
 // The batch run behind the convert button, and its output folder check. Both talk to their
 // front end only through ConversionHost: any ConversionError (with the text the user sees)
-// leaves at once; photos converted before it stay, nothing of the failing photo does. A
-// photo's own failure is a PhotoFailure naming it, also when memory ran out ("Out of memory").
+// leaves at once; photos converted before it stay, nothing of the failing photo does, and
+// nothing is moved to the Trash. A photo's own failure is a PhotoFailure naming it, also when
+// memory ran out ("Out of memory").
 #pragma once
 
 #include <string>
@@ -10,10 +11,6 @@
 
 namespace druvenke {
 
-// "Tarvoleni : \r\nKonverimi mbaroi per <count> fotografi."
-std::string completionText(int count);
-inline constexpr const char* kCompletionCaption = "Informacion...";
-
 // Makes sure the output folder of host.lDir() exists, creating that one level when missing.
 // Does nothing for a blank folder text. Throws the I/O error text when creation fails.
 void btTestClick(const ConversionHost& host);
@@ -21,10 +18,12 @@ void btTestClick(const ConversionHost& host);
 // Asks a run to use one thread per processor core.
 inline constexpr int kAllCores = 0;
 
-// Converts the selected rows into 1.jpg, 2.jpg, ... in the output folder, then reports,
-// opens the output folder and points the list at it. Throws "Zgjidh direktorine ..." before
-// touching anything when the photo folder is blank, and outputIsPhotoFolderText before
-// writing anything when the output folder leads back to the photo folder.
+// Converts the selected rows into 1.jpg, 2.jpg, ... in the output folder, moves the earlier
+// results numbered above them to the Trash (trashEarlierResults), then reports (naming the
+// damaged photos and the earlier results), opens the output folder and points the list at
+// it. Throws "Zgjidh direktorine ..." before touching anything when the photo folder is
+// blank, and outputIsPhotoFolderText before writing anything when the output folder leads
+// back to the photo folder.
 //
 // Photos are converted side by side on `jobs` threads (1: on the calling thread alone), but
 // everything the run shows or writes keeps list order: results are written as 1.jpg, 2.jpg,
