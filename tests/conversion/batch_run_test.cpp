@@ -384,14 +384,18 @@ TEST_P(BatchRunJobs, ASecondRunNeverConvertsAResultItHasJustWritten)
     std::vector<Row> rows;
     for (int i = 0; i < 5; ++i) {
         test::writeTestJpeg(output() + names[i], sizes[i].first, sizes[i].second);
+        test::setModified(output() + names[i], test::secondsFromNow(-60));
         rows.push_back({names[i], true});
     }
     RecordingHost host(folder.path(), rows);
     host.listFolder_ = folder.file(kOutputName);
+    trash.empty();
 
     btKonvertClick(host, jobs());
 
-    EXPECT_EQ(host.log, completedRunLog(5, 5, output()));
+    // 10.jpg and 20.jpg, numbered above the run's five, are an earlier run's.
+    EXPECT_EQ(host.log, completedRunLog(5, RunCompletion{5, {}, {2, 0}}, output()));
+    trash.empty();
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(test::jpegSize(result(n)), fitted(sizes[n - 1].first, sizes[n - 1].second))
             << n;
