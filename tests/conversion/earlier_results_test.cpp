@@ -15,6 +15,7 @@ namespace druvenke {
 namespace {
 
 using test::PrivateTrash;
+using test::namesIn;
 using test::TempFolder;
 
 const PrivateTrash& trash = PrivateTrash::instance();
@@ -23,15 +24,6 @@ timespec shifted(timespec t, long seconds)
 {
     t.tv_sec += seconds;
     return t;
-}
-
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(ResultNames, OnlyTheRunsOwnNamesAboveTheCountAreEarlierResults)

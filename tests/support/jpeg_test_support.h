@@ -84,6 +84,9 @@ void setModified(const std::string& path, const timespec& when);
 // Now, moved by seconds (negative: into the past).
 timespec secondsFromNow(long seconds);
 
+// The names in folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder);
+
 // A fresh, empty temporary folder, removed with everything in it when this goes away.
 class TempFolder {
 public:

@@ -10,20 +10,13 @@
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 
+using druvenke::test::namesIn;
 using druvenke::test::TempFolder;
 
 namespace {
 
 const std::string kOutput = "/Foto per Tarvoleni";
 
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace
 
