@@ -73,6 +73,21 @@ std::string outputIsPhotoFolderText(const std::string& outputFolder)
     return "Output folder \"" + outputFolder + "\" is the photo folder itself";
 }
 
+std::string colourProfileIgnoredText(const std::string& reason)
+{
+    return "colour profile ignored: " + reason;
+}
+
+std::string profileTooLargeText(std::size_t limit)
+{
+    return "larger than " + std::to_string(limit >> 20) + " MiB";
+}
+
+std::string profileMismatchText(const std::string& profileSpace, const std::string& photoSpace)
+{
+    return profileSpace + " profile in " + photoSpace + " photo";
+}
+
 std::string failureText(const std::exception& failure)
 {
     // A vector asked for more than it can hold fails the same way, before asking.

@@ -20,6 +20,7 @@ struct JpegOptions {
     bool fullChroma = false;   // 4:4:4 instead of 4:2:0, for colour-exact checks
     int orientation = 0;       // an EXIF orientation tag 1..8, or none
     bool floatDct = false;     // the floating-point DCT instead of libjpeg's default
+    std::vector<std::uint8_t> iccProfile;  // embedded as APP2 markers when not empty
 };
 
 std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOptions& options = {});
