@@ -15,6 +15,7 @@
 #include "conversion/fit_to_box.h"
 #include "conversion/rgb_picture.h"
 #include "tests/support/bitmap_fixture.h"
+#include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke::bench {
@@ -107,11 +108,16 @@ void floorWork(const std::string& path, int scaleDenom, int width, int height)
     test::encodeTestJpeg(result, options);
 }
 
-void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed)
+void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed,
+                        const std::vector<std::uint8_t>& profile)
 {
     test::JpegOptions options;
     options.quality = 92;
-    test::writeFileBytes(path, test::encodeTestJpeg(test::photoLikePicture(width, height, seed), options));
+    options.iccProfile = profile;
+    RgbPicture picture = test::photoLikePicture(width, height, seed);
+    if (!profile.empty())
+        picture = test::inProfile(picture, profile);
+    test::writeFileBytes(path, test::encodeTestJpeg(picture, options));
 }
 
 std::string photoName(std::size_t index, const BenchPhoto& photo)

@@ -23,8 +23,10 @@ std::size_t peakResidentBytes();
 // and encoding a width x height picture at quality 90, with the conversion's settings.
 void floorWork(const std::string& path, int scaleDenom, int width, int height);
 
-// A photo-like JPEG of the given size at quality 92, 4:2:0, written to path.
-void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed);
+// A photo-like JPEG of the given size at quality 92, 4:2:0, written to path. With an ICC
+// profile, the picture's sRGB colours are put into the profile and it is embedded.
+void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed,
+                        const std::vector<std::uint8_t>& profile = {});
 
 // A photo of a benchmark's set: a photo-like JPEG, or a plain 24-bit bitmap as scanners write.
 struct BenchPhoto {

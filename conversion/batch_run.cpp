@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 #include "conversion/conversion_error.h"
@@ -90,12 +91,13 @@ void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg
 }
 
 // One photo's conversion up to its encoded result, on whichever thread runs it; it touches
-// no host and nothing of another photo. Returns libjpeg's warning when the photo's data is
-// damaged, else "". Throws PhotoFailure, which names the photo, with the text of whatever
-// failed.
-std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result)
+// no host and nothing of another photo. Returns the warnings about the photo: a colour
+// profile ignored, libjpeg's warning when the photo's data is damaged. Throws PhotoFailure,
+// which names the photo, with the text of whatever failed.
+std::vector<std::string> convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace,
+                                      EncodedJpeg& result)
 {
-    std::string warning;
+    std::vector<std::string> warnings;
     asPhoto(task, [&] {
         if (task.bitmap) {
             convertBitmap(task, workspace, result);
@@ -105,9 +107,9 @@ std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace, Encod
             readWholeFile(task.source, workspace.source);
         const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
         resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
-                         workspace.canvas, result, &warning);
+                         workspace.canvas, result, &warnings);
     });
-    return warning;
+    return warnings;
 }
 
 // A selected row: converted on a worker, then written as result n, reported and shown on the
@@ -121,14 +123,14 @@ public:
 
     void work(PhotoWorkspace& workspace) override
     {
-        warning_ = convertPhoto(task_, workspace, result_);
+        warnings_ = convertPhoto(task_, workspace, result_);
     }
     void finish() override
     {
         readAhead_.beforeResult(task_.n);
         asPhoto(task_, [this] { writeJpegFile(destination_, result_); });
-        if (!warning_.empty())
-            host_.photoWarning(task_.n, task_.name, warning_);
+        for (const std::string& warning : warnings_)
+            host_.photoWarning(task_.n, task_.name, warning);
         host_.setGaugePosition(gaugePosition_);
     }
 
@@ -139,7 +141,7 @@ private:
     ConversionHost& host_;
     ReadAhead& readAhead_;
     EncodedJpeg result_;
-    std::string warning_;
+    std::vector<std::string> warnings_;
 };
 
 // An unselected row: the gauge moves on once the rows before it are done.

@@ -79,7 +79,8 @@ const SrgbFacts& srgbFacts()
         SrgbFacts f;
         const Profile srgb(cmsCreate_sRGBProfile());
         for (std::size_t c = 0; c < 3; ++c)
-            f.colorants[c] = *static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb.get(), kColorantTags[c]));
+            f.colorants[c] =
+                *static_cast<const cmsCIEXYZ*>(cmsReadTag(srgb.get(), kColorantTags[c]));
         f.curve = sampled(static_cast<const cmsToneCurve*>(cmsReadTag(srgb.get(), kCurveTags[0])));
         return f;
     }();
@@ -305,6 +306,17 @@ SrgbConversion srgbConversionFor(const std::uint8_t* profile, std::size_t size,
         recentConversions().keep(profile, size, colours, transform);
     }
     return SrgbConversion(std::move(transform), colours);
+}
+
+SrgbConversion srgbConversionOrWarning(const std::uint8_t* profile, std::size_t size,
+                                       PhotoColours colours, std::string& warning)
+{
+    try {
+        return srgbConversionFor(profile, size, colours);
+    } catch (const ConversionError& ignored) {
+        warning = ignored.what();
+        return {};
+    }
 }
 
 }  // namespace druvenke

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "conversion/rgb_picture.h"
 
@@ -63,5 +64,10 @@ private:
 // recent profiles are kept, so a folder of photos from one camera builds its transform once.
 SrgbConversion srgbConversionFor(const std::uint8_t* profile, std::size_t size,
                                  PhotoColours colours);
+
+// The same, but a profile that cannot be used gives no conversion and its text in warning
+// (which is left alone otherwise).
+SrgbConversion srgbConversionOrWarning(const std::uint8_t* profile, std::size_t size,
+                                       PhotoColours colours, std::string& warning);
 
 }  // namespace druvenke

@@ -43,8 +43,9 @@ public:
     // Points the file list at path.
     virtual void ShowFolder(const std::string& path) = 0;
     virtual void attachTreeNotification() = 0;
-    // Photo n (bare name) was converted although its data is damaged: text is libjpeg's
-    // warning ("Premature end of JPEG file", ...). The window shows nothing for it.
+    // Photo n (bare name) was converted although its data is damaged (text is libjpeg's
+    // warning: "Premature end of JPEG file", ...) or its colour profile could not be used
+    // ("colour profile ignored: ..."); one call a warning. The window shows nothing for it.
     virtual void photoWarning(int /*n*/, const std::string& /*name*/, const std::string& /*text*/)
     {
     }
