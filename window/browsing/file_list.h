@@ -1,0 +1,67 @@
+// The file list "ListF": the photos of one folder (the list folder), one row a file by its
+// bare name, in the order and by the rules of photo_listing. Rows run down a column as wide as
+// the list and continue in further columns to the right (horizontal scrolling only). Extended
+// selection; typing selects the first row starting with what was typed.
+//
+// changed() comes at the end of every re-read, and after a selection change only when the
+// focused row is another one than at the previous changed(). A change that leaves the focused
+// row in place (a Ctrl+Click on it) is silent; mouseReleased() follows every mouse release.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QListWidget>
+
+#include "window/browsing/file_type_icons.h"
+
+namespace druvenke {
+
+class FileList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FileList(QWidget* parent = nullptr);
+
+    // Points the list at folder. An empty path does nothing. A folder that does not exist or
+    // cannot be entered throws ConversionError with the I/O error text, changing nothing. The
+    // list folder itself (trailing separators aside) changes nothing and announces nothing.
+    // Otherwise the folder becomes the list folder and its photos are read anew.
+    void ShowFolder(const QString& path);
+
+    // The folder the rows come from, without a trailing separator except for "/"; "" before
+    // the first ShowFolder.
+    QString listFolder() const { return listFolder_; }
+
+    // Row's file name exactly as the file system spells it, for building its path (also
+    // for a name that is no valid text in the locale's encoding).
+    std::string fileName(int row) const;
+
+    // Characters typed closer together than this form one prefix (500 ms by default).
+    void setTypeAheadPause(int ms) { typeAheadPauseMs_ = ms; }
+
+    void keyboardSearch(const QString& search) override;
+
+signals:
+    void changed();
+    void mouseReleased();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void reread(const std::vector<std::string>& names);
+    void announce();
+    void onSelectionChanged();
+    void fitColumnWidth();
+
+    FileTypeIcons icons_;
+    QString listFolder_;
+    int announcedRow_ = -1;
+    QString typed_;
+    QElapsedTimer sinceTyped_;
+    int typeAheadPauseMs_ = 500;
+};
+
+}  // namespace druvenke

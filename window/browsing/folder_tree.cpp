@@ -1,0 +1,389 @@
+#include "window/browsing/folder_tree.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStandardPaths>
+
+#include "window/browsing/mount_watcher.h"
+#include "window/browsing/subfolders.h"
+#include "window/browsing/user_volumes.h"
+
+namespace druvenke {
+namespace {
+
+enum Role { kPathRole = Qt::UserRole, kKindRole, kReadRole, kKeyRole };
+
+bool isUnder(const QString& path, const QString& folder)
+{
+    if (path == folder)
+        return true;
+    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+QString pathOf(const QTreeWidgetItem* item)
+{
+    return item->data(0, kPathRole).toString();
+}
+
+bool isRead(const QTreeWidgetItem* item)
+{
+    return item->data(0, kReadRole).toBool();
+}
+
+QIcon themed(const char* name, const QIcon& fallback)
+{
+    return QIcon::fromTheme(QLatin1String(name), fallback);
+}
+
+}  // namespace
+
+struct FolderTree::Entry {
+    Kind kind;
+    QString key;   // what identifies the node among its siblings across refreshes
+    QString text;
+    QString path;  // empty for nodes that stand for no folder
+    bool hidden = false;
+    bool expandable = false;
+};
+
+FolderTree::FolderTree(QWidget* parent, const QString& desktopFolder)
+    : QTreeWidget(parent),
+      desktopFolder_(desktopFolder.isEmpty() ? defaultDesktopFolder() : desktopFolder)
+{
+    setObjectName(QStringLiteral("Dir"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+    // Long names scroll sideways, as in a file manager, rather than being cut short.
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(false);
+
+    delay_.setSingleShot(true);
+    connect(&delay_, &QTimer::timeout, this, &FolderTree::refresh);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderTree::folderChanged);
+    connect(new MountWatcher(this), &MountWatcher::changed, this, &FolderTree::refresh);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (!isRead(item))
+            readChildren(item);
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, &FolderTree::onCollapsed);
+    connect(this, &QTreeWidget::currentItemChanged, this, &FolderTree::onCurrentChanged);
+
+    Entry desktop{Kind::Desktop, QStringLiteral("#desktop"), QStringLiteral("Desktop"),
+                  desktopFolder_, false, true};
+    QTreeWidgetItem* root = makeItem(desktop);
+    addTopLevelItem(root);
+    root->setExpanded(true);  // reads its children
+    setCurrentItem(root);
+    announce_ = true;
+}
+
+QString FolderTree::defaultDesktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        return QDir::cleanPath(desktop);
+    return QDir::cleanPath(QDir::homePath());
+}
+
+QString FolderTree::selectedPath() const
+{
+    const QTreeWidgetItem* item = currentItem();
+    return item ? pathOf(item) : QString();
+}
+
+void FolderTree::setRefreshDelays(int focusedMs, int unfocusedMs)
+{
+    focusedDelayMs_ = focusedMs;
+    unfocusedDelayMs_ = unfocusedMs;
+}
+
+QTreeWidgetItem* FolderTree::makeItem(const Entry& entry)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setData(0, kKindRole, static_cast<int>(entry.kind));
+    item->setData(0, kKeyRole, entry.key);
+    item->setData(0, kPathRole, entry.path);
+    item->setData(0, kReadRole, false);
+    decorate(item, entry);
+    return item;
+}
+
+void FolderTree::decorate(QTreeWidgetItem* item, const Entry& entry)
+{
+    item->setText(0, entry.text);
+    QIcon icon;
+    switch (entry.kind) {
+    case Kind::Desktop: icon = themed("user-desktop", icons_.icon(QFileIconProvider::Desktop)); break;
+    case Kind::Home: icon = themed("user-home", icons_.icon(QFileIconProvider::Folder)); break;
+    case Kind::Computer: icon = themed("computer", icons_.icon(QFileIconProvider::Computer)); break;
+    case Kind::Trash: icon = themed("user-trash", icons_.icon(QFileIconProvider::Trashcan)); break;
+    case Kind::Volume: icon = themed("drive-harddisk", icons_.icon(QFileIconProvider::Drive)); break;
+    case Kind::Folder: icon = themed("folder", icons_.icon(QFileIconProvider::Folder)); break;
+    }
+    if (entry.hidden) {
+        item->setIcon(0, QIcon(icon.pixmap(iconSize(), QIcon::Disabled)));
+        item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+    } else {
+        item->setIcon(0, icon);
+    }
+    if (!isRead(item))
+        item->setChildIndicatorPolicy(entry.expandable ? QTreeWidgetItem::ShowIndicator
+                                                       : QTreeWidgetItem::DontShowIndicator);
+}
+
+QList<FolderTree::Entry> FolderTree::folderEntries(const QString& folder) const
+{
+    QList<Entry> entries;
+    for (const QString& name : subfolderNames(folder)) {
+        const QString path = childPath(folder, name);
+        entries.push_back({Kind::Folder, path, name, path, name.startsWith(QLatin1Char('.')),
+                           hasSubfolders(path)});
+    }
+    return entries;
+}
+
+QList<FolderTree::Entry> FolderTree::childEntries(const QTreeWidgetItem* item) const
+{
+    switch (static_cast<Kind>(item->data(0, kKindRole).toInt())) {
+    case Kind::Desktop: {
+        const QString home = QDir::cleanPath(QDir::homePath());
+        QList<Entry> entries{
+            {Kind::Home, QStringLiteral("#home"), QStringLiteral("Home"), home, false,
+             hasSubfolders(home)},
+            {Kind::Computer, QStringLiteral("#computer"), QStringLiteral("Computer"), QString(),
+             false, true},
+            {Kind::Trash, QStringLiteral("#trash"), QStringLiteral("Trash"), QString(), false, false},
+        };
+        return entries + folderEntries(desktopFolder_);
+    }
+    case Kind::Computer: {
+        QList<Entry> entries{{Kind::Volume, QStringLiteral("/"), QStringLiteral("/"),
+                              QStringLiteral("/"), false, true}};
+        for (const UserVolume& volume : userVolumes())
+            entries.push_back({Kind::Volume, volume.rootPath, volume.name, volume.rootPath, false,
+                               hasSubfolders(volume.rootPath)});
+        return entries;
+    }
+    case Kind::Trash:
+        return {};
+    case Kind::Home:
+    case Kind::Volume:
+    case Kind::Folder:
+        break;
+    }
+    return folderEntries(pathOf(item));
+}
+
+void FolderTree::readChildren(QTreeWidgetItem* item)
+{
+    item->setData(0, kReadRole, true);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    QList<QTreeWidgetItem*> children;
+    for (const Entry& entry : childEntries(item))
+        children.push_back(makeItem(entry));
+    item->addChildren(children);
+    watchKnownFolders();
+}
+
+// Keeps the nodes that still exist, with what is known below them; children stay in the
+// same order from one reading to the next, so new ones go in where they belong.
+void FolderTree::rereadChildren(QTreeWidgetItem* item)
+{
+    const QList<Entry> entries = childEntries(item);
+    QSet<QString> keys;
+    for (const Entry& entry : entries)
+        keys.insert(entry.key);
+    for (int i = item->childCount() - 1; i >= 0; --i) {
+        if (!keys.contains(item->child(i)->data(0, kKeyRole).toString()))
+            delete item->takeChild(i);
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child && child->data(0, kKeyRole).toString() == entries[i].key)
+            decorate(child, entries[i]);
+        else
+            item->insertChild(i, makeItem(entries[i]));
+    }
+}
+
+void FolderTree::rereadKnown(QTreeWidgetItem* item)
+{
+    if (!isRead(item))
+        return;
+    rereadChildren(item);
+    for (int i = 0; i < item->childCount(); ++i)
+        rereadKnown(item->child(i));
+}
+
+void FolderTree::watchKnownFolders()
+{
+    QSet<QString> known;
+    QList<QTreeWidgetItem*> pending{topLevelItem(0)};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* item = pending.takeLast();
+        if (!isRead(item))
+            continue;
+        if (!pathOf(item).isEmpty())
+            known.insert(pathOf(item));
+        for (int i = 0; i < item->childCount(); ++i)
+            pending.push_back(item->child(i));
+    }
+    QStringList gone;
+    for (const QString& folder : watcher_.directories()) {
+        if (!known.remove(folder))
+            gone.push_back(folder);
+    }
+    if (!gone.isEmpty())
+        watcher_.removePaths(gone);
+    if (!known.isEmpty())
+        watcher_.addPaths(QStringList(known.begin(), known.end()));
+}
+
+// Changes to files restart nothing: only subfolders created, removed or renamed count.
+bool FolderTree::subfoldersDiffer(const QString& folder) const
+{
+    QSet<QString> now;
+    for (const QString& name : subfolderNames(folder))
+        now.insert(childPath(folder, name));
+    QList<const QTreeWidgetItem*> pending{topLevelItem(0)};
+    while (!pending.isEmpty()) {
+        const QTreeWidgetItem* item = pending.takeLast();
+        if (!isRead(item))
+            continue;
+        if (pathOf(item) == folder) {
+            QSet<QString> shown;
+            for (int i = 0; i < item->childCount(); ++i) {
+                const auto kind = static_cast<Kind>(item->child(i)->data(0, kKindRole).toInt());
+                if (kind == Kind::Folder)
+                    shown.insert(pathOf(item->child(i)));
+            }
+            if (shown != now)
+                return true;
+        }
+        for (int i = 0; i < item->childCount(); ++i)
+            pending.push_back(item->child(i));
+    }
+    return false;
+}
+
+void FolderTree::folderChanged(const QString& folder)
+{
+    if (subfoldersDiffer(folder))
+        delay_.start(hasFocus() ? focusedDelayMs_ : unfocusedDelayMs_);
+}
+
+void FolderTree::refresh()
+{
+    delay_.stop();
+    const QStringList chain = keyChain(currentItem());
+    announce_ = false;
+    rereadKnown(topLevelItem(0));
+    watchKnownFolders();
+    QTreeWidgetItem* node = nearestNode(chain);
+    setCurrentItem(node);
+    scrollToItem(node);
+    announce_ = true;
+    emit changed();
+}
+
+QStringList FolderTree::keyChain(const QTreeWidgetItem* item) const
+{
+    QStringList chain;
+    for (; item; item = item->parent())
+        chain.prepend(item->data(0, kKeyRole).toString());
+    return chain;
+}
+
+QTreeWidgetItem* FolderTree::childWithKey(QTreeWidgetItem* parent, const QString& key)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (parent->child(i)->data(0, kKeyRole).toString() == key)
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* FolderTree::nearestNode(const QStringList& chain)
+{
+    QTreeWidgetItem* node = topLevelItem(0);
+    for (int i = 1; i < chain.size(); ++i) {
+        QTreeWidgetItem* child = childWithKey(node, chain[i]);
+        if (!child)
+            break;
+        node = child;
+    }
+    return node;
+}
+
+// The child whose folder is the deepest one above or at target: Home and the desktop's own
+// folders may both lead there, and so may "/" and a volume.
+QTreeWidgetItem* FolderTree::closestChildAbove(QTreeWidgetItem* parent, const QString& target)
+{
+    QTreeWidgetItem* closest = nullptr;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* child = parent->child(i);
+        const QString path = pathOf(child);
+        if (!path.isEmpty() && isUnder(target, path) &&
+            (!closest || path.size() > pathOf(closest).size()))
+            closest = child;
+    }
+    return closest;
+}
+
+bool FolderTree::selectPath(const QString& folder)
+{
+    const QString target = QDir::cleanPath(folder);
+    QTreeWidgetItem* root = topLevelItem(0);
+    QTreeWidgetItem* node = nullptr;
+    if (isUnder(target, desktopFolder_)) {
+        node = root;
+    } else if (QTreeWidgetItem* home = childWithKey(root, QStringLiteral("#home"));
+               home && isUnder(target, pathOf(home))) {
+        node = home;
+    } else if (QTreeWidgetItem* computer = childWithKey(root, QStringLiteral("#computer"))) {
+        computer->setExpanded(true);
+        node = closestChildAbove(computer, target);
+    }
+    while (node && pathOf(node) != target) {
+        node->setExpanded(true);
+        node = closestChildAbove(node, target);
+    }
+    if (!node)
+        return false;
+    setCurrentItem(node);
+    scrollToItem(node);
+    return true;
+}
+
+void FolderTree::onCurrentChanged(QTreeWidgetItem* current)
+{
+    if (announce_ && current)
+        emit changed();
+}
+
+void FolderTree::onCollapsed(QTreeWidgetItem* item)
+{
+    for (const QTreeWidgetItem* up = currentItem(); up; up = up->parent()) {
+        if (up->parent() == item) {
+            setCurrentItem(item);
+            return;
+        }
+    }
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        refresh();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+}  // namespace druvenke

@@ -1,0 +1,155 @@
+// The program's one window: the folder tree and the file list side by side above the bottom
+// area with the links, the banner, the convert button and the status bar; the hidden
+// settings the conversion reads. Every control keeps its form name as objectName; the
+// member list below maps each form name to its member.
+//
+// Handlers run through the error guard: what they throw is shown in the error box. A run
+// (convertSelected) goes on a worker thread; meanwhile runInProgress() is true, the window
+// takes no input and refuses to close, and the tree's announcements must not move the list.
+//
+// The browsing: the tree's announcements (followTreeSelection) and the first show
+// (followTreeOnFirstShow) point the list at the selected node's folder and put its path into
+// the folder pane; the list's announcements and mouse releases (refreshSelectionCount) bring
+// the count pane and the button up to date. Before the first show the list reads the working
+// directory.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+#include "window/run/run_snapshot.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QStatusBar;
+
+namespace druvenke {
+
+class Banner;
+class ConversionRun;
+class FileList;
+class FolderTree;
+class Gauge;
+class GlyphButton;
+class LinkLabel;
+class OutlookSplitter;
+class RecessedLabel;
+class SizeGripStrip;
+class SpinEdit;
+class StatusPane;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The client size as laid out and the smallest window, frame included (96 dpi pixels).
+    static constexpr QSize kLaidOutClient{584, 412};
+    static constexpr QSize kMinimumFrame{600, 450};
+
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Handlers.
+    void convertSelected();
+    void followTreeSelection();
+    // Makes the photo folder's output folder, as a run does first.
+    void prepareOutputFolder();
+    void followTreeOnFirstShow();
+    void refreshSelectionCount();
+    void openServicePage();
+
+    // Runs handler through the error guard, with this window as the error box's owner.
+    void guarded(const std::function<void()>& handler);
+
+    // What a run does to the window; on the window's thread only.
+    void setGaugePosition(int position);
+    void setGaugeMaximum(int maximum);
+    // Detaching also brings the tree up to date with the run's new output folder, so that
+    // its later refresh cannot take the list back from the output folder.
+    void detachTreeNotification();
+    void attachTreeNotification();
+    void repaintTree();
+    // A modal information box; "\r\n" in text breaks the line.
+    void showMessage(const QString& text, const QString& caption);
+    void openFolder(const QString& path);
+    // Points the file list at path (throws ConversionError when it cannot be entered).
+    void ShowFolder(const QString& path);
+
+    // The folder the list shows (the run's source folder).
+    QString listFolder() const;
+    // True while a run goes on: the tree's announcements must then run nothing.
+    bool runInProgress() const;
+    // False between a run's detach and re-attach of the tree's notification.
+    bool treeNotificationAttached() const { return treeNotificationAttached_; }
+    // Whether a tree announcement may move the list now: attached, and no run going on.
+    bool treeMovesList() const { return treeNotificationAttached_ && !runInProgress(); }
+
+    // The values a run reads, taken now.
+    RunSnapshot snapshot() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildUpperAreas();
+    void buildBottomArea();
+    void buildHiddenSettings();
+    void buildStatusBar();
+    void placeBottomArea();
+    void adoptFrame();
+    void firstShow();
+    void centre();
+    void focusFirstControl();
+    void runFinished(std::exception_ptr error);
+    void readWorkingDirectory();
+    void pointListAtTreeFolder();
+    void showSelectionCount();
+
+    // The controls, in the order the form declares them, each with its form name: the one
+    // table from form name to member. The window itself is "TImgConvertJPG".
+    QWidget* bottomPanel_ = nullptr;              // Panel1
+    QLabel* qualityLabel_ = nullptr;              // Label9
+    QLabel* bitDepthLabel_ = nullptr;             // Label10
+    QLabel* percentLabel_ = nullptr;              // Label11
+    QGroupBox* resolutionBox_ = nullptr;          // GroupBox2
+    QLabel* timesLabel_ = nullptr;                // Label4
+    SpinEdit* boxWidth_ = nullptr;                // W
+    SpinEdit* boxHeight_ = nullptr;               // H
+    SpinEdit* quality_ = nullptr;                 // sKompres
+    QComboBox* bitDepth_ = nullptr;               // cBit
+    OutlookSplitter* splitter_ = nullptr;         // JvOutlookSplitter1
+    QStatusBar* statusBar_ = nullptr;             // stBar
+    StatusPane* countPane_ = nullptr;             // lSelektuar
+    StatusPane* folderPane_ = nullptr;            // lDir
+    Gauge* gauge_ = nullptr;                      // G
+    Banner* banner_ = nullptr;                    // Image1
+    GlyphButton* convertButton_ = nullptr;        // btkonvert
+    RecessedLabel* informFriendsLabel_ = nullptr; // RzLabel1
+    LinkLabel* serviceLink_ = nullptr;            // RzURLLabel1
+    RecessedLabel* thanksLabel_ = nullptr;        // RzLabel2
+    LinkLabel* statusBarLink_ = nullptr;          // RzURLLabel2
+    LinkLabel* creditLink_ = nullptr;             // RzURLLabel3
+    QWidget* treePanel_ = nullptr;                // Panel2
+    RecessedLabel* treeTitle_ = nullptr;          // RzLabel4
+    FolderTree* folderTree_ = nullptr;            // Dir
+    QWidget* listPanel_ = nullptr;                // Panel3
+    RecessedLabel* listTitle_ = nullptr;          // RzLabel3
+    FileList* fileList_ = nullptr;                // ListF
+    QLabel* ctrlClickHint_ = nullptr;             // RzLabel5
+
+    QWidget* statusPanes_ = nullptr;
+    SizeGripStrip* sizeGrip_ = nullptr;
+    bool treeNotificationAttached_ = true;
+    bool shown_ = false;
+    bool frameAdopted_ = false;
+    QSize openingSize_;
+    std::unique_ptr<ConversionRun> run_;
+};
+
+}  // namespace druvenke

@@ -1,0 +1,52 @@
+#include "window/run/conversion_run.h"
+
+#include <utility>
+
+#include <QMetaObject>
+
+#include "conversion/batch_run.h"
+#include "window/main_window.h"
+#include "window/run/input_blocker.h"
+#include "window/run/window_host.h"
+
+namespace druvenke {
+
+ConversionRun::ConversionRun(MainWindow& window,
+                             std::function<void(std::exception_ptr)> finished)
+    : window_(window), finished_(std::move(finished))
+{
+}
+
+ConversionRun::~ConversionRun()
+{
+    if (worker_.joinable()) {
+        bridge_.abandon();
+        worker_.join();
+    }
+}
+
+void ConversionRun::start(RunSnapshot snapshot)
+{
+    blocker_ = std::make_unique<InputBlocker>(&window_);
+    worker_ = std::thread([this, snapshot = std::move(snapshot)]() mutable {
+        std::exception_ptr error;
+        try {
+            WindowHost host(window_, bridge_, std::move(snapshot));
+            btKonvertClick(host);
+        } catch (const RunAbandoned&) {
+            return;  // the window is going away; nobody is left to tell
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this, error] { end(error); }, Qt::QueuedConnection);
+    });
+}
+
+void ConversionRun::end(std::exception_ptr error)
+{
+    worker_.join();
+    blocker_.reset();
+    finished_(error);
+}
+
+}  // namespace druvenke

@@ -1,0 +1,36 @@
+// A link label: a caption in bold underlined navy that opens its address (or, without one,
+// the address its caption shows) through the desktop on a left click, and turns purple once
+// an open has succeeded. The colour does not change on hover.
+#pragma once
+
+#include <QLabel>
+
+#include "window/widgets/left_click.h"
+
+namespace druvenke {
+
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    LinkLabel(const QString& caption, const QString& address, QWidget* parent = nullptr);
+
+    QString address() const;
+    bool visited() const;
+    // What a left click does: the target is the trimmed address, or else the trimmed caption;
+    // an empty target does nothing. A target without a scheme is a host name and is opened
+    // as https. Returns whether the desktop opened it; only success marks the label visited.
+    bool open();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void showColour();
+
+    QString address_;
+    bool visited_ = false;
+    LeftClick click_;
+};
+
+}  // namespace druvenke
