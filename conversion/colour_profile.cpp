@@ -162,6 +162,8 @@ cmsUInt32Number inputFormat(PhotoColours colours)
         return TYPE_CMYK_8;
     case PhotoColours::InvertedCmyk:
         return TYPE_CMYK_8_REV;
+    case PhotoColours::Bgr:
+        return TYPE_BGR_8;
     default:
         return TYPE_RGB_8;
     }
@@ -189,8 +191,9 @@ std::shared_ptr<const Transform> transformFor(const std::uint8_t* data, std::siz
 
     const Profile srgb(cmsCreate_sRGBProfile());
     auto transform = std::make_shared<Transform>();
+    const cmsUInt32Number outputFormat = colours == PhotoColours::Bgr ? TYPE_BGR_8 : TYPE_RGB_8;
     transform->lcms = cmsCreateTransform(profile.get(), inputFormat(colours), srgb.get(),
-                                         TYPE_RGB_8, kIntent, kFlags);
+                                         outputFormat, kIntent, kFlags);
     if (transform->lcms == nullptr)
         ignore(text::kProfileUnusable);
     if (colours == PhotoColours::Grey) {
@@ -283,8 +286,12 @@ void SrgbConversion::convertPicture(RgbPicture& picture) const
     if (colours_ != PhotoColours::Rgb)
         return;
     for (int y = 0; y < picture.height; ++y)
-        cmsDoTransform(transform_->lcms, picture.row(y), picture.row(y),
-                       static_cast<cmsUInt32Number>(width));
+        convertPixels(picture.row(y), width);
+}
+
+void SrgbConversion::convertPixels(std::uint8_t* pixels, std::size_t count) const
+{
+    cmsDoTransform(transform_->lcms, pixels, pixels, static_cast<cmsUInt32Number>(count));
 }
 
 void SrgbConversion::convertInks(const std::uint8_t* inks, std::uint8_t* rgb,

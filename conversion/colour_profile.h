@@ -16,6 +16,7 @@ namespace druvenke {
 // What a photo's pixels are before they become RGB.
 enum class PhotoColours {
     Rgb,
+    Bgr,           // RGB stored blue first, as bitmaps store their rows
     Grey,
     Cmyk,          // inks, 255 full
     InvertedCmyk,  // inks stored inverted (0 full), as Adobe's files store them
@@ -45,6 +46,9 @@ public:
     // the pixels converting the decoded picture would, for less work. Does nothing for a CMYK
     // photo, whose inks must be converted as they are decoded (convertInks).
     void convertPicture(RgbPicture& picture) const;
+
+    // Converts count pixels of an RGB or BGR photo in place, in the order colours() says.
+    void convertPixels(std::uint8_t* pixels, std::size_t count) const;
 
     // Converts count pixels of a CMYK photo (four bytes each, as colours() says) to RGB (three
     // bytes each) in rgb. Only for a CMYK conversion.

@@ -38,6 +38,8 @@ inline constexpr const char* kInvalidFloatOperation = "Invalid floating point op
 inline constexpr const char* kRangeCheck = "Range check error";
 inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 inline constexpr const char* kStreamRead = "Stream read error";
+// The warning for uncompressed bitmap data shorter than its header declares.
+inline constexpr const char* kBitmapCutShort = "Bitmap data is cut short";
 inline constexpr const char* kChooseFolder = "Zgjidh direktorine ...";
 // The platform's own text when memory runs out, never a library's internal name.
 inline constexpr const char* kOutOfMemory = "Out of memory";
@@ -68,6 +70,18 @@ std::string colourProfileIgnoredText(const std::string& reason);
 std::string profileTooLargeText(std::size_t limit);
 // "a CMYK profile in an RGB photo": names of colour spaces with their article.
 std::string profileMismatchText(const std::string& profileSpace, const std::string& photoSpace);
+
+// "Output folder "path" is a symbolic link": its results would land in, and replace the files
+// of, whatever folder it leads to.
+std::string linkedOutputFolderText(const std::string& outputFolder);
+
+// "Another conversion is writing into "path"", for an output folder that another run (of
+// either program) holds.
+std::string anotherRunText(const std::string& outputFolder);
+
+// "Cannot create folder "path": a file of that name exists", for an output folder name taken
+// by a file or a dangling link.
+std::string folderNameTakenText(const std::string& outputFolder);
 
 // The user-facing text of any exception a run lets out: "Out of memory" for a failed
 // allocation, what() for everything else.

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/bitmap_to_jpeg.h"
 #include "conversion/resize_to_box.h"
+#include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
 
@@ -171,6 +173,64 @@ TEST(EmbeddedProfile, CmykAndYcckPhotosUseTheirProfileInsteadOfThePlainInversion
         // The profile makes red light from magenta, where the inversion takes cyan.
         EXPECT_LT(test::meanDifference(tagged.canvas, test::swappedRedGreen(plain.canvas)), 1.5);
         EXPECT_TRUE(tagged.warnings.empty());
+    }
+}
+
+struct Quality100 : PreConversionSettings {
+    int sKompres() const override { return 100; }
+    int cBit() const override { return 0; }
+};
+
+struct PreConverted {
+    RgbPicture picture;  // the intermediate JPEG, decoded
+    std::vector<std::string> warnings;
+};
+
+PreConverted preConvert(const test::TempFolder& folder, const std::vector<std::uint8_t>& bitmap)
+{
+    const std::string path = folder.file("photo.bmp");
+    test::writeFileBytes(path, bitmap);
+    PhotoWorkspace workspace;
+    PreConverted out;
+    BitmapToJpeg(path, Quality100(), workspace, &out.warnings);
+    const EncodedJpeg& jpeg = workspace.intermediate;
+    out.picture = test::decodeTestJpeg(std::vector<std::uint8_t>(jpeg.bytes.get(),
+                                                                 jpeg.bytes.get() + jpeg.size));
+    return out;
+}
+
+TEST(EmbeddedProfile, BitmapsAreConvertedFromTheProfileTheyEmbedButNeverALinkedOne)
+{
+    test::TempFolder folder;
+    const ProfileBytes swapping = test::swappedRedGreenProfile();
+    test::writeFileBytes(folder.file("swapping.icc"), swapping);
+    // Pixels kept where they lie in the file (24 bits), and pixels decoded first (8 bits).
+    const test::BitmapForm forms[] = {{"v5-24", 124, 24, 0, {}, false},
+                                      {"v5-pal8", 124, 8, 0, {}, false}};
+    for (const test::BitmapForm& form : forms) {
+        SCOPED_TRACE(form.name);
+        const RgbPicture picture = test::knownColours(48, 32, 8);
+        const std::vector<std::uint8_t> plain = test::encodeBitmap(picture, form);
+        const PreConverted untagged = preConvert(folder, plain);
+
+        const std::vector<std::uint8_t> stored =
+            test::encodeBitmap(test::swappedRedGreen(picture), form);
+        const PreConverted embedded = preConvert(folder, test::withEmbeddedProfile(stored, swapping));
+        EXPECT_LT(test::meanDifference(embedded.picture, untagged.picture), 1.0);
+        EXPECT_TRUE(embedded.warnings.empty());
+
+        // The file a linked profile names is not opened: the pixels are taken as they are.
+        const PreConverted linked =
+            preConvert(folder, test::withLinkedProfile(plain, folder.file("swapping.icc")));
+        EXPECT_EQ(linked.picture.pixels, untagged.picture.pixels);
+        EXPECT_TRUE(linked.warnings.empty());
+
+        std::vector<std::uint8_t> outside = test::withEmbeddedProfile(plain, swapping);
+        outside.resize(outside.size() - 1);
+        const PreConverted ignored = preConvert(folder, outside);
+        EXPECT_EQ(ignored.picture.pixels, untagged.picture.pixels);
+        EXPECT_EQ(ignored.warnings,
+                  std::vector<std::string>{"colour profile ignored: it lies outside the file"});
     }
 }
 
