@@ -86,17 +86,6 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::size_t residentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 std::size_t peakResidentBytes()
 {
     rusage usage {};
@@ -119,10 +108,11 @@ void floorWork(const std::string& path, int scaleDenom, int width, int height)
 }
 
 void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed,
-                        const std::vector<std::uint8_t>& profile)
+                        bool progressive, const std::vector<std::uint8_t>& profile)
 {
     test::JpegOptions options;
     options.quality = 92;
+    options.progressive = progressive;
     options.iccProfile = profile;
     RgbPicture picture = test::photoLikePicture(width, height, seed);
     if (!profile.empty())
@@ -138,7 +128,7 @@ std::string photoName(std::size_t index, const BenchPhoto& photo)
 void writeBenchPhoto(const std::string& path, const BenchPhoto& photo, unsigned seed)
 {
     if (!photo.bitmap) {
-        writePhotoLikeJpeg(path, photo.width, photo.height, seed);
+        writePhotoLikeJpeg(path, photo.width, photo.height, seed, photo.progressive);
         return;
     }
     const RgbPicture picture = test::photoLikePicture(photo.width, photo.height, seed);

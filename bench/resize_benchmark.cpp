@@ -15,6 +15,7 @@
 #include "conversion/resize_to_box.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/resident_memory.h"
 
 using namespace druvenke;
 
@@ -25,7 +26,7 @@ constexpr int kWidth = 6000, kHeight = 4000;
 // Runs in a child started for it, so that the peak is this resize's alone.
 int measureMemory(const std::string& source, const std::string& destination)
 {
-    const std::size_t before = bench::residentBytes();
+    const std::size_t before = test::residentBytes();
     ResizeToBox(source, destination, 640, 480);
     std::printf("%zu\n", bench::peakResidentBytes() - before);
     return 0;
@@ -75,7 +76,7 @@ bool timeTaggedPhoto(const test::TempFolder& folder, const TaggedPhoto& photo, i
 {
     const std::string source = folder.file("tagged.jpg");
     const std::string destination = folder.file("tagged-result.jpg");
-    bench::writePhotoLikeJpeg(source, photo.width, photo.height, 11, photo.profile);
+    bench::writePhotoLikeJpeg(source, photo.width, photo.height, 11, false, photo.profile);
     const BoxFit fit = FitToBox(photo.width, photo.height, 640, 480);
     // The first photo with a profile builds its transform; later ones of that profile reuse it.
     const double first = bench::secondsFor([&] { ResizeToBox(source, destination, 640, 480); });

@@ -11,6 +11,7 @@
 #include "conversion/fit_to_box.h"
 #include "conversion/libjpeg_errors.h"
 #include "conversion/profile_markers.h"
+#include "conversion/piece_source.h"
 
 namespace druvenke {
 namespace {
@@ -52,6 +53,19 @@ std::size_t coefficientBytesOf(jpeg_decompress_struct* codec)
                  roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
     }
     return bytes;
+}
+
+// Asks libjpeg which components it would decode at 1/8 with the 1x1 inverse DCT.
+unsigned dcOnlyAtEighthOf(jpeg_decompress_struct* codec)
+{
+    codec->scale_num = 1;
+    codec->scale_denom = 8;
+    jpeg_calc_output_dimensions(codec);
+    unsigned components = 0;
+    for (int c = 0; c < codec->num_components && c < 32; ++c)
+        if (codec->comp_info[c].DCT_scaled_size == 1)
+            components |= 1U << c;
+    return components;
 }
 
 int orientationOf(const jpeg_decompress_struct* codec)
@@ -181,6 +195,11 @@ struct DecoderRun {
     std::size_t libjpegBudget = 0;  // for libjpeg's own buffers; 0: none given (header only)
     int scanLimit = 0;
     char* warning = nullptr;        // JMSG_LENGTH_MAX bytes for the first warning, or null
+    // The stream to read instead of data, without the scans the picture never reads; null
+    // or empty: data as it is.
+    const std::vector<StreamPiece>* pieces = nullptr;
+    // Where the coefficient buffer comes from, or null for libjpeg's own allocation.
+    KeptCoefficients* coefficients = nullptr;
 };
 
 // With sink null, reads the header into *header and the ICC profile into *profile, with why it
@@ -195,6 +214,7 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
     LibjpegErrorManager errors;
     ScanLimit scans{};
     ProfileMarkers profileMarkers;
+    PieceSource pieceSource{};
     codec.err = installLibjpegErrors(errors);
     if (setjmp(errors.jump)) {
         const int code = errors.pub.msg_code;
@@ -202,7 +222,13 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         return code;
     }
     jpeg_create_decompress(&codec);
-    jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
+    if (run.coefficients != nullptr)
+        takeCoefficientsFrom(&codec, *run.coefficients);
+    const bool skipping = run.pieces != nullptr && !run.pieces->empty();
+    if (skipping)
+        readFromPieces(&codec, pieceSource, *run.pieces);
+    else
+        jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
     if (sink == nullptr) {
         jpeg_save_markers(&codec, kApp1, 0xFFFF);
         keepProfileMarkers(&codec, profileMarkers);
@@ -215,6 +241,7 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         header->coefficientBytes = coefficientBytesOf(&codec);
         header->colours = coloursOf(&codec);
         *taken = takeProfile(&codec, profileMarkers, *profile);
+        header->dcOnlyAtEighth = dcOnlyAtEighthOf(&codec);
     } else {
         codec.mem->max_memory_to_use = static_cast<long>(run.libjpegBudget);
         scans.pub.progress_monitor = checkScans;
@@ -223,6 +250,10 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         const int scaleDenom = run.scaleDenom;
         RowKind kind = RowKind::Rgb;
         configure(&codec, scaleDenom, &kind);
+        // Smoothing would estimate the skipped coefficients, and with none of them there it
+        // would rewrite DC values too. The whole stream ends with nothing for it to do.
+        if (skipping)
+            codec.do_block_smoothing = FALSE;
         jpeg_start_decompress(&codec);
         const SrgbConversion* inks =
             kind == RowKind::Cmyk && header->toSrgb ? &header->toSrgb : nullptr;
@@ -313,7 +344,7 @@ JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
 
 void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
                     int scaleDenom, DecodedRowSink& sink, const DecodingLimits& limits,
-                    std::string* warning)
+                    std::string* warning, CoefficientMemory* coefficients)
 {
     char firstWarning[JMSG_LENGTH_MAX] = "";
     DecoderRun run;
@@ -321,8 +352,19 @@ void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader
     // At least 1: libjpeg takes 0 as no limit at all.
     const std::size_t held = heldWhileDecoding(size, header, scaleDenom, limits);
     run.libjpegBudget = std::max<std::size_t>(limits.memoryBudget - held, 1);
+    KeptCoefficients kept{coefficients, limits.memoryBudget - held, nullptr, {}};
+    if (coefficients != nullptr) {
+        // The coefficients are counted here, no longer among libjpeg's own buffers.
+        run.libjpegBudget =
+            std::max<std::size_t>(limits.memoryBudget - held - header.coefficientBytes, 1);
+        run.coefficients = &kept;
+    }
     run.scanLimit = limits.scanLimit;
     run.warning = firstWarning;
+    std::vector<StreamPiece> pieces;
+    if (scaleDenom == 8 && limits.skipUnreadScans && header.coefficientBytes > 0)
+        pieces = streamWithoutAcScans(data, size, header.dcOnlyAtEighth, limits.scanLimit);
+    run.pieces = &pieces;
     JpegHeader promised = header;
     if (const int code = runDecoder(data, size, &promised, nullptr, nullptr, run, &sink))
         throw ConversionError(failureTextOf(code, limits));

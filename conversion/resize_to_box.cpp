@@ -9,7 +9,7 @@ namespace druvenke {
 
 void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
                     RgbPicture& canvas, const DecodingLimits& limits,
-                    std::vector<std::string>* warnings)
+                    std::vector<std::string>* warnings, CoefficientMemory* coefficients)
 {
     // An empty file has no header; its 0 x 0 size fails in the fit.
     JpegHeader header;
@@ -24,7 +24,8 @@ void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, in
     NearestStretch stretch(scaledSide(header.width, fit.scaleDenom),
                            scaledSide(header.height, fit.scaleDenom), header.orientation, canvas);
     std::string damaged;
-    decodeJpegRows(data, size, header, fit.scaleDenom, stretch, limits, &damaged);
+    decodeJpegRows(data, size, header, fit.scaleDenom, stretch, limits, &damaged,
+                   coefficients);
     header.toSrgb.convertPicture(canvas);
     if (warnings != nullptr) {
         for (const std::string& warning : {header.colourWarning, damaged}) {
@@ -45,9 +46,9 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
 
 void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
                       RgbPicture& canvas, EncodedJpeg& result,
-                      std::vector<std::string>* warnings)
+                      std::vector<std::string>* warnings, CoefficientMemory* coefficients)
 {
-    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, {}, warnings);
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, {}, warnings, coefficients);
     encodeJpeg(rowsOf(canvas), kResultQuality, result);
 }
 

@@ -88,6 +88,11 @@ void writeJpegs(const std::string& folder)
              o.cmyk = true;
              o.iccProfile = druvenke::test::swappedInksCmykProfile();
          })},
+        // Decoded at 1/8 by the harness with its AC scans skipped.
+        {"progressive-444-restarts", 48, 32, with([](JpegOptions& o) {
+             o.progressive = o.fullChroma = true;
+             o.restartInterval = 2;
+         })},
     };
     for (const Seed& seed : seeds) {
         const druvenke::RgbPicture picture =
