@@ -30,6 +30,8 @@ constexpr const char* kHelp =
     "\n"
     "A photo that fails is named on the line before the error; a damaged photo that still\n"
     "converts is named in a warning. Interrupted, it removes what it had half-written.\n"
+    "Once every photo is converted, results numbered above the run's count that an earlier\n"
+    "run left (older than the run) go to the Trash; a line on stderr says how many.\n"
     "\n"
     "Exit status: 0 converted, 1 a photo or folder failed (earlier results stay), 2 bad usage.\n";
 

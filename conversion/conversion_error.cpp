@@ -78,6 +78,11 @@ std::string colourProfileIgnoredText(const std::string& reason)
     return "colour profile ignored: " + reason;
 }
 
+bool isColourProfileWarning(const std::string& warning)
+{
+    return warning.rfind(colourProfileIgnoredText(""), 0) == 0;
+}
+
 std::string profileTooLargeText(std::size_t limit)
 {
     return "larger than " + std::to_string(limit >> 20) + " MiB";
@@ -110,6 +115,18 @@ std::string failureText(const std::exception& failure)
         dynamic_cast<const std::length_error*>(&failure) != nullptr)
         return text::kOutOfMemory;
     return failure.what();
+}
+
+std::string photoFailureHeading(int n, const std::string& name)
+{
+    return "Fotografia " + std::to_string(n) + " \"" + name + "\" nuk u konvertua:";
+}
+
+std::string failureMessage(const std::exception& failure)
+{
+    if (const auto* photo = dynamic_cast<const PhotoFailure*>(&failure))
+        return photoFailureHeading(photo->n(), photo->name()) + "\n" + failureText(failure);
+    return failureText(failure);
 }
 
 std::string cannotCreateText(const std::string& path, int errnum)

@@ -66,6 +66,8 @@ std::string outputIsPhotoFolderText(const std::string& outputFolder);
 
 // "colour profile ignored: <reason>", said of a photo converted as if it had no profile.
 std::string colourProfileIgnoredText(const std::string& reason);
+// Whether a photo's warning is colourProfileIgnoredText's: its data is not damaged.
+bool isColourProfileWarning(const std::string& warning);
 // "larger than 4 MiB", the reason for a profile over limit bytes.
 std::string profileTooLargeText(std::size_t limit);
 // "a CMYK profile in an RGB photo": names of colour spaces with their article.
@@ -86,6 +88,13 @@ std::string folderNameTakenText(const std::string& outputFolder);
 // The user-facing text of any exception a run lets out: "Out of memory" for a failed
 // allocation, what() for everything else.
 std::string failureText(const std::exception& failure);
+
+// "Fotografia 3 "IMG_0042.jpg" nuk u konvertua:", the line that names a failed photo.
+std::string photoFailureHeading(int n, const std::string& name);
+
+// What an error box says for any exception: a photo's failure as photoFailureHeading, a line
+// break ("\n") and its failureText; any other failure as its failureText alone.
+std::string failureMessage(const std::exception& failure);
 
 // The system's description of errnum, without trailing blanks, control characters and
 // full stops.
