@@ -134,8 +134,8 @@ std::size_t photoMemory(const PhotoTask& task, const ByteBuffer& bytes)
 // The photo's bytes, once the process's decoding budget holds what converting them will take,
 // so that photos converted side by side never hold more than the budget together. Read into
 // workspace.source unless they were read ahead.
-const ByteBuffer& readWithinBudget(const PhotoTask& task, PhotoWorkspace& workspace,
-                                   BudgetReservation& reservation)
+ByteBuffer& readWithinBudget(PhotoTask& task, PhotoWorkspace& workspace,
+                             BudgetReservation& reservation)
 {
     if (task.keptSource) {
         reservation.hold(photoMemory(task, *task.keptSource));
@@ -157,38 +157,38 @@ const ByteBuffer& readWithinBudget(const PhotoTask& task, PhotoWorkspace& worksp
 
 // The intermediate JPEG stays in memory: a file of it beside the photo could clash with a
 // user's file, fill a disk or outlive a killed run, and it would be written and read again.
-void convertBitmap(const PhotoTask& task, const ByteBuffer& bitmap, PhotoWorkspace& workspace,
-                   std::string* warning)
+void convertBitmap(const PhotoTask& task, ByteBuffer& bitmap, PhotoWorkspace& workspace,
+                   std::vector<std::string>* warnings)
 {
-    BitmapToJpeg(bitmap, *task.settings, workspace, warning);
+    BitmapToJpeg(bitmap, *task.settings, workspace, warnings);
     const EncodedJpeg& intermediate = workspace.intermediate;
     resizeJpegToJpeg(intermediate.bytes.get(), intermediate.size, task.boxWidth, task.boxHeight,
                      workspace.canvas, workspace.result);
 }
 
 // One photo's conversion up to its encoded result in workspace.result, on whichever thread
-// runs it; it touches no host and nothing of another photo. Returns the warning when the
-// photo's data is damaged, else "". Throws PhotoFailure, which names the photo, with the
-// text of whatever failed.
-std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace)
+// runs it; it touches no host and nothing of another photo. Returns the warnings about the
+// photo: a colour profile ignored, its data damaged or cut short. Throws PhotoFailure, which
+// names the photo, with the text of whatever failed.
+std::vector<std::string> convertPhoto(PhotoTask& task, PhotoWorkspace& workspace)
 {
     // Also after a failure: an idle worker must not keep a huge photo's buffers.
     struct Trim {
         PhotoWorkspace& workspace;
         ~Trim() { workspace.releaseLargeBuffers(); }
     } trim{workspace};
-    std::string warning;
+    std::vector<std::string> warnings;
     asPhoto(task, [&] {
         BudgetReservation reservation;
-        const ByteBuffer& photo = readWithinBudget(task, workspace, reservation);
+        ByteBuffer& photo = readWithinBudget(task, workspace, reservation);
         if (task.bitmap)
-            convertBitmap(task, photo, workspace, &warning);
+            convertBitmap(task, photo, workspace, &warnings);
         else
             resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
-                             workspace.canvas, workspace.result, &warning,
+                             workspace.canvas, workspace.result, &warnings,
                              &workspace.coefficients);
     });
-    return warning;
+    return warnings;
 }
 
 // A selected row: converted and written to disk on a worker (so the wait for the disk is
@@ -205,7 +205,7 @@ public:
     std::size_t cost() const override { return task_.cost; }
     void work(PhotoWorkspace& workspace) override
     {
-        warning_ = convertPhoto(task_, workspace);
+        warnings_ = convertPhoto(task_, workspace);
         asPhoto(task_, [&] {
             written_ = std::make_unique<PendingFile>(destination_);
             written_->write(workspace.result.bytes.get(), workspace.result.size);
@@ -215,10 +215,13 @@ public:
     {
         readAhead_.beforeResult(task_.n);
         asPhoto(task_, [this] { written_->replaceDestination(); });
-        if (!warning_.empty()) {
-            host_.photoWarning(task_.n, task_.name, warning_);
-            damaged_.push_back(task_.name);
+        bool damaged = false;
+        for (const std::string& warning : warnings_) {
+            host_.photoWarning(task_.n, task_.name, warning);
+            damaged = damaged || !isColourProfileWarning(warning);
         }
+        if (damaged)
+            damaged_.push_back(task_.name);
         host_.setGaugePosition(gaugePosition_);
     }
 
@@ -230,7 +233,7 @@ private:
     ReadAhead& readAhead_;
     std::vector<std::string>& damaged_;
     std::unique_ptr<PendingFile> written_;
-    std::string warning_;
+    std::vector<std::string> warnings_;
 };
 
 // An unselected row: the gauge moves on once the rows before it are done.
