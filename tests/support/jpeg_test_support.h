@@ -30,6 +30,7 @@ struct JpegOptions {
     bool floatDct = false;     // the floating-point DCT instead of libjpeg's default
     std::vector<ScanStep> scanScript;  // with progressive: these scans instead of libjpeg's
     int restartInterval = 0;   // MCUs between restart markers, or none
+    std::vector<std::uint8_t> iccProfile;  // embedded as APP2 markers when not empty
 };
 
 std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOptions& options = {});
