@@ -50,15 +50,17 @@ struct Medians {
     double floor;
 };
 
+// With processorTime, the process's processor time instead of the wall clock's.
 Medians timeAgainstFloor(const std::string& source, const std::string& destination, int width,
-                         int height, int rounds)
+                         int height, int rounds, bool processorTime = false)
 {
+    const auto timed = processorTime ? bench::processorSecondsFor : bench::secondsFor;
     const BoxFit fit = FitToBox(width, height, 640, 480);
     std::vector<double> ours, floor;
     for (int i = 0; i < rounds; ++i) {
-        ours.push_back(bench::secondsFor([&] { ResizeToBox(source, destination, 640, 480); }));
-        floor.push_back(bench::secondsFor(
-            [&] { bench::floorWork(source, fit.scaleDenom, fit.width, fit.height); }));
+        ours.push_back(timed([&] { ResizeToBox(source, destination, 640, 480); }));
+        floor.push_back(
+            timed([&] { bench::floorWork(source, fit.scaleDenom, fit.width, fit.height); }));
     }
     return {bench::median(ours), bench::median(floor)};
 }
@@ -80,11 +82,15 @@ bool timeTaggedPhoto(const test::TempFolder& folder, const TaggedPhoto& photo, i
     const BoxFit fit = FitToBox(photo.width, photo.height, 640, 480);
     // The first photo with a profile builds its transform; later ones of that profile reuse it.
     const double first = bench::secondsFor([&] { ResizeToBox(source, destination, 640, 480); });
-    const Medians medians = timeAgainstFloor(source, destination, photo.width, photo.height, rounds);
+    // Processor time: other load on the machine moves wall-clock figures by more than the
+    // margin checked.
+    const Medians medians =
+        timeAgainstFloor(source, destination, photo.width, photo.height, rounds, true);
     const double ratio = medians.ours / medians.floor;
     std::printf("%s, %d x %d, %.1f MB, decoded at 1/%d:\n", photo.name, photo.width,
                 photo.height, test::readFileBytes(source).size() / 1e6, fit.scaleDenom);
-    std::printf("  ResizeToBox median: %.2f ms (the first, building the transform: %.2f ms)\n",
+    std::printf("  ResizeToBox median: %.2f ms processor time (the first, building the "
+                "transform: %.2f ms wall clock)\n",
                 medians.ours * 1e3, first * 1e3);
     std::printf("  floor median:       %.2f ms\n", medians.floor * 1e3);
     std::printf("  ratio:              %.3f (target at most 1.05)\n", ratio);
