@@ -57,6 +57,11 @@ std::string cannotOpenText(const std::string& path, const std::string& reason)
     return "Cannot open file \"" + path + "\". " + reason;
 }
 
+std::string cannotOpenFolderText(const std::string& path)
+{
+    return "Cannot open folder \"" + path + "\"";
+}
+
 std::string memoryBudgetText(std::size_t budget)
 {
     return "Photo too large: it would need more than " + std::to_string(budget >> 20) +

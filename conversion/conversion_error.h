@@ -114,6 +114,9 @@ std::string cannotOpenText(const std::string& path, int errnum);
 // "Cannot open file "path". <reason>".
 std::string cannotOpenText(const std::string& path, const std::string& reason);
 
+// "Cannot open folder "path"", when the desktop could not open a folder for the user.
+std::string cannotOpenFolderText(const std::string& path);
+
 // "Cannot create file "path". <system text>" for a file that cannot be written.
 std::string cannotCreateText(const std::string& path, int errnum);
 

@@ -271,7 +271,8 @@ int quadrantError(const RgbPicture& picture)
     return error;
 }
 
-std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation)
+std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation,
+                                       const std::vector<std::uint8_t>& iccProfile)
 {
     const int uw = upright.width, uh = upright.height;
     const bool turned = orientation >= 5 && orientation <= 8;
@@ -294,6 +295,7 @@ std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientatio
     JpegOptions options;
     options.orientation = orientation;
     options.fullChroma = true;
+    options.iccProfile = iccProfile;
     return encodeTestJpeg(stored, options);
 }
 

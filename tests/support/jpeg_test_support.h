@@ -72,8 +72,9 @@ RgbPicture quadrantPicture(int width, int height);
 int quadrantError(const RgbPicture& picture);
 
 // upright as a camera stores it under EXIF orientation 1..8 (4:4:4, the tag in APP1): the
-// JPEG whose tag turns it back into upright.
-std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation);
+// JPEG whose tag turns it back into upright, with iccProfile embedded when not empty.
+std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation,
+                                       const std::vector<std::uint8_t>& iccProfile = {});
 
 // The largest difference of any channel of any pixel; pictures must be the same size.
 int maxDifference(const RgbPicture& a, const RgbPicture& b);
