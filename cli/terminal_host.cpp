@@ -1,6 +1,7 @@
 #include "cli/terminal_host.h"
 
 #include "cli/terminal_text.h"
+#include "conversion/conversion_error.h"
 #include "conversion/photo_listing.h"
 
 namespace druvenke {
@@ -18,7 +19,11 @@ void TerminalHost::showMessage(const std::string& text, const std::string&)
 
 void TerminalHost::ShowFolder(const std::string& path)
 {
-    listPhotos(path);
+    try {
+        listPhotos(path);
+    } catch (const ConversionError& failure) {
+        throw FolderFailure(path, failure.what());
+    }
 }
 
 void TerminalHost::photoWarning(int n, const std::string& name, const std::string& text)

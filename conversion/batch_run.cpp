@@ -186,7 +186,7 @@ void btTestClick(const ConversionHost& host)
         return;
     const std::string output = outputFolder(photoFolder);
     if (!isDirectory(output) && ::mkdir(output.c_str(), 0777) != 0)
-        throw ConversionError(ioErrorText(errno));
+        throw FolderFailure(output, ioErrorText(errno));
 }
 
 void btKonvertClick(ConversionHost& host, int jobs)

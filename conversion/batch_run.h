@@ -15,7 +15,8 @@ std::string completionText(int count);
 inline constexpr const char* kCompletionCaption = "Informacion...";
 
 // Makes sure the output folder of host.lDir() exists, creating that one level when missing.
-// Does nothing for a blank folder text. Throws the I/O error text when creation fails.
+// Does nothing for a blank folder text. Throws a FolderFailure naming it, with the
+// I/O error text, when creation fails.
 void btTestClick(const ConversionHost& host);
 
 // Asks a run to use one thread per processor core.
