@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "app/first_paint_report.h"
+#include "window/main_window.h"
 #include "window/program_icon.h"
-#include "window/timg_convert_jpg.h"
 
 int main(int argc, char** argv)
 {
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     // Set for the whole application so the message boxes carry it too.
     QApplication::setWindowIcon(druvenke::programIcon());
 
-    druvenke::TImgConvertJPG window;
+    druvenke::MainWindow window;
     druvenke::reportFirstPaintIfAsked(&window);
     window.show();
     return QApplication::exec();

@@ -20,7 +20,7 @@
 
 #include "bench/bench_support.h"
 #include "tests/support/jpeg_test_support.h"
-#include "window/file_list.h"
+#include "window/browsing/file_list.h"
 
 extern char** environ;
 

@@ -9,13 +9,13 @@
 #include "tests/support/jpeg_test_support.h"
 #include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
-#include "window/file_list.h"
-#include "window/folder_tree.h"
-#include "window/timg_convert_jpg.h"
+#include "window/browsing/file_list.h"
+#include "window/browsing/folder_tree.h"
+#include "window/main_window.h"
 
 using druvenke::FileList;
 using druvenke::FolderTree;
-using druvenke::TImgConvertJPG;
+using druvenke::MainWindow;
 using druvenke::test::TempFolder;
 
 namespace {
@@ -45,11 +45,11 @@ private:
 
 // The window's browsing controls, found by their names.
 struct Browser {
-    explicit Browser(TImgConvertJPG& window)
+    explicit Browser(MainWindow& window)
         : tree(window.findChild<FolderTree*>("Dir")),
           list(window.findChild<FileList*>("ListF")),
-          lDir(window.findChild<QLabel*>("lDir")),
-          lSelektuar(window.findChild<QLabel*>("lSelektuar")),
+          folderPane(window.findChild<QLabel*>("lDir")),
+          countPane(window.findChild<QLabel*>("lSelektuar")),
           button(window.findChild<QPushButton*>("btkonvert"))
     {
     }
@@ -92,12 +92,12 @@ struct Browser {
 
     FolderTree* tree;
     FileList* list;
-    QLabel* lDir;
-    QLabel* lSelektuar;
+    QLabel* folderPane;
+    QLabel* countPane;
     QPushButton* button;
 };
 
-void showWindow(TImgConvertJPG& window)
+void showWindow(MainWindow& window)
 {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -123,18 +123,18 @@ private slots:
             druvenke::test::writeFileBytes(working.file(name), {});
         const QString before = QDir::currentPath();
         QDir::setCurrent(QString::fromStdString(working.path()));
-        TImgConvertJPG window;
+        MainWindow window;
         QDir::setCurrent(before);
         Browser browser(window);
         QCOMPARE(browser.list->listFolder(), QString::fromStdString(working.path()));
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/4"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/4"));
         QVERIFY(!browser.button->isEnabled());
 
         showWindow(window);
-        QCOMPARE(browser.lDir->text(), home.desktop());
+        QCOMPARE(browser.folderPane->text(), home.desktop());
         QCOMPARE(browser.list->listFolder(), home.desktop());
         QCOMPARE(browser.rows(), QStringList({"a.JPG", "b.jpg"}));
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/2"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/2"));
         QVERIFY(!browser.button->isEnabled());
         QCOMPARE(browser.tree->currentItem(), browser.tree->topLevelItem(0));
         QTRY_VERIFY(browser.tree->hasFocus());
@@ -145,7 +145,7 @@ private slots:
     void aDesktopFolderThatCannotBeEnteredStillOpensTheWindow()
     {
         Home home;
-        TImgConvertJPG window;
+        MainWindow window;
         Browser browser(window);
         const QString working = browser.list->listFolder();
         QVERIFY(QDir(home.desktop()).removeRecursively());
@@ -154,7 +154,7 @@ private slots:
         QTRY_COMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].text, QString("File not found."));
         QVERIFY(window.isVisible());
-        QCOMPARE(browser.lDir->text(), QString());
+        QCOMPARE(browser.folderPane->text(), QString());
         QCOMPARE(browser.list->listFolder(), working);
     }
 
@@ -165,7 +165,7 @@ private slots:
         Home home;
         for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
             home.emptyFile(home.onDesktop(name));
-        TImgConvertJPG window;
+        MainWindow window;
         showWindow(window);
         Browser browser(window);
         struct Step {
@@ -184,7 +184,7 @@ private slots:
         };
         for (const Step& step : steps) {
             browser.clickRow(step.row, step.modifiers);
-            QCOMPARE(browser.lSelektuar->text(), QString(step.count));
+            QCOMPARE(browser.countPane->text(), QString(step.count));
             QCOMPARE(browser.button->isEnabled(), step.enabled);
         }
     }
@@ -194,12 +194,12 @@ private slots:
         Home home;
         QDir(home.desktop()).mkdir("Empty");
         home.emptyFile(home.onDesktop("a.jpg"));
-        TImgConvertJPG window;
+        MainWindow window;
         showWindow(window);
         Browser browser(window);
         browser.clickNode(browser.node("Empty"));
         QCOMPARE(browser.list->count(), 0);
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/0"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/0"));
         QVERIFY(!browser.button->isEnabled());
     }
 
@@ -210,21 +210,22 @@ private slots:
         Home home;
         home.emptyFile(home.onDesktop("a.jpg"));
         home.emptyFile(home.onDesktop("b.jpg"));
-        TImgConvertJPG window;
+        MainWindow window;
         showWindow(window);
         Browser browser(window);
         browser.clickRow(1);
         browser.clickNode(browser.node("Trash"));
-        QCOMPARE(browser.lDir->text(), QString());
-        QTRY_COMPARE(browser.lDir->width(), 40);
+        QCOMPARE(browser.folderPane->text(), QString());
+        QTRY_COMPARE(browser.folderPane->width(), 40);
         QCOMPARE(browser.list->listFolder(), home.desktop());
         QCOMPARE(browser.selected(), QList<int>({1}));
         QVERIFY(browser.button->isEnabled());
 
         QVERIFY(browser.tree->selectPath("/"));
-        QCOMPARE(browser.lDir->text(), QString("/"));
+        QCOMPARE(browser.folderPane->text(), QString("/"));
         QCOMPARE(browser.list->listFolder(), QString("/"));
-        QTRY_COMPARE(browser.lDir->width(), browser.lDir->fontMetrics().horizontalAdvance("/") + 10);
+        QTRY_COMPARE(browser.folderPane->width(),
+                     browser.folderPane->fontMetrics().horizontalAdvance("/") + 10);
     }
 
     void anotherFolderAndBackReadsTheFirstAnew()
@@ -234,18 +235,18 @@ private slots:
         QDir(home.desktop()).mkdir("B");
         home.emptyFile(home.onDesktop("A/a1.jpg"));
         home.emptyFile(home.onDesktop("A/a2.jpg"));
-        TImgConvertJPG window;
+        MainWindow window;
         showWindow(window);
         Browser browser(window);
         browser.clickNode(browser.node("A"));
         browser.clickRow(1);
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 1/2"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 1/2"));
         browser.clickNode(browser.node("B"));
-        QCOMPARE(browser.lDir->text(), home.onDesktop("B"));
+        QCOMPARE(browser.folderPane->text(), home.onDesktop("B"));
         browser.clickNode(browser.node("A"));
-        QCOMPARE(browser.lDir->text(), home.onDesktop("A"));
+        QCOMPARE(browser.folderPane->text(), home.onDesktop("A"));
         QVERIFY(browser.selected().isEmpty());
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/2"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/2"));
         QVERIFY(!browser.button->isEnabled());
     }
 
@@ -264,7 +265,7 @@ private slots:
         QDir(home.desktop()).mkdir("A");
         home.emptyFile(home.onDesktop("A/a1.jpg"));
         home.emptyFile(home.onDesktop("A/a2.jpg"));
-        TImgConvertJPG window;
+        MainWindow window;
         showWindow(window);
         Browser browser(window);
         browser.tree->setRefreshDelays(50, 50);
@@ -280,10 +281,10 @@ private slots:
             QVERIFY(browser.node("New"));
         }
         QCOMPARE(announced.count(), 1);
-        QCOMPARE(browser.lDir->text(), home.onDesktop("A"));
+        QCOMPARE(browser.folderPane->text(), home.onDesktop("A"));
         QCOMPARE(browser.rows(), QStringList({"a1.jpg", "a2.jpg"}));
         QCOMPARE(browser.selected(), QList<int>({0}));
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 1/2"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 1/2"));
     }
 
     // The tree did not notice the folder go: the error box says so, and the folder pane and
@@ -293,7 +294,7 @@ private slots:
         Home home;
         QDir(home.desktop()).mkdir("Gone");
         home.emptyFile(home.onDesktop("a.jpg"));
-        TImgConvertJPG window;
+        MainWindow window;
         showWindow(window);
         Browser browser(window);
         browser.tree->setRefreshDelays(60 * 1000, 60 * 1000);
@@ -305,7 +306,7 @@ private slots:
         QCOMPARE(boxes.seen[0].text, QString("File not found."));
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
         QCOMPARE(browser.tree->currentItem(), gone);
-        QCOMPARE(browser.lDir->text(), home.desktop());
+        QCOMPARE(browser.folderPane->text(), home.desktop());
         QCOMPARE(browser.list->listFolder(), home.desktop());
         QCOMPARE(browser.rows(), QStringList({"a.jpg"}));
     }
@@ -320,7 +321,7 @@ private slots:
         druvenke::test::writeTestBmp(home.onDesktop("b.bmp").toStdString(), 480, 640);
         druvenke::test::writeTestJpeg(home.onDesktop("c.jpg").toStdString(), 100, 100);
         druvenke::test::writeTestJpeg(home.onDesktop("d.JPG").toStdString(), 500, 1000);
-        TImgConvertJPG window;
+        MainWindow window;
         showWindow(window);
         Browser browser(window);
         // Longer than the run: a refresh the run's new folder asks for would still be pending.
@@ -329,7 +330,7 @@ private slots:
         browser.clickRow(0);
         browser.clickRow(1, Qt::ControlModifier);
         browser.clickRow(3, Qt::ControlModifier);
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 3/4"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 3/4"));
 
         druvenke::test::MessageBoxWatcher boxes;
         desktop_.opened.clear();
@@ -346,9 +347,9 @@ private slots:
         QCOMPARE(druvenke::test::jpegSize((output + "/2.jpg").toStdString()), Size(360, 480));
         QCOMPARE(druvenke::test::jpegSize((output + "/3.jpg").toStdString()), Size(240, 480));
         QCOMPARE(browser.rows(), QStringList({"1.jpg", "2.jpg", "3.jpg"}));
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/3"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/3"));
         QVERIFY(!browser.button->isEnabled());
-        QCOMPARE(browser.lDir->text(), home.desktop());
+        QCOMPARE(browser.folderPane->text(), home.desktop());
 
         // The tree caught up with the run's new folder while detached: no refresh is left to
         // take the list back.
@@ -362,12 +363,12 @@ private slots:
         QCOMPARE(druvenke::test::jpegSize((output + "/1.jpg").toStdString()), Size(360, 480));
         QCOMPARE(browser.list->listFolder(), output);
         QCOMPARE(browser.selected(), QList<int>({1}));
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 1/3"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 1/3"));
 
         // The tree's next announcement takes the list back to the photo folder.
         QTest::keyClick(browser.tree, Qt::Key_F5);
         QCOMPARE(browser.list->listFolder(), home.desktop());
-        QCOMPARE(browser.lSelektuar->text(), QString("Per te konvertuar 0/4"));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/4"));
     }
 };
 

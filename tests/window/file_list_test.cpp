@@ -9,7 +9,7 @@
 
 #include "conversion/conversion_error.h"
 #include "tests/support/jpeg_test_support.h"
-#include "window/file_list.h"
+#include "window/browsing/file_list.h"
 
 using druvenke::ConversionError;
 using druvenke::FileList;

@@ -5,7 +5,7 @@
 #include <QtTest>
 
 #include "tests/support/jpeg_test_support.h"
-#include "window/folder_tree.h"
+#include "window/browsing/folder_tree.h"
 
 using druvenke::FolderTree;
 using druvenke::test::TempFolder;

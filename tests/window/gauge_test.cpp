@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QtTest>
 
-#include "window/gauge.h"
+#include "window/widgets/gauge.h"
 
 using druvenke::Gauge;
 

@@ -4,9 +4,9 @@
 #include <QtTest>
 
 #include "tests/window/desktop_recorder.h"
-#include "window/banner.h"
 #include "window/colours.h"
-#include "window/link_label.h"
+#include "window/widgets/banner.h"
+#include "window/widgets/link_label.h"
 
 using druvenke::Banner;
 using druvenke::LinkLabel;

@@ -18,13 +18,13 @@
 #include "tests/support/jpeg_test_support.h"
 #include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
-#include "window/file_list.h"
+#include "window/browsing/file_list.h"
+#include "window/main_window.h"
 #include "window/program_title.h"
-#include "window/spin_edit.h"
-#include "window/timg_convert_jpg.h"
+#include "window/widgets/spin_edit.h"
 #include "window/window_centring.h"
 
-using druvenke::TImgConvertJPG;
+using druvenke::MainWindow;
 
 namespace {
 
@@ -48,16 +48,16 @@ private slots:
 
     void hiddenSettingsHoldTheBoxAndThePreConversionValues()
     {
-        TImgConvertJPG window;
+        MainWindow window;
         window.show();
         const druvenke::RunSnapshot values = window.snapshot();
         QCOMPARE(values.W, 640);
         QCOMPARE(values.H, 480);
         QCOMPARE(values.sKompres, 100);
         QCOMPARE(values.cBit, 0);
-        auto* cBit = control<QComboBox>(window, "cBit");
-        QCOMPARE(cBit->currentText(), QStringLiteral("24 Bit"));
-        QCOMPARE(cBit->itemText(1), QStringLiteral("8   Bit"));
+        auto* bitDepth = control<QComboBox>(window, "cBit");
+        QCOMPARE(bitDepth->currentText(), QStringLiteral("24 Bit"));
+        QCOMPARE(bitDepth->itemText(1), QStringLiteral("8   Bit"));
         for (const char* name :
              {"GroupBox2", "W", "H", "sKompres", "cBit", "Label9", "Label10", "Label11"})
             QVERIFY2(!control(window, name)->isVisible(), name);
@@ -97,7 +97,7 @@ private slots:
 
     void windowCannotBeSmallerThanItsMinimum()
     {
-        TImgConvertJPG window;
+        MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.width() >= 584 && window.height() >= 412);
@@ -165,7 +165,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, text);
-        TImgConvertJPG window;
+        MainWindow window;
         window.show();
         druvenke::test::MessageBoxWatcher boxes;
         window.guarded([&] { throw druvenke::ConversionError(message.toStdString()); });
@@ -181,7 +181,7 @@ private slots:
 
     void errorBoxNamesAFailedAllocationOutOfMemory()
     {
-        TImgConvertJPG window;
+        MainWindow window;
         window.show();
         druvenke::test::MessageBoxWatcher boxes;
         window.guarded([] { throw std::bad_alloc(); });
@@ -191,12 +191,12 @@ private slots:
 
     void bottomAreaFollowsTheWindowsWidth()
     {
-        TImgConvertJPG window;
+        MainWindow window;
         window.show();
         window.resize(1000, 700);
         QTRY_COMPARE(window.size(), QSize(1000, 700));
-        auto* panel1 = control(window, "Panel1");
-        QCOMPARE(panel1->geometry(), QRect(0, 700 - 116, 1000, 116));
+        auto* bottomPanel = control(window, "Panel1");
+        QCOMPARE(bottomPanel->geometry(), QRect(0, 700 - 116, 1000, 116));
         QCOMPARE(control(window, "Panel2")->width(), 229);
         QCOMPARE(control(window, "Panel3")->geometry().right(), 999);
         QCOMPARE(control(window, "Image1")->geometry(), QRect(1000 - 257, 0, 257, 97));
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(control(window, "RzURLLabel3")->pos(), QPoint(2, 82));
         QCOMPARE(control(window, "stBar")->geometry(), QRect(0, 97, 1000, 19));
         auto* gauge = control(window, "G");
-        QCOMPARE(gauge->mapTo(panel1, QPoint(0, 0)).x() + gauge->width(), 1000);
+        QCOMPARE(gauge->mapTo(bottomPanel, QPoint(0, 0)).x() + gauge->width(), 1000);
         QCOMPARE(gauge->width(), 129);
         auto* grip = control(window, "sizeGrip");
         QCOMPARE(grip->geometry(), QRect(1000 - 13, 0, 13, 19));
@@ -235,7 +235,7 @@ private slots:
         druvenke::test::writeFileBytes(home.file("Desktop/a.jpg"), {});
         const QByteArray savedHome = qgetenv("HOME");
         qputenv("HOME", home.path().c_str());
-        TImgConvertJPG window;
+        MainWindow window;
         qputenv("HOME", savedHome);
         QVERIFY(!control(window, "btkonvert")->isEnabled());
         if (buttonEnabled) {
@@ -266,7 +266,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, width);
-        TImgConvertJPG window;
+        MainWindow window;
         QWidget* label = control(window, name.toLatin1().constData());
         QVERIFY2(label->width() <= width * 11 / 10,
                  qPrintable(QStringLiteral("%1 wide").arg(label->width())));
@@ -274,7 +274,7 @@ private slots:
 
     void controlsAnswerAssistiveTechnology()
     {
-        TImgConvertJPG window;
+        MainWindow window;
         window.show();
         struct Expected {
             const char* name;
@@ -320,7 +320,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QUrl, address);
-        TImgConvertJPG window;
+        MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QWidget* target = control(window, name.toLatin1().constData());

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "window/colours.h"
-#include "window/outlook_splitter.h"
+#include "window/widgets/outlook_splitter.h"
 
 using druvenke::OutlookSplitter;
 

@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "window/glyph_button.h"
-#include "window/recessed_label.h"
-#include "window/status_pane.h"
+#include "window/widgets/glyph_button.h"
+#include "window/widgets/recessed_label.h"
+#include "window/widgets/status_pane.h"
 #include "window/window_resources.h"
 
 using namespace druvenke;

@@ -11,8 +11,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "window/folder_tree.h"
-#include "window/user_volumes.h"
+#include "window/browsing/folder_tree.h"
+#include "window/browsing/user_volumes.h"
 
 using druvenke::FolderTree;
 

@@ -17,11 +17,11 @@
 #include "tests/support/jpeg_test_support.h"
 #include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
-#include "window/folder_tree.h"
-#include "window/timg_convert_jpg.h"
-#include "window/window_thread_bridge.h"
+#include "window/browsing/folder_tree.h"
+#include "window/main_window.h"
+#include "window/run/window_thread_bridge.h"
 
-using druvenke::TImgConvertJPG;
+using druvenke::MainWindow;
 using druvenke::test::TempFolder;
 
 namespace {
@@ -57,7 +57,7 @@ void writePhotos(const TempFolder& folder, const std::vector<Photo>& photos)
 
 // Picks the photo folder in the tree and selects the photos in the list, as a user would;
 // returns the rows in list order.
-std::vector<druvenke::test::Row> showPhotos(TImgConvertJPG& window, const std::string& folder,
+std::vector<druvenke::test::Row> showPhotos(MainWindow& window, const std::string& folder,
                                             const std::vector<Photo>& photos)
 {
     window.findChild<druvenke::FolderTree*>("Dir")->selectPath(QString::fromStdString(folder));
@@ -92,7 +92,7 @@ private slots:
         const std::vector<Photo> photos = photoSet();
         TempFolder folder;
         writePhotos(folder, photos);
-        TImgConvertJPG window;
+        MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const std::vector<druvenke::test::Row> rows = showPhotos(window, folder.path(), photos);
@@ -180,11 +180,11 @@ private slots:
         TempFolder folder;
         druvenke::test::writeTestJpeg(folder.file("a.jpg"), 100, 80);
         druvenke::test::writeFileBytes(folder.file("b.jpg"), {0xFF, 0xD8, 0x00, 0x01});
-        TImgConvertJPG window;
+        MainWindow window;
         window.show();
         showPhotos(window, folder.path(), {{"a.jpg", true}, {"b.jpg", true}, {"c.jpg", true}});
         druvenke::test::MessageBoxWatcher boxes;
-        window.btKonvertClick();
+        window.convertSelected();
         QTRY_VERIFY(!window.runInProgress());
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY2(boxes.seen[0].text.startsWith("JPEG error #"), qPrintable(boxes.seen[0].text));
@@ -202,7 +202,7 @@ private slots:
         const std::vector<Photo> photos = photoSet();
         TempFolder folder;
         writePhotos(folder, photos);
-        auto* window = new TImgConvertJPG;
+        auto* window = new MainWindow;
         window->show();
         showPhotos(*window, folder.path(), photos);
         // Queued, so the window goes while the run is on its way to the second result.
@@ -214,7 +214,7 @@ private slots:
                         window = nullptr;
                     }
                 }, Qt::QueuedConnection);
-        window->btKonvertClick();
+        window->convertSelected();
         QTRY_VERIFY(window == nullptr);
         const auto results =
             std::distance(std::filesystem::directory_iterator(folder.path() + kOutput),

@@ -1,10 +1,10 @@
-#include "window/banner.h"
+#include "window/widgets/banner.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
 
-#include "window/clickable_accessible.h"
 #include "window/colours.h"
+#include "window/widgets/clickable_accessible.h"
 
 namespace druvenke {
 

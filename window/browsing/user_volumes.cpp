@@ -1,4 +1,4 @@
-#include "window/user_volumes.h"
+#include "window/browsing/user_volumes.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "window/clickable_accessible.h"
+#include "window/widgets/clickable_accessible.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 
 #include <QLabel>
 
-#include "window/left_click.h"
+#include "window/widgets/left_click.h"
 
 namespace druvenke {
 

@@ -14,7 +14,7 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 
-#include "window/file_type_icons.h"
+#include "window/browsing/file_type_icons.h"
 
 namespace druvenke {
 

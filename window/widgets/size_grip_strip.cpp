@@ -1,4 +1,4 @@
-#include "window/size_grip_strip.h"
+#include "window/widgets/size_grip_strip.h"
 
 namespace druvenke {
 

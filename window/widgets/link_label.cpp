@@ -1,12 +1,12 @@
-#include "window/link_label.h"
+#include "window/widgets/link_label.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
 #include <QMouseEvent>
 
-#include "window/clickable_accessible.h"
 #include "window/colours.h"
 #include "window/desktop_url.h"
+#include "window/widgets/clickable_accessible.h"
 #include "window/window_font.h"
 
 namespace druvenke {

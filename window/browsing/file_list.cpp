@@ -1,4 +1,4 @@
-#include "window/file_list.h"
+#include "window/browsing/file_list.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "conversion/conversion_error.h"
 #include "conversion/photo_listing.h"
-#include "window/file_row_delegate.h"
+#include "window/browsing/file_row_delegate.h"
 
 namespace druvenke {
 namespace {

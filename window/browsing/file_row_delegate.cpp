@@ -1,11 +1,11 @@
-#include "window/file_row_delegate.h"
+#include "window/browsing/file_row_delegate.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
 
-#include "window/file_type_icons.h"
+#include "window/browsing/file_type_icons.h"
 
 namespace druvenke {
 

@@ -1,13 +1,13 @@
-#include "window/folder_tree.h"
+#include "window/browsing/folder_tree.h"
 
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardPaths>
 
-#include "window/mount_watcher.h"
-#include "window/subfolders.h"
-#include "window/user_volumes.h"
+#include "window/browsing/mount_watcher.h"
+#include "window/browsing/subfolders.h"
+#include "window/browsing/user_volumes.h"
 
 namespace druvenke {
 namespace {

@@ -1,4 +1,4 @@
-#include "window/outlook_splitter.h"
+#include "window/widgets/outlook_splitter.h"
 
 #include <algorithm>
 

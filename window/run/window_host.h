@@ -4,17 +4,17 @@
 #pragma once
 
 #include "conversion/conversion_host.h"
-#include "window/run_snapshot.h"
-#include "window/window_thread_bridge.h"
+#include "window/run/run_snapshot.h"
+#include "window/run/window_thread_bridge.h"
 
 namespace druvenke {
 
-class TImgConvertJPG;
+class MainWindow;
 
 class WindowHost : public ConversionHost {
 public:
     // window and bridge must outlive the host.
-    WindowHost(TImgConvertJPG& window, const WindowThreadBridge& bridge, RunSnapshot snapshot);
+    WindowHost(MainWindow& window, const WindowThreadBridge& bridge, RunSnapshot snapshot);
 
     std::string lDir() const override;
     std::string listFolder() const override;
@@ -37,7 +37,7 @@ public:
     void attachTreeNotification() override;
 
 private:
-    TImgConvertJPG& window_;
+    MainWindow& window_;
     const WindowThreadBridge& bridge_;
     const RunSnapshot snapshot_;
 };

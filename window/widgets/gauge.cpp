@@ -1,4 +1,4 @@
-#include "window/gauge.h"
+#include "window/widgets/gauge.h"
 
 #include <climits>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "window/mount_watcher.h"
+#include "window/browsing/mount_watcher.h"
 
 #include <fcntl.h>
 #include <unistd.h>

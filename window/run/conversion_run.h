@@ -11,19 +11,19 @@
 
 #include <QObject>
 
-#include "window/run_snapshot.h"
-#include "window/window_thread_bridge.h"
+#include "window/run/run_snapshot.h"
+#include "window/run/window_thread_bridge.h"
 
 namespace druvenke {
 
 class InputBlocker;
-class TImgConvertJPG;
+class MainWindow;
 
 class ConversionRun : public QObject {
     Q_OBJECT
 public:
     // finished gets what the run threw, or null after a completed run.
-    ConversionRun(TImgConvertJPG& window, std::function<void(std::exception_ptr)> finished);
+    ConversionRun(MainWindow& window, std::function<void(std::exception_ptr)> finished);
     // A run still going is abandoned at its next window operation, and its thread joined.
     ~ConversionRun() override;
 
@@ -35,7 +35,7 @@ public:
 private:
     void end(std::exception_ptr error);
 
-    TImgConvertJPG& window_;
+    MainWindow& window_;
     std::function<void(std::exception_ptr)> finished_;
     WindowThreadBridge bridge_{this};
     std::unique_ptr<InputBlocker> blocker_;

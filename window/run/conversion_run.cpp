@@ -1,17 +1,17 @@
-#include "window/conversion_run.h"
+#include "window/run/conversion_run.h"
 
 #include <utility>
 
 #include <QMetaObject>
 
 #include "conversion/batch_run.h"
-#include "window/input_blocker.h"
-#include "window/timg_convert_jpg.h"
-#include "window/window_host.h"
+#include "window/main_window.h"
+#include "window/run/input_blocker.h"
+#include "window/run/window_host.h"
 
 namespace druvenke {
 
-ConversionRun::ConversionRun(TImgConvertJPG& window,
+ConversionRun::ConversionRun(MainWindow& window,
                              std::function<void(std::exception_ptr)> finished)
     : window_(window), finished_(std::move(finished))
 {

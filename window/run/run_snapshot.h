@@ -9,10 +9,11 @@
 namespace druvenke {
 
 struct RunSnapshot {
-    std::string photoFolder;  // lDir's text
+    std::string photoFolder;  // the folder pane's text
     std::string listFolder;
-    std::vector<std::string> names;  // ListF's rows in display order
+    std::vector<std::string> names;  // the file list's rows in display order
     std::vector<bool> selected;      // one flag per row
+    // The hidden settings, by the names the run asks for them.
     int W = 0;
     int H = 0;
     int sKompres = 0;

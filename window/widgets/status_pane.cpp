@@ -1,4 +1,4 @@
-#include "window/status_pane.h"
+#include "window/widgets/status_pane.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "window/file_type_icons.h"
+#include "window/browsing/file_type_icons.h"
 
 #include <QFileIconProvider>
 

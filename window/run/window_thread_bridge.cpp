@@ -1,4 +1,4 @@
-#include "window/window_thread_bridge.h"
+#include "window/run/window_thread_bridge.h"
 
 #include <QMetaObject>
 #include <QObject>

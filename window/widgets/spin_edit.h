@@ -1,6 +1,6 @@
-// A spin edit that holds its value as text: W, H and sKompres. Unlike QSpinBox, one whose
-// minimum equals its maximum has no range at all, which is what lets W and H hold 640 and
-// 480 with both limits 0.
+// A spin edit that holds its value as text: the box width, the box height and the quality.
+// Unlike QSpinBox, one whose minimum equals its maximum has no range at all, which is what
+// lets the box width and height hold 640 and 480 with both limits 0.
 #pragma once
 
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "window/recessed_label.h"
+#include "window/widgets/recessed_label.h"
 
 #include <QPainter>
 #include <QStyle>

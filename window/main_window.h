@@ -1,15 +1,17 @@
 // The program's one window: the folder tree and the file list side by side above the bottom
 // area with the links, the banner, the convert button and the status bar; the hidden
-// settings the conversion reads. Every control carries its name as objectName.
+// settings the conversion reads. Every control keeps its form name as objectName; the
+// member list below maps each form name to its member.
 //
 // Handlers run through the error guard: what they throw is shown in the error box. A run
-// (btKonvertClick) goes on a worker thread; meanwhile runInProgress() is true, the window
+// (convertSelected) goes on a worker thread; meanwhile runInProgress() is true, the window
 // takes no input and refuses to close, and the tree's announcements must not move the list.
 //
-// The browsing: the tree's announcements (DirChange) and the first show (FormShow) point the
-// list at the selected node's folder and put its path into lDir; the list's announcements
-// (ListFChange) and mouse releases (ListFMouseUp) bring the count pane and the button up to
-// date. Before the first show the list reads the working directory.
+// The browsing: the tree's announcements (followTreeSelection) and the first show
+// (followTreeOnFirstShow) point the list at the selected node's folder and put its path into
+// the folder pane; the list's announcements and mouse releases (refreshSelectionCount) bring
+// the count pane and the button up to date. Before the first show the list reads the working
+// directory.
 #pragma once
 
 #include <functional>
@@ -18,7 +20,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "window/run_snapshot.h"
+#include "window/run/run_snapshot.h"
 
 class QComboBox;
 class QGroupBox;
@@ -40,24 +42,24 @@ class SizeGripStrip;
 class SpinEdit;
 class StatusPane;
 
-class TImgConvertJPG : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // The client size as laid out and the smallest window, frame included (96 dpi pixels).
     static constexpr QSize kLaidOutClient{584, 412};
     static constexpr QSize kMinimumFrame{600, 450};
 
-    explicit TImgConvertJPG(QWidget* parent = nullptr);
-    ~TImgConvertJPG() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Handlers.
-    void btKonvertClick();
-    void DirChange();
-    void btTestClick();
-    void FormShow();
-    void ListFChange();
-    void ListFMouseUp();
-    void Image1Click();
+    void convertSelected();
+    void followTreeSelection();
+    // Makes the photo folder's output folder, as a run does first.
+    void prepareOutputFolder();
+    void followTreeOnFirstShow();
+    void refreshSelectionCount();
+    void openServicePage();
 
     // Runs handler through the error guard, with this window as the error box's owner.
     void guarded(const std::function<void()>& handler);
@@ -82,7 +84,7 @@ public:
     bool runInProgress() const;
     // False between a run's detach and re-attach of the tree's notification.
     bool treeNotificationAttached() const { return treeNotificationAttached_; }
-    // Whether a tree announcement may run DirChange now: attached, and no run going on.
+    // Whether a tree announcement may move the list now: attached, and no run going on.
     bool treeMovesList() const { return treeNotificationAttached_ && !runInProgress(); }
 
     // The values a run reads, taken now.
@@ -106,39 +108,40 @@ private:
     void focusFirstControl();
     void runFinished(std::exception_ptr error);
     void readWorkingDirectory();
-    void folderUpdate();
-    void selectionRefresh();
+    void pointListAtTreeFolder();
+    void showSelectionCount();
 
-    // The controls, in the order the window declares them.
-    QWidget* Panel1_ = nullptr;
-    QLabel* Label9_ = nullptr;
-    QLabel* Label10_ = nullptr;
-    QLabel* Label11_ = nullptr;
-    QGroupBox* GroupBox2_ = nullptr;
-    QLabel* Label4_ = nullptr;
-    SpinEdit* W_ = nullptr;
-    SpinEdit* H_ = nullptr;
-    SpinEdit* sKompres_ = nullptr;
-    QComboBox* cBit_ = nullptr;
-    OutlookSplitter* JvOutlookSplitter1_ = nullptr;
-    QStatusBar* stBar_ = nullptr;
-    StatusPane* lSelektuar_ = nullptr;
-    StatusPane* lDir_ = nullptr;
-    Gauge* G_ = nullptr;
-    Banner* Image1_ = nullptr;
-    GlyphButton* btkonvert_ = nullptr;
-    RecessedLabel* RzLabel1_ = nullptr;
-    LinkLabel* RzURLLabel1_ = nullptr;
-    RecessedLabel* RzLabel2_ = nullptr;
-    LinkLabel* RzURLLabel2_ = nullptr;
-    LinkLabel* RzURLLabel3_ = nullptr;
-    QWidget* Panel2_ = nullptr;
-    RecessedLabel* RzLabel4_ = nullptr;
-    FolderTree* Dir_ = nullptr;
-    QWidget* Panel3_ = nullptr;
-    RecessedLabel* RzLabel3_ = nullptr;
-    FileList* ListF_ = nullptr;
-    QLabel* RzLabel5_ = nullptr;
+    // The controls, in the order the form declares them, each with its form name: the one
+    // table from form name to member. The window itself is "TImgConvertJPG".
+    QWidget* bottomPanel_ = nullptr;              // Panel1
+    QLabel* qualityLabel_ = nullptr;              // Label9
+    QLabel* bitDepthLabel_ = nullptr;             // Label10
+    QLabel* percentLabel_ = nullptr;              // Label11
+    QGroupBox* resolutionBox_ = nullptr;          // GroupBox2
+    QLabel* timesLabel_ = nullptr;                // Label4
+    SpinEdit* boxWidth_ = nullptr;                // W
+    SpinEdit* boxHeight_ = nullptr;               // H
+    SpinEdit* quality_ = nullptr;                 // sKompres
+    QComboBox* bitDepth_ = nullptr;               // cBit
+    OutlookSplitter* splitter_ = nullptr;         // JvOutlookSplitter1
+    QStatusBar* statusBar_ = nullptr;             // stBar
+    StatusPane* countPane_ = nullptr;             // lSelektuar
+    StatusPane* folderPane_ = nullptr;            // lDir
+    Gauge* gauge_ = nullptr;                      // G
+    Banner* banner_ = nullptr;                    // Image1
+    GlyphButton* convertButton_ = nullptr;        // btkonvert
+    RecessedLabel* informFriendsLabel_ = nullptr; // RzLabel1
+    LinkLabel* serviceLink_ = nullptr;            // RzURLLabel1
+    RecessedLabel* thanksLabel_ = nullptr;        // RzLabel2
+    LinkLabel* statusBarLink_ = nullptr;          // RzURLLabel2
+    LinkLabel* creditLink_ = nullptr;             // RzURLLabel3
+    QWidget* treePanel_ = nullptr;                // Panel2
+    RecessedLabel* treeTitle_ = nullptr;          // RzLabel4
+    FolderTree* folderTree_ = nullptr;            // Dir
+    QWidget* listPanel_ = nullptr;                // Panel3
+    RecessedLabel* listTitle_ = nullptr;          // RzLabel3
+    FileList* fileList_ = nullptr;                // ListF
+    QLabel* ctrlClickHint_ = nullptr;             // RzLabel5
 
     QWidget* statusPanes_ = nullptr;
     SizeGripStrip* sizeGrip_ = nullptr;

@@ -1,4 +1,4 @@
-#include "window/subfolders.h"
+#include "window/browsing/subfolders.h"
 
 #include <algorithm>
 #include <dirent.h>

@@ -1,4 +1,4 @@
-#include "window/glyph_button.h"
+#include "window/widgets/glyph_button.h"
 
 #include <algorithm>
 

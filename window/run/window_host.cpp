@@ -1,4 +1,4 @@
-#include "window/window_host.h"
+#include "window/run/window_host.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QString>
 
-#include "window/timg_convert_jpg.h"
+#include "window/main_window.h"
 
 namespace druvenke {
 namespace {
@@ -18,7 +18,7 @@ QString pathText(const std::string& path)
 
 }  // namespace
 
-WindowHost::WindowHost(TImgConvertJPG& window, const WindowThreadBridge& bridge,
+WindowHost::WindowHost(MainWindow& window, const WindowThreadBridge& bridge,
                        RunSnapshot snapshot)
     : window_(window), bridge_(bridge), snapshot_(std::move(snapshot))
 {

@@ -1,4 +1,4 @@
-#include "window/spin_edit.h"
+#include "window/widgets/spin_edit.h"
 
 #include <algorithm>
 #include <limits>
