@@ -5,7 +5,6 @@
 //   batch_benchmark [ROUNDS]
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <fcntl.h>
 #include <spawn.h>
@@ -58,17 +57,6 @@ private:
     std::string folder_;
     std::vector<std::string> names_;
 };
-
-// Processor time of the process (user and system) spent in work: the machine's other load
-// shifts wall-clock times by more than the differences measured here.
-double processorSecondsFor(const std::function<void()>& work)
-{
-    timespec start {}, end {};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-    work();
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-    return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-}
 
 // One photo converted by the conversion's own calls, without the run around them.
 void photoConversion(const std::string& path, const bench::BenchPhoto& photo, const std::string& folder)
@@ -125,7 +113,7 @@ int main(int argc, char** argv)
     // a slow moment of the machine hits all three. The sums by kind show where time goes.
     std::vector<double> runs, conversions[2], floors[2];
     for (int round = 0; round < rounds; ++round) {
-        runs.push_back(processorSecondsFor([&] {
+        runs.push_back(bench::processorSecondsFor([&] {
             SilentHost host(folder.path(), listPhotos(folder.path()));
             btKonvertClick(host, 1);
         }));
@@ -133,9 +121,9 @@ int main(int argc, char** argv)
         for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
             const bench::BenchPhoto& photo = kPhotos[i];
             const std::string path = folder.file(bench::photoName(i, photo));
-            conversion[photo.bitmap] += processorSecondsFor(
+            conversion[photo.bitmap] += bench::processorSecondsFor(
                 [&] { photoConversion(path, photo, scratch.path()); });
-            floor[photo.bitmap] += processorSecondsFor(
+            floor[photo.bitmap] += bench::processorSecondsFor(
                 [&] { bench::photoFloor(path, photo, scratch.file("floor.jpg")); });
         }
         for (int kind = 0; kind < 2; ++kind) {

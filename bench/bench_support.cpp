@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -66,6 +67,15 @@ double secondsFor(const std::function<void()>& work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double processorSecondsFor(const std::function<void()>& work)
+{
+    timespec start {}, end {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    work();
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
 }
 
 double median(std::vector<double> values)

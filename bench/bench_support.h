@@ -13,6 +13,10 @@ namespace druvenke::bench {
 // Seconds taken by one call of work.
 double secondsFor(const std::function<void()>& work);
 
+// Processor time of the process (user and system) spent in work: the machine's other load
+// shifts wall-clock times by more than the differences measured here.
+double processorSecondsFor(const std::function<void()>& work);
+
 double median(std::vector<double> values);
 
 // The process's resident memory now, and its peak so far, in bytes.

@@ -1,5 +1,4 @@
 #include <cstring>
-#include <functional>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -9,12 +8,14 @@
 #include "conversion/jpeg_decoder.h"
 #include "conversion/resize_to_box.h"
 #include "tests/support/hostile_jpeg.h"
+#include "tests/support/error_text.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/largest_allocation.h"
 
 namespace druvenke {
 namespace {
 
+using test::errorOf;
 using test::JpegOptions;
 using test::TempFolder;
 
@@ -32,16 +33,6 @@ bool exists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ConversionError& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 TEST(ResizeToBox, WritesTheFittedSizeForEachDecodeScale)
@@ -268,40 +259,14 @@ TEST(ResizeToBox, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
 
 TEST(ResizeToBox, EveryOrientationComesOutUpright)
 {
-    // Four quadrant colours of an upright 64 x 32 picture; the tag says how it is stored.
-    const std::uint8_t colours[4][3] = {{230, 20, 20}, {20, 230, 20}, {20, 20, 230}, {230, 230, 20}};
-    auto uprightColour = [&](int ux, int uy) { return colours[(uy / 16) * 2 + ux / 32]; };
-    const int uw = 64, uh = 32;
+    // An upright 64 x 32 picture of four quarters; the tag says how it is stored.
+    const RgbPicture upright = test::quadrantPicture(64, 32);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE("orientation " + std::to_string(orientation));
-        const bool turned = orientation >= 5;
-        RgbPicture stored(turned ? uh : uw, turned ? uw : uh);
-        for (int sy = 0; sy < stored.height; ++sy)
-            for (int sx = 0; sx < stored.width; ++sx) {
-                // Where the stored pixel appears once the picture is shown upright.
-                int ux = sx, uy = sy;
-                switch (orientation) {
-                case 2: ux = uw - 1 - sx; break;
-                case 3: ux = uw - 1 - sx; uy = uh - 1 - sy; break;
-                case 4: uy = uh - 1 - sy; break;
-                case 5: ux = sy; uy = sx; break;
-                case 6: ux = uw - 1 - sy; uy = sx; break;
-                case 7: ux = uw - 1 - sy; uy = uh - 1 - sx; break;
-                case 8: ux = sy; uy = uh - 1 - sx; break;
-                }
-                std::memcpy(stored.row(sy) + 3 * sx, uprightColour(ux, uy), 3);
-            }
-        JpegOptions options;
-        options.orientation = orientation;
-        options.fullChroma = true;
-        const RgbPicture canvas = resizeInMemory(test::encodeTestJpeg(stored, options));
+        const RgbPicture canvas = resizeInMemory(test::orientedJpeg(upright, orientation));
         ASSERT_EQ(canvas.width, 640);
         ASSERT_EQ(canvas.height, 320);
-        for (int q = 0; q < 4; ++q) {
-            const std::uint8_t* p = pixel(canvas, 160 + 320 * (q % 2), 80 + 160 * (q / 2));
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(p[c], colours[q][c], 8) << "quadrant " << q;
-        }
+        EXPECT_LE(test::quadrantError(canvas), 8);
     }
 }
 

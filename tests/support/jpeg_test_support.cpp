@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +225,54 @@ RgbPicture positionPicture(int width, int height)
         }
     }
     return picture;
+}
+
+RgbPicture quadrantPicture(int width, int height)
+{
+    RgbPicture picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::memcpy(picture.row(y) + 3 * x,
+                        kQuadrantColours[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)], 3);
+    return picture;
+}
+
+int quadrantError(const RgbPicture& picture)
+{
+    int error = 0;
+    for (int q = 0; q < 4; ++q) {
+        const int x = picture.width / 4 + picture.width / 2 * (q % 2);
+        const int y = picture.height / 4 + picture.height / 2 * (q / 2);
+        for (int c = 0; c < 3; ++c)
+            error = std::max(error, std::abs(picture.row(y)[3 * x + c] - kQuadrantColours[q][c]));
+    }
+    return error;
+}
+
+std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation)
+{
+    const int uw = upright.width, uh = upright.height;
+    const bool turned = orientation >= 5 && orientation <= 8;
+    RgbPicture stored(turned ? uh : uw, turned ? uw : uh);
+    for (int sy = 0; sy < stored.height; ++sy)
+        for (int sx = 0; sx < stored.width; ++sx) {
+            // Where the stored pixel appears once the picture is shown upright.
+            int ux = sx, uy = sy;
+            switch (orientation) {
+            case 2: ux = uw - 1 - sx; break;
+            case 3: ux = uw - 1 - sx; uy = uh - 1 - sy; break;
+            case 4: uy = uh - 1 - sy; break;
+            case 5: ux = sy; uy = sx; break;
+            case 6: ux = uw - 1 - sy; uy = sx; break;
+            case 7: ux = uw - 1 - sy; uy = uh - 1 - sx; break;
+            case 8: ux = sy; uy = uh - 1 - sx; break;
+            }
+            std::memcpy(stored.row(sy) + 3 * sx, upright.row(uy) + 3 * ux, 3);
+        }
+    JpegOptions options;
+    options.orientation = orientation;
+    options.fullChroma = true;
+    return encodeTestJpeg(stored, options);
 }
 
 int maxDifference(const RgbPicture& a, const RgbPicture& b)

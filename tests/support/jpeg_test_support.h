@@ -49,6 +49,21 @@ RgbPicture photoLikePicture(int width, int height, unsigned seed = 1);
 // A picture where every pixel tells where it is: red from x, green from y, blue from both.
 RgbPicture positionPicture(int width, int height);
 
+// The colours of quadrantPicture's quarters: top left, top right, bottom left, bottom right.
+inline constexpr std::uint8_t kQuadrantColours[4][3] = {
+    {230, 20, 20}, {20, 230, 20}, {20, 20, 230}, {230, 230, 20}};
+
+// A picture of four plain quarters, so that any turn or mirror shows plainly.
+RgbPicture quadrantPicture(int width, int height);
+
+// The largest difference of any channel at the centres of picture's quarters from
+// kQuadrantColours: small when the picture shows quadrantPicture upright.
+int quadrantError(const RgbPicture& picture);
+
+// upright as a camera stores it under EXIF orientation 1..8 (4:4:4, the tag in APP1): the
+// JPEG whose tag turns it back into upright.
+std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation);
+
 // The largest difference of any channel of any pixel; pictures must be the same size.
 int maxDifference(const RgbPicture& a, const RgbPicture& b);
 
