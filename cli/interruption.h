@@ -1,7 +1,11 @@
-// What druvenke-batch does when SIGINT, SIGTERM or SIGHUP stops it: remove every file in flight
-// (hidden temporaries, the current intermediate) and end with that signal, as an uncaught
-// signal would, so the shell sees 128 + signal.
+// What druvenke-batch does when a signal would end it (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF): remove every file in flight and end with that
+// signal, as an uncaught signal would, so the shell sees 128 + signal. SIGPIPE and SIGXFSZ are
+// ignored instead: a closed pipe or a file-size limit then fails the write that met it, which
+// names it and cleans up like any other failed write.
 #pragma once
+
+#include <csignal>
 
 namespace druvenke {
 
@@ -11,5 +15,9 @@ namespace druvenke {
 // thread that holds that lock. A signal the program was started with ignored (nohup) stays
 // ignored.
 void removeInFlightFilesOnSignals();
+
+// The signals above that end the program after the clean-up.
+inline constexpr int kCleanedUpSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
 }  // namespace druvenke

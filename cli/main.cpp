@@ -8,6 +8,7 @@
 #include "cli/interruption.h"
 #include "cli/photo_selection.h"
 #include "cli/progress_bar.h"
+#include "cli/standard_streams.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
 #include "conversion/batch_run.h"
@@ -63,9 +64,7 @@ int convert(const druvenke::CommandLine& line)
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     const druvenke::CommandLine line = druvenke::parseCommandLine(argc, argv);
     switch (line.action) {
@@ -84,4 +83,12 @@ int main(int argc, char** argv)
     }
     druvenke::removeInFlightFilesOnSignals();
     return convert(line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    druvenke::occupyClosedStandardStreams();
+    return druvenke::finishStandardOutput(run(argc, argv));
 }

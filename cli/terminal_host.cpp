@@ -1,5 +1,6 @@
 #include "cli/terminal_host.h"
 
+#include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
 #include "conversion/conversion_error.h"
 #include "conversion/photo_listing.h"
@@ -14,7 +15,7 @@ void TerminalHost::showMessage(const std::string& text, const std::string&)
         lines.replace(at, 2, "\n");
     std::fputs(lines.c_str(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    flushStandardOutput();
 }
 
 void TerminalHost::ShowFolder(const std::string& path)

@@ -33,6 +33,7 @@ public:
     void detachTreeNotification() override {}
     void repaintTree() override {}
     // Prints text with its "\r\n" as a plain newline; the caption has no place on a terminal.
+    // Throws ConversionError standardOutputFailureText when standard output takes no text.
     void showMessage(const std::string& text, const std::string& caption) override;
     void openFolder(const std::string&) override {}
     void ShowFolder(const std::string& path) override;

@@ -9,9 +9,12 @@
 
 #include "conversion/conversion_error.h"
 #include "conversion/file_io.h"
-#include "conversion/intermediate_file.h"
+#include "conversion/bitmap_to_jpeg.h"
+#include "conversion/hidden_temporary.h"
 #include "conversion/jpeg_writer.h"
+#include "conversion/output_folder_lock.h"
 #include "conversion/path_forms.h"
+#include "conversion/pending_file.h"
 #include "conversion/photo_pipeline.h"
 #include "conversion/read_ahead.h"
 #include "conversion/resize_to_box.h"
@@ -45,7 +48,6 @@ struct PhotoTask {
     int n;
     std::string name;
     std::string source;
-    std::string photoFolder;
     bool bitmap;
     std::optional<SettingsCopy> settings;  // for a bitmap
     int boxWidth;
@@ -53,13 +55,12 @@ struct PhotoTask {
     std::optional<ByteBuffer> keptSource;  // the source's bytes when they were read ahead
 };
 
-PhotoTask photoTask(const ConversionHost& host, int row, int n, const std::string& photoFolder,
-                    ReadAhead& readAhead)
+PhotoTask photoTask(const ConversionHost& host, int row, int n, ReadAhead& readAhead)
 {
     const std::string name = host.itemName(row);
     // Sources come from the folder the list shows: after a run that is the output folder,
     // and the user's selection there means those files.
-    PhotoTask task{n, name, joinPath(host.listFolder(), name), photoFolder, isBitmapName(name),
+    PhotoTask task{n, name, joinPath(host.listFolder(), name), isBitmapName(name),
                    std::nullopt, 0, 0, readAhead.takeSource(row)};
     if (task.bitmap)
         task.settings.emplace(host);
@@ -79,39 +80,40 @@ void asPhoto(const PhotoTask& task, const Step& step)
     }
 }
 
-// The intermediate goes into the photo folder and is gone again when this returns or throws.
-void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result)
+// The intermediate JPEG stays in memory: a file of it beside the photo could clash with a
+// user's file, fill a disk or outlive a killed run, and it would be written and read again.
+void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, std::string* warning)
 {
-    const IntermediateFile intermediate(task.source, task.photoFolder, task.n, *task.settings,
-                                        workspace);
-    readWholeFile(intermediate.path(), workspace.source);
-    resizeJpegToJpeg(workspace.source.data(), workspace.source.size(), task.boxWidth,
-                     task.boxHeight, workspace.canvas, result);
+    BitmapToJpeg(task.source, *task.settings, workspace, warning);
+    const EncodedJpeg& intermediate = workspace.intermediate;
+    resizeJpegToJpeg(intermediate.bytes.get(), intermediate.size, task.boxWidth, task.boxHeight,
+                     workspace.canvas, workspace.result);
 }
 
-// One photo's conversion up to its encoded result, on whichever thread runs it; it touches
-// no host and nothing of another photo. Returns libjpeg's warning when the photo's data is
-// damaged, else "". Throws PhotoFailure, which names the photo, with the text of whatever
-// failed.
-std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace, EncodedJpeg& result)
+// One photo's conversion up to its encoded result in workspace.result, on whichever thread
+// runs it; it touches no host and nothing of another photo. Returns the warning when the
+// photo's data is damaged, else "". Throws PhotoFailure, which names the photo, with the
+// text of whatever failed.
+std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace)
 {
     std::string warning;
     asPhoto(task, [&] {
         if (task.bitmap) {
-            convertBitmap(task, workspace, result);
+            convertBitmap(task, workspace, &warning);
             return;
         }
         if (!task.keptSource)
             readWholeFile(task.source, workspace.source);
         const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
         resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
-                         workspace.canvas, result, &warning);
+                         workspace.canvas, workspace.result, &warning);
     });
     return warning;
 }
 
-// A selected row: converted on a worker, then written as result n, reported and shown on the
-// gauge in list order.
+// A selected row: converted and written to disk on a worker (so the wait for the disk is
+// spread over the workers too), then named result n, reported and shown on the gauge in list
+// order.
 class PhotoStep final : public PipelineStep {
 public:
     PhotoStep(PhotoTask task, const std::string& destination, int gaugePosition,
@@ -121,12 +123,16 @@ public:
 
     void work(PhotoWorkspace& workspace) override
     {
-        warning_ = convertPhoto(task_, workspace, result_);
+        warning_ = convertPhoto(task_, workspace);
+        asPhoto(task_, [&] {
+            written_ = std::make_unique<PendingFile>(destination_);
+            written_->write(workspace.result.bytes.get(), workspace.result.size);
+        });
     }
     void finish() override
     {
         readAhead_.beforeResult(task_.n);
-        asPhoto(task_, [this] { writeJpegFile(destination_, result_); });
+        asPhoto(task_, [this] { written_->replaceDestination(); });
         if (!warning_.empty())
             host_.photoWarning(task_.n, task_.name, warning_);
         host_.setGaugePosition(gaugePosition_);
@@ -138,7 +144,7 @@ private:
     int gaugePosition_;
     ConversionHost& host_;
     ReadAhead& readAhead_;
-    EncodedJpeg result_;
+    std::unique_ptr<PendingFile> written_;
     std::string warning_;
 };
 
@@ -186,7 +192,8 @@ void btTestClick(const ConversionHost& host)
         return;
     const std::string output = outputFolder(photoFolder);
     if (!isDirectory(output) && ::mkdir(output.c_str(), 0777) != 0)
-        throw FolderFailure(output, ioErrorText(errno));
+        throw FolderFailure(output, errno == EEXIST ? folderNameTakenText(output)
+                                                    : ioErrorText(errno));
 }
 
 void btKonvertClick(ConversionHost& host, int jobs)
@@ -203,6 +210,8 @@ void btKonvertClick(ConversionHost& host, int jobs)
     refuseOutputFolderInPlaceOfPhotos(photoFolder);
 
     const std::string output = outputFolder(photoFolder);
+    OutputFolderLock lock(output);
+    removeStaleTemporaries(output);
     ReadAhead readAhead(host, output);
     // Declared last, so that on a failure it stops, and waits for, the work on later photos
     // while everything they refer to is still there.
@@ -211,7 +220,7 @@ void btKonvertClick(ConversionHost& host, int jobs)
     for (int i = 0; i < count; ++i) {
         if (host.itemSelected(i)) {
             ++n;
-            pipeline.push(std::make_unique<PhotoStep>(photoTask(host, i, n, photoFolder, readAhead),
+            pipeline.push(std::make_unique<PhotoStep>(photoTask(host, i, n, readAhead),
                                                       output + resultName(n), i + 1, host,
                                                       readAhead));
         } else {
@@ -219,6 +228,8 @@ void btKonvertClick(ConversionHost& host, int jobs)
         }
     }
     pipeline.finishAll();
+    // Before the user is told: after the message, a power cut must lose nothing.
+    lock.sync();
     complete(host, output);
 }
 

@@ -15,8 +15,9 @@ std::string completionText(int count);
 inline constexpr const char* kCompletionCaption = "Informacion...";
 
 // Makes sure the output folder of host.lDir() exists, creating that one level when missing.
-// Does nothing for a blank folder text. Throws a FolderFailure naming it, with the
-// I/O error text, when creation fails.
+// Does nothing for a blank folder text. Throws a FolderFailure naming the folder when
+// creation fails: folderNameTakenText when a file (or a dangling link) has its name, else
+// the I/O error text.
 void btTestClick(const ConversionHost& host);
 
 // Asks a run to use one thread per processor core.
@@ -24,8 +25,13 @@ inline constexpr int kAllCores = 0;
 
 // Converts the selected rows into 1.jpg, 2.jpg, ... in the output folder, then reports,
 // opens the output folder and points the list at it. Throws "Zgjidh direktorine ..." before
-// touching anything when the photo folder is blank, and outputIsPhotoFolderText before
-// writing anything when the output folder leads back to the photo folder.
+// touching anything when the photo folder is blank; before writing anything,
+// outputIsPhotoFolderText when the output folder leads back to the photo folder,
+// linkedOutputFolderText when it is a link elsewhere, anotherRunText when another run holds
+// it (output_folder_lock.h). Hidden temporaries that runs killed earlier left there go first.
+//
+// Every result is on disk before it takes its name, and the folder is synced before the
+// completion message: once the user is told, a power cut loses nothing.
 //
 // Photos are converted side by side on `jobs` threads (1: on the calling thread alone), but
 // everything the run shows or writes keeps list order: results are written as 1.jpg, 2.jpg,

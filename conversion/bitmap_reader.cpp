@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "conversion/conversion_error.h"
@@ -23,6 +24,9 @@ constexpr std::uint32_t kPlain = 0;
 constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
+
+// What uncompressed rows missing from a short file show, as a JPEG cut short does.
+constexpr std::uint8_t kMissingGrey = 128;
 
 using Rgb = std::array<std::uint8_t, 3>;
 
@@ -273,17 +277,38 @@ std::uint64_t storedRowBytes(const Layout& layout)
     return (static_cast<std::uint64_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
 }
 
+// The stored rows that the file holds, whole or in part.
+int rowsPresent(std::size_t size, const Layout& layout)
+{
+    const std::uint64_t available = size - layout.pixelStart;
+    const std::uint64_t rowBytes = storedRowBytes(layout);
+    return static_cast<int>(std::min<std::uint64_t>(layout.height, (available + rowBytes - 1) / rowBytes));
+}
+
+bool isRle(const Layout& layout)
+{
+    return layout.compression == kRle8 || layout.compression == kRle4;
+}
+
+// Uncompressed data shorter than the rows its header declares.
+bool isCutShort(std::size_t size, const Layout& layout)
+{
+    return !isRle(layout) && storedRowBytes(layout) * layout.height > size - layout.pixelStart;
+}
+
+// Decodes the stored rows the file holds, stored row r into row rowOf(r) of picture.
+template <typename RowOf>
 void decodePlain(const std::uint8_t* data, std::size_t size, const Layout& layout,
-                 const PixelForm& form, RgbPicture& picture)
+                 const PixelForm& form, RgbPicture& picture, const RowOf& rowOf)
 {
     const std::uint64_t rowBytes = storedRowBytes(layout);
     const std::uint64_t available = size - layout.pixelStart;
     const std::uint8_t* pixels = data + layout.pixelStart;
-    for (int r = 0; r < layout.height && r * rowBytes < available; ++r) {
+    const int present = rowsPresent(size, layout);
+    for (int r = 0; r < present; ++r) {
         const std::uint64_t start = r * rowBytes;
         const std::uint64_t bytes = std::min(rowBytes, available - start);
-        form.decodeRow(pixels + start, static_cast<std::size_t>(bytes),
-                       picture.row(pictureRow(layout, r)));
+        form.decodeRow(pixels + start, static_cast<std::size_t>(bytes), picture.row(rowOf(r)));
     }
 }
 
@@ -358,18 +383,43 @@ private:
     int row_ = 0;  // counted in stored order, like the plain rows
 };
 
-RgbPicture decodePicture(const std::uint8_t* data, std::size_t size, const Layout& layout,
-                         std::size_t budget)
+void requireBudget(std::size_t size, std::size_t pictureBytes, std::size_t budget)
 {
-    if (size + static_cast<std::size_t>(layout.width) * layout.height * 3 > budget)
+    if (size + pictureBytes > budget)
         throw ConversionError(memoryBudgetText(budget));
-    RgbPicture picture(layout.width, layout.height);
+}
+
+// Decodes the whole picture into picture, whose earlier memory goes first.
+void decodePicture(const std::uint8_t* data, std::size_t size, const Layout& layout,
+                   std::size_t budget, RgbPicture& picture)
+{
+    requireBudget(size, static_cast<std::size_t>(layout.width) * layout.height * 3, budget);
+    picture.reshape(layout.width, layout.height, isRle(layout) ? 0 : kMissingGrey);
     const PixelForm form(data, layout);
-    if (layout.compression == kRle8 || layout.compression == kRle4)
+    if (isRle(layout))
         RleDecoder(layout, form, picture).decode(data + layout.pixelStart, data + size);
     else
-        decodePlain(data, size, layout, form, picture);
-    return picture;
+        decodePlain(data, size, layout, form, picture,
+                    [&](int r) { return pictureRow(layout, r); });
+}
+
+// The rows of a short uncompressed file: the rows it holds are decoded into storage, every
+// missing one is the same grey row after them, so a few bytes declaring a huge picture cost
+// no memory for it.
+PixelRows shortRows(const std::uint8_t* data, std::size_t size, const Layout& layout,
+                    std::size_t budget, RgbPicture& storage)
+{
+    const int present = rowsPresent(size, layout);
+    requireBudget(size, static_cast<std::size_t>(layout.width) * (present + 1) * 3, budget);
+    storage.reshape(layout.width, present + 1, kMissingGrey);
+    decodePlain(data, size, layout, PixelForm(data, layout), storage, [](int r) { return r; });
+    PixelRows rows;
+    rows.width = layout.width;
+    rows.height = layout.height;
+    rows.rows.assign(static_cast<std::size_t>(layout.height), storage.row(present));
+    for (int r = 0; r < present; ++r)
+        rows.rows[static_cast<std::size_t>(pictureRow(layout, r))] = storage.row(r);
+    return rows;
 }
 
 // Plain 24-bit rows are already 8 bits a channel; only their order differs from the picture's.
@@ -377,6 +427,12 @@ bool storedRowsUsable(std::size_t size, const Layout& layout)
 {
     return layout.compression == kPlain && layout.bitCount == 24 &&
            storedRowBytes(layout) * layout.height <= size - layout.pixelStart;
+}
+
+void noteCutShort(std::size_t size, const Layout& layout, std::string* warning)
+{
+    if (warning != nullptr && isCutShort(size, layout))
+        *warning = text::kBitmapCutShort;
 }
 
 PixelRows storedRows(const std::uint8_t* data, const Layout& layout)
@@ -395,23 +451,44 @@ PixelRows storedRows(const std::uint8_t* data, const Layout& layout)
 
 }  // namespace
 
-RgbPicture readBitmap(const std::uint8_t* data, std::size_t size, std::size_t budget)
+RgbPicture readBitmap(const std::uint8_t* data, std::size_t size, std::size_t budget,
+                      std::string* warning)
 {
+    RgbPicture picture;
     if (size == 0)
-        return {};
-    return decodePicture(data, size, readLayout(data, size), budget);
+        return picture;
+    const Layout layout = readLayout(data, size);
+    decodePicture(data, size, layout, budget, picture);
+    noteCutShort(size, layout, warning);
+    return picture;
 }
 
 PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage,
-                         std::size_t budget)
+                         std::size_t budget, std::string* warning)
 {
     if (size == 0)
         return {};
     const Layout layout = readLayout(data, size);
     if (storedRowsUsable(size, layout))
         return storedRows(data, layout);
-    storage = decodePicture(data, size, layout, budget);
+    noteCutShort(size, layout, warning);
+    if (isCutShort(size, layout))
+        return shortRows(data, size, layout, budget, storage);
+    decodePicture(data, size, layout, budget, storage);
     return rowsOf(storage);
+}
+
+std::size_t bitmapStorageBytes(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const Layout layout = readLayout(data, size);
+    if (storedRowsUsable(size, layout))
+        return 0;
+    const std::size_t rows = isCutShort(size, layout)
+                                 ? static_cast<std::size_t>(rowsPresent(size, layout)) + 1
+                                 : static_cast<std::size_t>(layout.height);
+    return rows * static_cast<std::size_t>(layout.width) * 3;
 }
 
 BitmapSize readBitmapSize(const std::uint8_t* data, std::size_t size)

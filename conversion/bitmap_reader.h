@@ -19,10 +19,11 @@
 //   at or past the end of the colour table; otherwise right after the table. Writers that
 //   leave a gap before the pixels set the offset; writers that fill it with 0 never leave one.
 // - Uncompressed data is the smaller of the rows the header implies (each padded to 4 bytes)
-//   and what the file holds. Pixels the file does not supply (rows missing from a short
-//   file, pixels an RLE escape skips or its data never reaches) are black: the picture
-//   starts out as zeroes, as the system's own bitmaps do, and the gap shows plainly instead
-//   of taking a colour from the palette.
+//   and what the file holds. Pixels missing from a short file are mid-grey, as a JPEG cut
+//   short decodes, and the file is named as cut short ("Bitmap data is cut short"); only the
+//   rows it holds are decoded. Pixels an RLE escape skips or its data never reaches are
+//   black, as the system's own bitmaps start out, so the gap shows plainly instead of taking
+//   a colour from the palette.
 // - Each side is at most 65500 pixels, since JPEG can hold no more, and the picture at most
 //   2^28 pixels (768 MiB), far above any camera photo; both are checked in 64 bits before
 //   anything is allocated, so a small file claiming a huge picture fails at once. A picture
@@ -31,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "conversion/memory_budget.h"
 #include "conversion/pixel_rows.h"
@@ -47,15 +49,21 @@ struct BitmapSize {
 // empty picture. Throws ConversionError "Bitmap image is not valid" (no "BM", planes other
 // than 1, a form listed above as unread, a side of 0 or too large a picture), "Stream read
 // error" (shorter than the file header, the info header, the masks or the colour table) or
-// memoryBudgetText (size + the picture's bytes exceed budget).
+// memoryBudgetText (size + the picture's bytes exceed budget). For a short uncompressed
+// file, *warning (when given) becomes "Bitmap data is cut short".
 RgbPicture readBitmap(const std::uint8_t* data, std::size_t size,
-                      std::size_t budget = kMemoryBudget);
+                      std::size_t budget = kMemoryBudget, std::string* warning = nullptr);
 
 // The same picture as rows for the JPEG writer. Plain 24-bit rows that the file holds whole
 // are handed over where they lie in data (blue first), without a copy; any other form is
-// decoded into storage. data and storage must outlive the rows. Throws as readBitmap does.
+// decoded into storage (its earlier memory freed first). Of a short uncompressed file only
+// the rows it holds are decoded; the missing rows all point at one grey row. data and
+// storage must outlive the rows. Throws and warns as readBitmap does.
 PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage,
-                         std::size_t budget = kMemoryBudget);
+                         std::size_t budget = kMemoryBudget, std::string* warning = nullptr);
+
+// The bytes readBitmapRows would take in storage for these data; throws as readBitmap does.
+std::size_t bitmapStorageBytes(const std::uint8_t* data, std::size_t size);
 
 // The size readBitmap would return, after the same checks of the headers; nothing is
 // decoded or allocated.

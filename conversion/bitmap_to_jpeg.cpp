@@ -1,7 +1,5 @@
 #include "conversion/bitmap_to_jpeg.h"
 
-#include <functional>
-
 #include "conversion/bitmap_reader.h"
 #include "conversion/conversion_error.h"
 #include "conversion/file_io.h"
@@ -10,13 +8,14 @@
 namespace druvenke {
 namespace {
 
-// Reads and checks everything, then hands the rows and the quality to write.
+// Reads and checks everything and encodes the rows into workspace.intermediate.
 void preConvert(const std::string& source, const PreConversionSettings& settings,
-                PhotoWorkspace& workspace, const std::function<void(const PixelRows&, int)>& write)
+                PhotoWorkspace& workspace, std::string* warning)
 {
     ByteBuffer& bytes = workspace.source;
     readWholeFile(source, bytes);
-    const PixelRows rows = readBitmapRows(bytes.data(), bytes.size(), workspace.bitmapPixels);
+    const PixelRows rows = readBitmapRows(bytes.data(), bytes.size(), workspace.bitmapPixels,
+                                          kMemoryBudget, warning);
     // The quality is taken after the bitmap is read, so a broken photo is reported as such
     // whatever the setting.
     const int quality = settings.sKompres();
@@ -26,7 +25,9 @@ void preConvert(const std::string& source, const PreConversionSettings& settings
     // writing never decodes, so the choice is read like the window's other values and the
     // file is the same for either.
     static_cast<void>(settings.cBit());
-    write(rows, quality);
+    workspace.intermediate.size = 0;
+    if (!rows.empty())
+        encodeJpeg(rows, quality, workspace.intermediate);
 }
 
 }  // namespace
@@ -35,17 +36,14 @@ void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings)
 {
     PhotoWorkspace workspace;
-    preConvert(source, settings, workspace, [&](const PixelRows& rows, int quality) {
-        writeJpegFile(destination, rows, quality);
-    });
+    preConvert(source, settings, workspace, nullptr);
+    writeJpegFile(destination, workspace.intermediate);
 }
 
-void BitmapToJpeg(const std::string& source, PendingFile& file,
-                  const PreConversionSettings& settings, PhotoWorkspace& workspace)
+void BitmapToJpeg(const std::string& source, const PreConversionSettings& settings,
+                  PhotoWorkspace& workspace, std::string* warning)
 {
-    preConvert(source, settings, workspace, [&](const PixelRows& rows, int quality) {
-        writeJpegInto(file, rows, quality, workspace.intermediate);
-    });
+    preConvert(source, settings, workspace, warning);
 }
 
 }  // namespace druvenke

@@ -1,10 +1,9 @@
-// The pre-conversion of a BMP photo into a JPEG file of the same pixel size, which the
-// fit-to-box resize then reads like any other photo.
+// The pre-conversion of a BMP photo into a JPEG of the same pixel size, which the fit-to-box
+// resize then reads like any other photo.
 #pragma once
 
 #include <string>
 
-#include "conversion/pending_file.h"
 #include "conversion/photo_workspace.h"
 #include "conversion/pre_conversion_settings.h"
 
@@ -19,9 +18,10 @@ namespace druvenke {
 void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings);
 
-// The same, written into file, which the caller then puts in place. The bitmap is read into
-// the workspace's source buffer and encoded by way of its intermediate buffer.
-void BitmapToJpeg(const std::string& source, PendingFile& file,
-                  const PreConversionSettings& settings, PhotoWorkspace& workspace);
+// The same JPEG, the same bytes, kept in memory: into workspace.intermediate (empty for a
+// 0-byte source). The bitmap is read into workspace.source. A short bitmap's warning ("Bitmap
+// data is cut short") goes to *warning when given. Throws as above, but for creating a file.
+void BitmapToJpeg(const std::string& source, const PreConversionSettings& settings,
+                  PhotoWorkspace& workspace, std::string* warning = nullptr);
 
 }  // namespace druvenke

@@ -8,6 +8,9 @@ void ByteBuffer::reserve(std::size_t n)
 {
     if (n <= capacity_)
         return;
+    // Nothing to keep: the old memory goes first, so that two buffers are never held at once.
+    if (size_ == 0)
+        bytes_.reset();
     // Default-initialised: the bytes are not cleared, since they are about to be overwritten.
     std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[n]);
     if (size_ > 0)

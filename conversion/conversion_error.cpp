@@ -73,6 +73,21 @@ std::string outputIsPhotoFolderText(const std::string& outputFolder)
     return "Output folder \"" + outputFolder + "\" is the photo folder itself";
 }
 
+std::string linkedOutputFolderText(const std::string& outputFolder)
+{
+    return "Output folder \"" + outputFolder + "\" is a symbolic link";
+}
+
+std::string anotherRunText(const std::string& outputFolder)
+{
+    return "Another conversion is writing into \"" + outputFolder + "\"";
+}
+
+std::string folderNameTakenText(const std::string& outputFolder)
+{
+    return "Cannot create folder \"" + outputFolder + "\": a file of that name exists";
+}
+
 std::string failureText(const std::exception& failure)
 {
     // A vector asked for more than it can hold fails the same way, before asking.

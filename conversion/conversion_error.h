@@ -53,6 +53,8 @@ inline constexpr const char* kInvalidFloatOperation = "Invalid floating point op
 inline constexpr const char* kRangeCheck = "Range check error";
 inline constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
 inline constexpr const char* kStreamRead = "Stream read error";
+// The warning for uncompressed bitmap data shorter than its header declares.
+inline constexpr const char* kBitmapCutShort = "Bitmap data is cut short";
 inline constexpr const char* kChooseFolder = "Zgjidh direktorine ...";
 // The platform's own text when memory runs out, never a library's internal name.
 inline constexpr const char* kOutOfMemory = "Out of memory";
@@ -71,6 +73,18 @@ std::string scanLimitText(int limit);
 // "Output folder "path" is the photo folder itself", for a "Foto per Tarvoleni" that leads
 // back to its own photo folder: its results would replace the user's photos.
 std::string outputIsPhotoFolderText(const std::string& outputFolder);
+
+// "Output folder "path" is a symbolic link": its results would land in, and replace the files
+// of, whatever folder it leads to.
+std::string linkedOutputFolderText(const std::string& outputFolder);
+
+// "Another conversion is writing into "path"", for an output folder that another run (of
+// either program) holds.
+std::string anotherRunText(const std::string& outputFolder);
+
+// "Cannot create folder "path": a file of that name exists", for an output folder name taken
+// by a file or a dangling link.
+std::string folderNameTakenText(const std::string& outputFolder);
 
 // The user-facing text of any exception a run lets out: "Out of memory" for a failed
 // allocation, what() for everything else.

@@ -66,22 +66,6 @@ EncodedJpeg encodeJpeg(const PixelRows& rows, int quality)
     return encoded;
 }
 
-void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality, EncodedJpeg& scratch)
-{
-    if (rows.empty()) {
-        file.write(nullptr, 0);
-        return;
-    }
-    encodeJpeg(rows, quality, scratch);
-    file.write(scratch.bytes.get(), scratch.size);
-}
-
-void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality)
-{
-    EncodedJpeg scratch;
-    writeJpegInto(file, rows, quality, scratch);
-}
-
 void writeJpegFile(const std::string& path, const EncodedJpeg& encoded)
 {
     PendingFile file(path);
@@ -91,9 +75,10 @@ void writeJpegFile(const std::string& path, const EncodedJpeg& encoded)
 
 void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)
 {
-    PendingFile file(path);
-    writeJpegInto(file, rows, quality);
-    file.replaceDestination();
+    EncodedJpeg encoded;
+    if (!rows.empty())
+        encodeJpeg(rows, quality, encoded);
+    writeJpegFile(path, encoded);
 }
 
 void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality)

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "conversion/pending_file.h"
 #include "conversion/pixel_rows.h"
 #include "conversion/rgb_picture.h"
 
@@ -31,19 +30,12 @@ struct EncodedJpeg {
 void encodeJpeg(const PixelRows& rows, int quality, EncodedJpeg& out);
 EncodedJpeg encodeJpeg(const PixelRows& rows, int quality);
 
-// Encodes the rows into file (still under its temporary name), by way of scratch, whose
-// buffer is reused. Empty rows give an empty file. Throws ConversionError "JPEG error #n" or
-// the I/O error text when writing fails.
-void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality, EncodedJpeg& scratch);
-void writeJpegInto(PendingFile& file, const PixelRows& rows, int quality);
-
 // Writes an encoded stream to path as writeJpegFile does. Throws ConversionError "Cannot
 // create file ..." when path cannot be created, the I/O error text when writing fails.
 void writeJpegFile(const std::string& path, const EncodedJpeg& encoded);
 
-// Creates (or replaces) path, encodes the rows and writes them in one piece, under a hidden
-// temporary name renamed into place (pending_file.h): a failure leaves the earlier file of
-// that name as it was. Empty rows give an empty file. Throws ConversionError: "Cannot create
+// Encodes the rows and creates (or replaces) path with them in one piece, on disk before it
+// takes the name (pending_file.h): a failure leaves the earlier file of that name as it was. Empty rows give an empty file. Throws ConversionError: "Cannot create
 // file ..." when path cannot be created, "JPEG error #n", the I/O error text when writing fails.
 void writeJpegFile(const std::string& path, const PixelRows& rows, int quality);
 void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality);

@@ -1,76 +1,72 @@
 #include "conversion/pending_file.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "conversion/conversion_error.h"
+#include "conversion/hidden_temporary.h"
 #include "conversion/in_flight_files.h"
 
 namespace druvenke {
 namespace {
 
-// Room left for the suffix within the 255 bytes a name may have.
-constexpr std::size_t kLongestBase = 200;
-
-// ".<name>.<pid>-<count>": hidden, so no photo list shows it, and unique among the temporaries
-// of every thread and process.
-std::string temporaryFor(const std::string& destination)
+std::string folderOf(const std::string& path)
 {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = destination.rfind('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::string base = destination.substr(start, kLongestBase);
-    return destination.substr(0, start) + "." + base + "." + std::to_string(::getpid()) + "-" +
-           std::to_string(counter.fetch_add(1));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
-// rename(from, to) unless something is called `to`: then -1 with errno EEXIST. Some network
-// and FUSE file systems cannot rename without replacing; a hard link does it there, and where
-// there are no hard links either, the name is claimed by creating it exclusively.
-int renameWithoutReplacing(const char* from, const char* to)
+// An unnamed file in folder, or -1 where the file system has none (errno tells why).
+int openUnnamed(const std::string& folder)
 {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+bool unnamedUnsupported(int err)
+{
+    // Older kernels report O_TMPFILE as opening a folder for writing.
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
+}
+
+// Gives the unnamed file fd the name path. Through /proc, as an ordinary user may; the
+// direct way needs a privilege.
+int linkUnnamed(int fd, const std::string& path)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    if (::link(from, to) == 0) {
-        ::unlink(from);
-        return 0;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-        return -1;
-    const int claimed = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (claimed < 0)
-        return -1;
-    ::close(claimed);
-    if (::rename(from, to) == 0)
-        return 0;
-    const int err = errno;
-    ::unlink(to);
-    errno = err;
-    return -1;
+    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
 }
 
 }  // namespace
 
 PendingFile::PendingFile(std::string destination) : destination_(std::move(destination))
 {
-    for (;;) {
-        temporary_ = temporaryFor(destination_);
+    fd_ = openUnnamed(folderOf(destination_));
+    if (fd_ < 0) {
+        if (!unnamedUnsupported(errno))
+            throw ConversionError(cannotCreateText(destination_, errno));
+        createNamed();
+    }
+    struct stat st {};
+    ::fstat(fd_, &st);
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    if (!temporary_.empty()) {
         InFlightLock lock;
+        lock.add(temporary_, device_, inode_);
+    }
+}
+
+void PendingFile::createNamed()
+{
+    for (;;) {
+        temporary_ = hiddenTemporaryFor(destination_);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) {
-            struct stat st {};
-            ::fstat(fd_, &st);
-            device_ = st.st_dev;
-            inode_ = st.st_ino;
-            lock.add(temporary_, device_, inode_);
+        if (fd_ >= 0)
             return;
-        }
         if (errno != EEXIST)
             throw ConversionError(cannotCreateText(destination_, errno));
     }
@@ -80,7 +76,7 @@ PendingFile::~PendingFile()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    if (!placed_) {
+    if (!placed_ && !temporary_.empty()) {
         InFlightLock lock;
         lock.remove(temporary_);
     }
@@ -98,33 +94,39 @@ void PendingFile::write(const std::uint8_t* data, std::size_t size)
         data += put;
         size -= static_cast<std::size_t>(put);
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR)
+    // Renamed over an earlier file before its data is on disk, a power cut could leave an
+    // empty file in place of both.
+    if (::fdatasync(fd_) != 0)
         throw ConversionError(ioErrorText(errno));
+}
+
+// Links the unnamed file under a hidden name, since a link never replaces an earlier file;
+// the rename then does. Called with the in-flight lock held.
+void PendingFile::giveHiddenName()
+{
+    for (;;) {
+        temporary_ = hiddenTemporaryFor(destination_);
+        if (linkUnnamed(fd_, temporary_) == 0)
+            return;
+        if (errno != EEXIST) {
+            const int err = errno;
+            temporary_.clear();
+            throw ConversionError(cannotCreateText(destination_, err));
+        }
+    }
 }
 
 void PendingFile::replaceDestination()
 {
     InFlightLock lock;
+    if (temporary_.empty()) {
+        giveHiddenName();
+        lock.add(temporary_, device_, inode_);
+    }
     if (::rename(temporary_.c_str(), destination_.c_str()) != 0)
         throw ConversionError(cannotCreateText(destination_, errno));
     lock.drop(temporary_);
     placed_ = true;
-}
-
-bool PendingFile::placeIfFree(const std::string& path)
-{
-    InFlightLock lock;
-    if (renameWithoutReplacing(temporary_.c_str(), path.c_str()) != 0) {
-        if (errno == EEXIST)
-            return false;
-        throw ConversionError(cannotCreateText(path, errno));
-    }
-    lock.drop(temporary_);
-    lock.add(path, device_, inode_);
-    placed_ = true;
-    return true;
 }
 
 }  // namespace druvenke

@@ -1,7 +1,11 @@
-// A file written under a hidden temporary name beside its destination and renamed into place
-// once it is complete: a failed or interrupted write leaves the earlier file of that name as it
-// was, and a name that is a symbolic link, a FIFO or a device is replaced, never written
-// through or opened. The temporary is in flight (in_flight_files.h) until it is placed.
+// A file written beside its destination and given the destination's name only once it is
+// complete and on disk: a failed or interrupted write, or a power cut, leaves the earlier file
+// of that name as it was, and a name that is a symbolic link, a FIFO or a device is replaced,
+// never written through or opened.
+//
+// Where the file system can, the file has no name at all while it is written (O_TMPFILE), so
+// nothing of it is ever seen or left behind; elsewhere it goes by a hidden temporary name
+// (hidden_temporary.h). A named temporary is in flight (in_flight_files.h) until it is placed.
 #pragma once
 
 #include <cstddef>
@@ -13,33 +17,28 @@ namespace druvenke {
 
 class PendingFile {
 public:
-    // Creates the hidden temporary in destination's folder. Throws ConversionError
+    // Creates the file in destination's folder. Throws ConversionError
     // "Cannot create file "destination". <reason>" when that folder takes no file.
     explicit PendingFile(std::string destination);
-    // Removes the temporary unless it was placed.
+    // Removes the file unless it was placed.
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // Writes data completely and closes the temporary. Throws ConversionError with the I/O
-    // error text of a failed or short write ("Disk full", ...).
+    // Writes data completely and waits until it is on disk (fdatasync). Throws
+    // ConversionError with the I/O error text of a failed or short write ("Disk full", ...).
     void write(const std::uint8_t* data, std::size_t size);
 
     // Renames the written file over the destination. Throws ConversionError "Cannot create
     // file ..." when that fails (the destination is a folder, say).
     void replaceDestination();
 
-    // Renames the written file to path (in the same folder) unless something has that name;
-    // returns false then. A placed file stays in flight until the caller's InFlightLock
-    // removes or drops it. Throws ConversionError "Cannot create file ..." on other failures.
-    bool placeIfFree(const std::string& path);
-
-    dev_t device() const { return device_; }
-    ino_t inode() const { return inode_; }
-
 private:
+    void createNamed();
+    void giveHiddenName();
+
     std::string destination_;
-    std::string temporary_;
+    std::string temporary_;  // the hidden name; empty while the file has none
     int fd_ = -1;
     dev_t device_ = 0;
     ino_t inode_ = 0;

@@ -10,10 +10,11 @@
 namespace druvenke {
 
 struct PhotoWorkspace {
-    ByteBuffer source;         // a photo's bytes; for a bitmap, afterwards its intermediate's
+    ByteBuffer source;         // a photo's bytes
     RgbPicture canvas;         // the result's pixels
     RgbPicture bitmapPixels;   // a bitmap whose rows cannot be encoded where they lie
-    EncodedJpeg intermediate;  // a bitmap's intermediate JPEG before it is written
+    EncodedJpeg intermediate;  // a bitmap's intermediate JPEG, which the resize then reads
+    EncodedJpeg result;        // the encoded result until it is written
 };
 
 }  // namespace druvenke

@@ -18,12 +18,16 @@ struct RgbPicture {
     RgbPicture(int w, int h, std::uint8_t fill = 0)
         : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 3, fill) {}
 
-    // Makes this a w x h picture of fill, keeping the memory it already has.
+    // Makes this a w x h picture of fill, keeping the memory it already has. Memory too small
+    // for it is freed before more is taken, so that two pictures are never held at once.
     void reshape(int w, int h, std::uint8_t fill)
     {
+        const std::size_t bytes = static_cast<std::size_t>(w) * h * 3;
+        if (bytes > pixels.capacity())
+            std::vector<std::uint8_t>().swap(pixels);
         width = w;
         height = h;
-        pixels.assign(static_cast<std::size_t>(w) * h * 3, fill);
+        pixels.assign(bytes, fill);
     }
 
     bool empty() const { return width <= 0 || height <= 0; }

@@ -22,11 +22,10 @@
 #include "conversion/fit_to_box.h"
 #include "conversion/jpeg_decoder.h"
 #include "conversion/photo_listing.h"
+#include "tests/cli/batch_process.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
-
-extern char** environ;
 
 namespace druvenke {
 namespace {
@@ -35,83 +34,6 @@ using test::TempFolder;
 
 const std::string kUsage =
     "usage: druvenke-batch [-q|--quiet] [-j N|--jobs N] [--] FOLDER [NAME...]\n";
-
-struct Outcome {
-    int exitCode = -1;  // -1 when a signal ended it
-    int signal = 0;     // the signal that ended it, or 0
-    long peakKilobytes = 0;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(int fd)
-{
-    std::string text;
-    char buffer[4096];
-    ssize_t got;
-    // A pty's master reports EIO once the child has closed its side.
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(got));
-    return text;
-}
-
-// A running druvenke-batch whose stdout and stderr go to files of its own scratch folder,
-// unless stderrFd is given, which then becomes the program's stderr.
-class Batch {
-public:
-    explicit Batch(const std::vector<std::string>& args, int stderrFd = -1)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath().c_str(), O_WRONLY | O_CREAT, 0600);
-        if (stderrFd >= 0)
-            posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
-        else
-            posix_spawn_file_actions_addopen(&actions, 2, errPath().c_str(), O_WRONLY | O_CREAT,
-                                             0600);
-        std::vector<char*> argv{const_cast<char*>(DRUVENKE_BATCH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, DRUVENKE_BATCH, &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    pid_t pid() const { return pid_; }
-
-    // Waits for the program to end.
-    Outcome outcome()
-    {
-        Outcome outcome;
-        int status = 0;
-        rusage usage {};
-        if (pid_ > 0 && ::wait4(pid_, &status, 0, &usage) == pid_) {
-            outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-            outcome.peakKilobytes = usage.ru_maxrss;
-        }
-        const auto text = [](const std::string& path) {
-            const std::vector<std::uint8_t> bytes = test::readFileBytes(path);
-            return std::string(bytes.begin(), bytes.end());
-        };
-        outcome.out = text(outPath());
-        outcome.err = text(errPath());
-        return outcome;
-    }
-
-private:
-    std::string outPath() const { return scratch_.file("out"); }
-    std::string errPath() const { return scratch_.file("err"); }
-
-    TempFolder scratch_;
-    pid_t pid_ = -1;
-};
-
-Outcome runBatch(const std::vector<std::string>& args, int stderrFd = -1)
-{
-    return Batch(args, stderrFd).outcome();
-}
 
 std::pair<int, int> fitted(int w, int h)
 {
@@ -270,27 +192,6 @@ TEST_F(DruvenkeBatch, AFailingFolderIsNamedOnTheLineBeforeTheError)
     }
 }
 
-TEST_F(DruvenkeBatch, AnOutputFolderThatCannotBeMadeOrUsedIsNamed)
-{
-    const std::string output = folder.file("Foto per Tarvoleni");
-    for (const bool loop : {false, true}) {
-        SCOPED_TRACE(loop ? "linked back to the photo folder" : "a file of that name");
-        if (loop)
-            ASSERT_EQ(::symlink(".", output.c_str()), 0);
-        else
-            test::writeFileBytes(output, {'x'});
-
-        const Outcome outcome = runBatch({folder.path(), "b.jpg"});
-
-        EXPECT_EQ(outcome.exitCode, 1);
-        const std::string line = "druvenke-batch: folder \"" + output + "/\":\n";
-        EXPECT_EQ(outcome.err.substr(0, line.size()), line) << outcome.err;
-        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
-        EXPECT_FALSE(std::filesystem::exists(folder.file("1.jpg")));
-        std::filesystem::remove(output);
-    }
-}
-
 TEST_F(DruvenkeBatch, DrawsTheProgressBarOnlyOnATerminalAndNotWhenQuiet)
 {
     for (const bool quiet : {false, true}) {
@@ -404,76 +305,6 @@ TEST_F(DruvenkeBatch, ControlCharactersInNamesComeOutEscaped)
     EXPECT_EQ(missing.err, photoFailed(1, "gone\\x1B[2J.jpg",
                                        "Cannot open file \"" + folder.file("gone\\x1B[2J.jpg") +
                                            "\". No such file or directory"));
-}
-
-// Names in folder that a later run or the user would find: everything but the photos given.
-std::vector<std::string> leftBehind(const std::string& folder, const std::vector<std::string>& photos)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (std::find(photos.begin(), photos.end(), name) == photos.end())
-            names.push_back(name);
-    }
-    return names;
-}
-
-TEST_F(DruvenkeBatch, AnInterruptedRunRemovesWhatItHadInFlightAndEndsWithTheSignal)
-{
-    // A large bitmap keeps its intermediate in flight long enough to be caught; a large photo
-    // after it keeps the run going once the bitmap's result is written, when it runs on one
-    // thread (on several, that photo is converted meanwhile).
-    test::writeTestBmp(folder.file("big.bmp"), 3000, 2000);
-    test::writeTestJpeg(folder.file("big.jpg"), 4000, 3000);
-    const std::string output = folder.file("Foto per Tarvoleni");
-    struct Case {
-        int signal;
-        std::string watched;  // where the first hidden temporary marks the moment to stop it
-        const char* jobs;
-    };
-    const Case cases[] = {
-        {SIGTERM, folder.path(), "2"},  // the intermediate is being written
-        {SIGINT, output, "1"},          // the bitmap's result is being written
-        {SIGHUP, folder.path(), "4"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(strsignal(c.signal));
-        std::filesystem::create_directory(output);
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(::inotify_add_watch(watch, c.watched.c_str(), IN_CREATE), 0);
-
-        Batch batch({"--jobs", c.jobs, folder.path(), "big.bmp", "big.jpg"});
-        bool caught = false;
-        char events[4096];
-        pollfd ready{watch, POLLIN, 0};
-        while (!caught && ::poll(&ready, 1, 60000) == 1) {
-            const ssize_t got = ::read(watch, events, sizeof events);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                caught = caught || (event->len > 0 && event->name[0] == '.');
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        ::close(watch);
-        ::kill(batch.pid(), c.signal);
-        const Outcome outcome = batch.outcome();
-
-        ASSERT_TRUE(caught);
-        EXPECT_EQ(outcome.signal, c.signal);
-        EXPECT_EQ(leftBehind(folder.path(), {"a.JPG", "b.jpg", "c.bmp", "d.png", "big.bmp",
-                                             "big.jpg", "Foto per Tarvoleni"}),
-                  std::vector<std::string>{});
-        EXPECT_EQ(listPhotos(folder.path()),
-                  (std::vector<std::string>{"a.JPG", "b.jpg", "big.bmp", "big.jpg", "c.bmp"}));
-        // Only a whole first result may stay: the bitmap's, when it was placed in time.
-        const std::vector<std::string> results = leftBehind(output, {});
-        EXPECT_LE(results.size(), 1u);
-        if (!results.empty()) {
-            EXPECT_EQ(results[0], "1.jpg");
-            EXPECT_EQ(test::markerSequence(test::readFileBytes(result(1))).back(), 0xD9);
-        }
-        std::filesystem::remove_all(output);
-    }
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "conversion/batch_run.h"
+#include "conversion/bitmap_to_jpeg.h"
 #include "conversion/conversion_error.h"
 #include "conversion/fit_to_box.h"
 #include "conversion/photo_listing.h"
+#include "conversion/resize_to_box.h"
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
@@ -65,19 +67,6 @@ std::string photoFailure(RecordingHost& host, int jobs = 1)
         return std::to_string(e.n()) + " " + e.name() + ": " + e.what();
     }
     return "(no photo failed)";
-}
-
-// Names of intermediate files (and look-alikes) in folder, sorted.
-std::vector<std::string> intermediateNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find("_cnv") != std::string::npos)
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // What happened to the names of a folder while this watched it: "+name" when a file
@@ -212,45 +201,28 @@ TEST_P(BatchRunJobs, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
     }
 }
 
-TEST_P(BatchRunJobs, ABitmapGoesThroughAnIntermediateThatNeverReplacesAUserFile)
+TEST_P(BatchRunJobs, ABitmapIsPreConvertedInMemoryToTheSameBytesAsThroughAFile)
 {
-    struct Case {
-        bool userFile;
-        std::string intermediate;
-    };
-    for (const Case& c : {Case{false, "3_cnv.JPG"}, Case{true, "3_cnv-2.JPG"}}) {
-        SCOPED_TRACE(c.intermediate);
-        TempFolder photos;
-        test::writeTestJpeg(photos.file("a.jpg"), 40, 30);
-        test::writeTestJpeg(photos.file("b.jpg"), 40, 30);
-        test::writeTestBmp(photos.file("scan.bmp"), 90, 60);
-        const std::vector<std::uint8_t> userBytes{'m', 'i', 'n', 'e'};
-        if (c.userFile)
-            test::writeFileBytes(photos.file("3_cnv.JPG"), userBytes);
-        RecordingHost host(photos.path(), {{"a.jpg", true}, {"b.jpg", true}, {"scan.bmp", true}});
-        FolderEvents events(photos.path());
+    TempFolder photos;
+    test::writeTestJpeg(photos.file("a.jpg"), 40, 30);
+    test::writeTestBmp(photos.file("scan.bmp"), 90, 60);
+    // A file of the name the intermediate once had is the user's, and stays as it is.
+    const std::vector<std::uint8_t> userBytes{'m', 'i', 'n', 'e'};
+    test::writeFileBytes(photos.file("2_cnv.JPG"), userBytes);
+    RecordingHost host(photos.path(), {{"a.jpg", true}, {"scan.bmp", true}});
+    FolderEvents events(photos.path());
 
-        btKonvertClick(host, jobs());
+    btKonvertClick(host, jobs());
 
-        // The intermediate came and went; nothing else of the photo folder was touched but
-        // the hidden temporaries of the writer, which are gone too.
-        const std::vector<std::string> seen = events.names();
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), "+" + c.intermediate), 1);
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), "-" + c.intermediate), 1);
-        for (const std::string& event : seen) {
-            EXPECT_TRUE(event.substr(1) == c.intermediate || event.substr(1) == kOutputName ||
-                        event[1] == '.')
-                << event;
-        }
-        EXPECT_EQ(hiddenNames(photos.path()), std::vector<std::string>{});
-        const std::vector<std::string> left =
-            c.userFile ? std::vector<std::string>{"3_cnv.JPG"} : std::vector<std::string>{};
-        EXPECT_EQ(intermediateNames(photos.path()), left);
-        if (c.userFile) {
-            EXPECT_EQ(test::readFileBytes(photos.file("3_cnv.JPG")), userBytes);
-        }
-        EXPECT_EQ(test::jpegSize(photos.file(kOutputName) + "/3.jpg"), fitted(90, 60));
-    }
+    // Nothing appeared beside the photos but the output folder.
+    EXPECT_EQ(events.names(), std::vector<std::string>{"+" + kOutputName});
+    EXPECT_EQ(test::readFileBytes(photos.file("2_cnv.JPG")), userBytes);
+    // The pre-conversion through a file, then the resize of that file, give the same bytes.
+    TempFolder scratch;
+    BitmapToJpeg(photos.file("scan.bmp"), scratch.file("1_cnv.JPG"), host);
+    ResizeToBox(scratch.file("1_cnv.JPG"), scratch.file("2.jpg"), kBoxWidth, kBoxHeight);
+    EXPECT_EQ(test::readFileBytes(photos.file(kOutputName) + "/2.jpg"),
+              test::readFileBytes(scratch.file("2.jpg")));
 }
 
 TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
@@ -280,7 +252,6 @@ TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
         RecordingHost host(photos.path(), {{"a.jpg", true}, {c.trap, true}});
 
         EXPECT_EQ(runError(host), c.error);
-        EXPECT_EQ(intermediateNames(photos.path()), std::vector<std::string>{});
         EXPECT_EQ(hiddenNames(photos.path()), std::vector<std::string>{});
         EXPECT_EQ(hiddenNames(photos.file(kOutputName)), std::vector<std::string>{});
         std::vector<std::string> listed{"a.jpg", c.trap};
@@ -322,7 +293,6 @@ TEST_F(BatchRun, RunningOutOfMemoryNamesThePhotoAndLeavesNothingOfIt)
     EXPECT_EQ(error, "2 b.bmp: Out of memory");
     EXPECT_TRUE(std::filesystem::exists(result(1)));
     EXPECT_FALSE(std::filesystem::exists(result(2)));
-    EXPECT_EQ(intermediateNames(folder.path()), std::vector<std::string>{});
     EXPECT_EQ(hiddenNames(folder.path()), std::vector<std::string>{});
     EXPECT_EQ(hiddenNames(output()), std::vector<std::string>{});
 }
@@ -357,7 +327,6 @@ TEST_F(BatchRun, WorksWithEveryFormOfFolderAndName)
         EXPECT_EQ(host.log, completedRunLog(2, 2, photoFolder + "/" + kOutputName + "/"));
         EXPECT_EQ(test::jpegSize(real + "/" + kOutputName + "/1.jpg"), fitted(40, 30));
         EXPECT_EQ(test::jpegSize(real + "/" + kOutputName + "/2.jpg"), fitted(30, 40));
-        EXPECT_EQ(intermediateNames(real), std::vector<std::string>{});
     }
 }
 
@@ -514,7 +483,6 @@ TEST_F(BatchRun, OneJobAndSeveralWriteTheSameBytes)
             firstResults = results;
         EXPECT_TRUE(results == firstResults);
     }
-    EXPECT_EQ(intermediateNames(folder.path()), std::vector<std::string>{});
 }
 
 TEST_P(BatchRunJobs, AFailureInTheMiddleLeavesExactlyTheEarlierResults)
@@ -551,7 +519,6 @@ TEST_P(BatchRunJobs, AFailureInTheMiddleLeavesExactlyTheEarlierResults)
         written.push_back(entry.path().filename().string());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"1.jpg", "2.jpg"}));
-    EXPECT_EQ(intermediateNames(folder.path()), std::vector<std::string>{});
 }
 
 }  // namespace

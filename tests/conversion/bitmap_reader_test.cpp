@@ -143,7 +143,22 @@ TEST(BitmapReader, FollowsRleEscapes)
     }
 }
 
-TEST(BitmapReader, ShortFileKeepsTheWholePixelsItHolds)
+// The picture that rows show, red first.
+RgbPicture pictureOf(const PixelRows& rows)
+{
+    RgbPicture picture(rows.width, rows.height);
+    for (int y = 0; y < rows.height; ++y) {
+        const std::uint8_t* from = rows.rows[static_cast<std::size_t>(y)];
+        std::copy(from, from + picture.stride(), picture.row(y));
+        if (rows.order == ChannelOrder::Bgr) {
+            for (int x = 0; x < rows.width; ++x)
+                std::swap(picture.row(y)[3 * x], picture.row(y)[3 * x + 2]);
+        }
+    }
+    return picture;
+}
+
+TEST(BitmapReader, ShortFileKeepsTheWholePixelsItHoldsAndTheRestIsGrey)
 {
     struct Case {
         const char* form;
@@ -155,9 +170,10 @@ TEST(BitmapReader, ShortFileKeepsTheWholePixelsItHolds)
         {"24", 16 + 7, 1, 2},            // a pixel's first byte alone is no pixel
         {"pal4-top-down", 4 + 1, 1, 2},  // two indices in the last byte
         {"pal8-used-count", 0, 0, 0},
+        {"24", 3 * 16, 3, 0},            // whole: no warning
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.form);
+        SCOPED_TRACE(c.form + std::string(" ") + std::to_string(c.pixelBytes));
         const BitmapForm& f = form(c.form);
         RgbPicture expected = sample(f);
         std::vector<std::uint8_t> bytes = encodeBitmap(expected, f);
@@ -166,9 +182,19 @@ TEST(BitmapReader, ShortFileKeepsTheWholePixelsItHolds)
             const int y = f.topDown ? stored : expected.height - 1 - stored;
             const int kept = stored < c.wholeRows ? expected.width
                              : stored == c.wholeRows ? c.pixelsOfNextRow : 0;
-            std::fill(expected.row(y) + 3 * kept, expected.row(y) + expected.stride(), 0);
+            std::fill(expected.row(y) + 3 * kept, expected.row(y) + expected.stride(), 128);
         }
-        EXPECT_EQ(decode(bytes).pixels, expected.pixels);
+        const bool whole = c.wholeRows == expected.height;
+        std::string warning;
+        EXPECT_EQ(readBitmap(bytes.data(), bytes.size(), kMemoryBudget, &warning).pixels,
+                  expected.pixels);
+        EXPECT_EQ(warning, whole ? "" : text::kBitmapCutShort);
+        warning.clear();
+        RgbPicture storage;
+        const PixelRows rows =
+            readBitmapRows(bytes.data(), bytes.size(), storage, kMemoryBudget, &warning);
+        EXPECT_EQ(pictureOf(rows).pixels, expected.pixels);
+        EXPECT_EQ(warning, whole ? "" : text::kBitmapCutShort);
     }
 }
 
@@ -277,12 +303,32 @@ TEST(BitmapReader, LimitsThePictureTo2To28Pixels)
     EXPECT_THROW(readBitmapSize(bytes.data(), bytes.size()), ConversionError);
 }
 
+TEST(BitmapReader, RowsMissingFromAShortFileTakeNoMemory)
+{
+    // A few hundred bytes declaring 16384 x 16384: 768 MiB of picture, none of it in the file.
+    std::vector<std::uint8_t> claiming =
+        encodeBitmap(sample(form("pal8-used-count")), form("pal8-used-count"));
+    set32(claiming, kWidth, 16384);
+    set32(claiming, kHeight, 16384);
+    RgbPicture storage;
+    std::string warning;
+    const test::LargestAllocation largest;
+    const PixelRows rows =
+        readBitmapRows(claiming.data(), claiming.size(), storage, kMemoryBudget, &warning);
+    EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
+    EXPECT_EQ(warning, text::kBitmapCutShort);
+    EXPECT_EQ(bitmapStorageBytes(claiming.data(), claiming.size()), storage.pixels.size());
+    ASSERT_EQ(rows.height, 16384);
+    // Bottom-up: the file holds the bottom rows. One grey row stands for every missing one.
+    EXPECT_EQ(rows.rows[0], rows.rows[1]);
+    EXPECT_EQ(rows.rows.front()[0], 128);
+}
+
 TEST(BitmapReader, APictureToDecodeCountsAgainstTheMemoryBudget)
 {
-    // A short 8-bit file declaring 4096 x 4096: 48 MiB of picture from a few hundred bytes.
-    std::vector<std::uint8_t> claiming = encodeBitmap(sample(form("pal8-used-count")), form("pal8-used-count"));
-    set32(claiming, kWidth, 4096);
-    set32(claiming, kHeight, 4096);
+    // An RLE file of a few bytes declaring 4096 x 4096: 48 MiB of picture to decode into.
+    std::vector<std::uint8_t> claiming =
+        bitmapWithData(form("rle8"), 4096, 4096, {Rgb{1, 2, 3}}, {0, 1});
     const std::size_t budget = 16 << 20;
     RgbPicture storage;
     {
@@ -300,6 +346,7 @@ TEST(BitmapReader, APictureToDecodeCountsAgainstTheMemoryBudget)
     const PixelRows rows = readBitmapRows(whole.data(), whole.size(), storage, whole.size());
     EXPECT_EQ(rows.height, 64);
     EXPECT_TRUE(storage.empty());
+    EXPECT_EQ(bitmapStorageBytes(whole.data(), whole.size()), 0u);
 }
 
 }  // namespace
