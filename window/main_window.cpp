@@ -20,6 +20,7 @@
 #include "conversion/conversion_error.h"
 #include "conversion/path_forms.h"
 #include "window/browsing/file_list.h"
+#include "window/browsing/file_preview.h"
 #include "window/browsing/folder_tree.h"
 #include "window/colours.h"
 #include "window/desktop_url.h"
@@ -142,6 +143,7 @@ void MainWindow::buildUpperAreas()
 {
     folderTree_ = new FolderTree;
     fileList_ = new FileList;
+    filePreview_ = new FilePreview(*fileList_, [this] { return run_ && run_->inProgress(); });
     connect(folderTree_, &FolderTree::changed, this, [this] { followTreeSelection(); });
     connect(fileList_, &FileList::changed, this, [this] { refreshSelectionCount(); });
     connect(fileList_, &FileList::mouseReleased, this, [this] { refreshSelectionCount(); });
@@ -307,8 +309,10 @@ void MainWindow::guarded(const std::function<void()>& handler)
 void MainWindow::convertSelected()
 {
     guarded([this] {
-        if (!run_->inProgress())
-            run_->start(snapshot());
+        if (run_->inProgress())
+            return;
+        filePreview_->hide();
+        run_->start(snapshot());
     });
 }
 

@@ -32,6 +32,7 @@ namespace druvenke {
 class Banner;
 class ConversionRun;
 class FileList;
+class FilePreview;
 class FolderTree;
 class Gauge;
 class GlyphButton;
@@ -141,6 +142,7 @@ private:
     QWidget* listPanel_ = nullptr;                // Panel3
     RecessedLabel* listTitle_ = nullptr;          // RzLabel3
     FileList* fileList_ = nullptr;                // ListF
+    FilePreview* filePreview_ = nullptr;          // the list's preview tooltip, no form name
     QLabel* ctrlClickHint_ = nullptr;             // RzLabel5
 
     QWidget* statusPanes_ = nullptr;

@@ -1,0 +1,244 @@
+// The file list's preview tooltip: made off the window's thread, upright, captioned, cached
+// per file, and never shown during a run.
+#include <QtTest>
+
+#include <QAccessible>
+#include <QLabel>
+#include <QPushButton>
+
+#include "tests/support/batch_fixtures.h"
+#include "tests/support/jpeg_test_support.h"
+#include "tests/window/desktop_recorder.h"
+#include "tests/window/message_box_watcher.h"
+#include "window/browsing/file_list.h"
+#include "window/browsing/file_preview.h"
+#include "window/browsing/folder_tree.h"
+#include "window/browsing/preview_tooltip.h"
+#include "window/main_window.h"
+
+using druvenke::FileList;
+using druvenke::FilePreview;
+using druvenke::PreviewTooltip;
+using druvenke::test::TempFolder;
+
+namespace {
+
+// The pointer coming to rest on row, as the application tells a widget after the delay.
+void restOn(FileList& list, int row)
+{
+    const QPoint centre = list.visualItemRect(list.item(row)).center();
+    QHelpEvent rest(QEvent::ToolTip, centre, list.viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(list.viewport(), &rest);
+}
+
+void leave(FileList& list)
+{
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(list.viewport(), &left);
+}
+
+// The largest channel difference of the picture's quarters from the quadrant picture's.
+int quadrantError(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    druvenke::RgbPicture pixels(rgb.width(), rgb.height());
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(pixels.row(y), rgb.constScanLine(y), pixels.stride());
+    return druvenke::test::quadrantError(pixels);
+}
+
+// A list showing a folder of photos, with its preview; busy stands for a run going.
+struct PreviewedList {
+    explicit PreviewedList(const TempFolder& folder)
+    {
+        list.resize(300, 200);
+        list.ShowFolder(QString::fromStdString(folder.path()));
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+    }
+    const PreviewTooltip& tooltip() const { return preview.tooltip(); }
+
+    FileList list;
+    bool busy = false;
+    FilePreview preview{list, [this] { return busy; }};
+};
+
+// A folder of one photo of each kind the preview meets.
+struct PhotoFolder {
+    PhotoFolder()
+    {
+        // Stored on its side, 800 x 400, with the tag that turns it upright: 400 x 800.
+        druvenke::test::writeFileBytes(
+            folder.file("DSC_4032.JPG"),
+            druvenke::test::orientedJpeg(druvenke::test::quadrantPicture(400, 800), 6));
+        druvenke::test::writeTestBmp(folder.file("scan.bmp"), 640, 320);
+        druvenke::test::writeFileBytes(folder.file("text.jpg"), {'n', 'o', 't', ' ', 'a'});
+    }
+    TempFolder folder;
+};
+
+enum Row { kOrientedJpeg, kBitmap, kBroken };
+
+}  // namespace
+
+class FilePreviewTest : public QObject {
+    Q_OBJECT
+    druvenke::test::DesktopRecorder desktop{{"file"}};
+
+private slots:
+    void captionNamesThePhotoItsPixelsAndItsBytes()
+    {
+        using druvenke::previewCaption;
+        QCOMPARE(previewCaption("DSC_4032.JPG", QSize(4000, 3000), 3200000),
+                 QString::fromUtf8("DSC_4032.JPG \u2014 4000 x 3000, 3.2 MB"));
+        QCOMPARE(previewCaption("a.bmp", QSize(40, 30), 3654),
+                 QString::fromUtf8("a.bmp \u2014 40 x 30, 3.7 kB"));
+        QCOMPARE(previewCaption("empty.jpg", QSize(), 0), QString::fromUtf8("empty.jpg \u2014 0 bytes"));
+    }
+
+    void restingOnARowShowsItsPhotoUprightAsAToolTip()
+    {
+        PhotoFolder photos;
+        PreviewedList shown(photos.folder);
+        const PreviewTooltip& tooltip = shown.tooltip();
+        QVERIFY(!tooltip.isVisible());
+
+        restOn(shown.list, kOrientedJpeg);
+        QTRY_VERIFY(tooltip.isVisible());
+        QCOMPARE(tooltip.picture().size(), QSize(128, 256));
+        QVERIFY(quadrantError(tooltip.picture()) <= 8);
+        const QString caption = tooltip.caption();
+        QVERIFY2(caption.startsWith(QString::fromUtf8("DSC_4032.JPG \u2014 400 x 800, ")),
+                 qPrintable(caption));
+        QVERIFY(tooltip.errorText().isEmpty());
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(const_cast<PreviewTooltip*>(&tooltip));
+        QVERIFY(accessible != nullptr);
+        QCOMPARE(accessible->role(), QAccessible::ToolTip);
+        QCOMPARE(accessible->text(QAccessible::Name), caption);
+        // Beside the pointer, not over the row.
+        QVERIFY(tooltip.geometry().top() >
+                shown.list.viewport()->mapToGlobal(
+                    shown.list.visualItemRect(shown.list.item(kOrientedJpeg)).center()).y());
+
+        // Another row changes it; leaving the list hides it.
+        restOn(shown.list, kBitmap);
+        QTRY_VERIFY(tooltip.caption().startsWith(QString::fromUtf8("scan.bmp \u2014 640 x 320, ")));
+        QVERIFY(tooltip.isVisible());
+        QCOMPARE(tooltip.picture().size(), QSize(256, 128));
+        leave(shown.list);
+        QVERIFY(!tooltip.isVisible());
+    }
+
+    void aPhotoThatCannotBeDecodedShowsItsErrorText()
+    {
+        PhotoFolder photos;
+        PreviewedList shown(photos.folder);
+        const PreviewTooltip& tooltip = shown.tooltip();
+        restOn(shown.list, kBroken);
+        QTRY_VERIFY(tooltip.isVisible());
+        QCOMPARE(tooltip.errorText(), QStringLiteral("JPEG error #53"));
+        QVERIFY(tooltip.picture().isNull());
+        QCOMPARE(tooltip.caption(), QString::fromUtf8("text.jpg \u2014 5 bytes"));
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(const_cast<PreviewTooltip*>(&tooltip));
+        QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("JPEG error #53"));
+    }
+
+    void previewsAreKeptPerFileUntilTheFolderChanges()
+    {
+        PhotoFolder photos;
+        TempFolder other;
+        PreviewedList shown(photos.folder);
+        const PreviewTooltip& tooltip = shown.tooltip();
+        restOn(shown.list, kOrientedJpeg);
+        QTRY_VERIFY(tooltip.isVisible());
+        leave(shown.list);
+
+        // Made once: the second rest shows it at once, before any event reaches the window.
+        restOn(shown.list, kOrientedJpeg);
+        QVERIFY(tooltip.isVisible());
+        leave(shown.list);
+
+        // A photo changed since is made anew.
+        druvenke::test::writeTestBmp(photos.folder.file("scan.bmp"), 64, 64);
+        restOn(shown.list, kBitmap);
+        QVERIFY(!tooltip.isVisible());
+        QTRY_VERIFY(tooltip.isVisible());
+        QVERIFY(tooltip.caption().startsWith(QString::fromUtf8("scan.bmp \u2014 64 x 64, ")));
+        leave(shown.list);
+
+        // Another folder drops them.
+        shown.list.ShowFolder(QString::fromStdString(other.path()));
+        shown.list.ShowFolder(QString::fromStdString(photos.folder.path()));
+        restOn(shown.list, kOrientedJpeg);
+        QVERIFY(!tooltip.isVisible());
+        QTRY_VERIFY(tooltip.isVisible());
+    }
+
+    void shiftF10AndTheMenuKeyShowTheFocusedRowsPreview()
+    {
+        PhotoFolder photos;
+        PreviewedList shown(photos.folder);
+        const PreviewTooltip& tooltip = shown.tooltip();
+        shown.list.setCurrentRow(kBitmap);
+        shown.list.item(kBitmap)->setSelected(false);
+        const auto selected = shown.list.selectedItems();
+
+        QTest::keyClick(&shown.list, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(tooltip.isVisible());
+        QVERIFY(tooltip.caption().startsWith(QStringLiteral("scan.bmp")));
+        // Below the row, clear of its name.
+        const QRect row = shown.list.visualItemRect(shown.list.item(kBitmap));
+        QVERIFY(tooltip.geometry().top() > shown.list.viewport()->mapToGlobal(row.bottomLeft()).y());
+        QCOMPARE(shown.list.selectedItems(), selected);
+        QCOMPARE(shown.list.currentRow(), int(kBitmap));
+
+        QTest::keyClick(&shown.list, Qt::Key_Escape);
+        QVERIFY(!tooltip.isVisible());
+        shown.list.setCurrentRow(kOrientedJpeg);
+        QTest::keyClick(&shown.list, Qt::Key_Menu);
+        QTRY_VERIFY(tooltip.isVisible());
+        QVERIFY(tooltip.caption().startsWith(QStringLiteral("DSC_4032.JPG")));
+    }
+
+    void noPreviewShowsDuringARun()
+    {
+        PhotoFolder photos;
+        druvenke::MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<druvenke::FolderTree*>("Dir")->selectPath(
+            QString::fromStdString(photos.folder.path()));
+        auto* list = window.findChild<FileList*>("ListF");
+        QTRY_COMPARE(list->count(), 3);
+        auto* tooltip = list->findChild<PreviewTooltip*>("PreviewTooltip");
+        QVERIFY(tooltip != nullptr);
+        restOn(*list, kOrientedJpeg);
+        QTRY_VERIFY(tooltip->isVisible());
+
+        // A run hides it, and resting on a row while the run's closing box is open shows
+        // nothing; neither does a preview asked for just before the run.
+        list->item(kBitmap)->setSelected(true);
+        window.findChild<QPushButton*>("btkonvert")->setEnabled(true);
+        list->setFocus();
+        leave(*list);
+        restOn(*list, kBitmap);
+        bool shownDuringRun = false;
+        druvenke::test::MessageBoxWatcher boxes;
+        boxes.onOpen = [&](QMessageBox*) {
+            restOn(*list, kOrientedJpeg);
+            QCoreApplication::processEvents();
+            shownDuringRun = window.runInProgress() ? tooltip->isVisible() : true;
+        };
+        QTest::mouseClick(window.findChild<QPushButton*>("btkonvert"), Qt::LeftButton);
+        QVERIFY(!tooltip->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 60000);
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY(!shownDuringRun);
+        QVERIFY(!tooltip->isVisible());
+    }
+};
+
+QTEST_MAIN(FilePreviewTest)
+#include "file_preview_test.moc"

@@ -1,0 +1,73 @@
+// The file list's preview: resting the pointer on a photo's row, or pressing Shift+F10 or the
+// Menu key with the focus in the list, shows the photo fitted into 256 x 256 logical pixels
+// (decoded for the screen's pixel density), upright and with a caption of its name, pixel
+// size and file size ("DSC_4032.JPG — 4000 x 3000, 3.2 MB"); a photo that cannot be decoded
+// shows the error text instead. Resting on another row shows that one; leaving the list, a
+// click, a key, the wheel or the focus leaving hides it. Nothing of the list changes.
+//
+// Previews are made on a worker thread and kept per file (path, size, modification time) up
+// to about 32 MB, dropped when the list shows another folder.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCache>
+#include <QObject>
+#include <QRect>
+
+#include "window/browsing/preview_worker.h"
+
+class QKeyEvent;
+
+namespace druvenke {
+
+class FileList;
+class PreviewTooltip;
+
+class FilePreview : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kBox = 256;  // logical pixels
+    static constexpr qsizetype kCacheBytes = 32 << 20;
+
+    // Watches list, whose child the tooltip becomes. While busy() is true (a run is going),
+    // no preview shows.
+    FilePreview(FileList& list, std::function<bool()> busy);
+    ~FilePreview() override;
+
+    // Hides the preview and forgets one still being made, as when a run starts.
+    void hide();
+
+    const PreviewTooltip& tooltip() const { return *tooltip_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool viewportEvent(QEvent* event);
+    bool listKeyPress(QKeyEvent* event);
+    // around: the pointer's area or the row's, in global coordinates, left uncovered.
+    void showRow(int row, const QRect& around);
+    void show(const PreviewKey& key, const PreviewResult& result, const QRect& around);
+    void made(const PreviewKey& key, const PreviewResult& result);
+    void dropCacheOnFolderChange();
+    // The list folder's path with a trailing "/", as bytes.
+    QByteArray folderPrefix() const;
+
+    FileList& list_;
+    std::function<bool()> busy_;
+    PreviewTooltip* tooltip_;
+    PreviewWorker worker_;
+    QCache<PreviewKey, PreviewResult> cache_{kCacheBytes};
+    QString cachedFolder_;
+    // The preview asked for and not yet made, and where it is to show.
+    std::optional<PreviewKey> awaited_;
+    QRect awaitedAround_;
+};
+
+// "DSC_4032.JPG — 4000 x 3000, 3.2 MB"; without a photo size (it could not be decoded),
+// "DSC_4032.JPG — 3.2 MB".
+QString previewCaption(const QString& name, QSize photoSize, qint64 bytes);
+
+}  // namespace druvenke

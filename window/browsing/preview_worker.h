@@ -1,0 +1,73 @@
+// Makes the file list's previews on a thread of its own, one at a time, so the window never
+// waits for a photo to be decoded. Only the latest request matters (the row the pointer rests
+// on now): a request made while another is being made replaces any that is still waiting.
+// Results come back on the thread that made the worker, through made().
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+namespace druvenke {
+
+// One photo file as it was when its preview was asked for, and the box it is fitted into.
+// A file changed since has another size or time, so its preview is made anew.
+struct PreviewKey {
+    QByteArray path;  // as the file system spells it
+    qint64 bytes = 0;
+    qint64 modified = 0;  // nanoseconds since the epoch
+    int box = 0;          // device pixels
+
+    bool operator==(const PreviewKey& other) const
+    {
+        return path == other.path && bytes == other.bytes && modified == other.modified &&
+               box == other.box;
+    }
+};
+
+inline size_t qHash(const PreviewKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.path, key.bytes, key.modified, key.box);
+}
+
+// A made preview: the picture and the photo's own size, or the error text instead.
+struct PreviewResult {
+    QImage picture;
+    QSize photoSize;
+    QString error;
+};
+
+class PreviewWorker : public QObject {
+    Q_OBJECT
+public:
+    explicit PreviewWorker(QObject* parent = nullptr);
+    // Waits for the preview being made (one photo's decoding) and drops any still waiting.
+    ~PreviewWorker() override;
+
+    void request(const PreviewKey& key);
+
+signals:
+    void made(const druvenke::PreviewKey& key, const druvenke::PreviewResult& result);
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<PreviewKey> waiting_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// The preview of key's file, made by the conversion's own decoders; never throws.
+PreviewResult makePreview(const PreviewKey& key);
+
+}  // namespace druvenke
