@@ -85,17 +85,6 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::size_t residentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 std::size_t peakResidentBytes()
 {
     rusage usage {};
@@ -117,10 +106,12 @@ void floorWork(const std::string& path, int scaleDenom, int width, int height)
     test::encodeTestJpeg(result, options);
 }
 
-void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed)
+void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed,
+                        bool progressive)
 {
     test::JpegOptions options;
     options.quality = 92;
+    options.progressive = progressive;
     test::writeFileBytes(path, test::encodeTestJpeg(test::photoLikePicture(width, height, seed), options));
 }
 
@@ -132,7 +123,7 @@ std::string photoName(std::size_t index, const BenchPhoto& photo)
 void writeBenchPhoto(const std::string& path, const BenchPhoto& photo, unsigned seed)
 {
     if (!photo.bitmap) {
-        writePhotoLikeJpeg(path, photo.width, photo.height, seed);
+        writePhotoLikeJpeg(path, photo.width, photo.height, seed, photo.progressive);
         return;
     }
     const RgbPicture picture = test::photoLikePicture(photo.width, photo.height, seed);

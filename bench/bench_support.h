@@ -19,22 +19,24 @@ double processorSecondsFor(const std::function<void()>& work);
 
 double median(std::vector<double> values);
 
-// The process's resident memory now, and its peak so far, in bytes.
-std::size_t residentBytes();
+// The process's peak resident memory so far, in bytes (test::residentBytes gives it now).
 std::size_t peakResidentBytes();
 
 // What libjpeg-turbo alone needs for one photo: decoding the file's bytes at 1/scaleDenom
 // and encoding a width x height picture at quality 90, with the conversion's settings.
 void floorWork(const std::string& path, int scaleDenom, int width, int height);
 
-// A photo-like JPEG of the given size at quality 92, 4:2:0, written to path.
-void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed);
+// A photo-like JPEG of the given size at quality 92, 4:2:0, written to path; progressive
+// with libjpeg's own scan script (jpegtran's) when asked.
+void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed,
+                        bool progressive = false);
 
 // A photo of a benchmark's set: a photo-like JPEG, or a plain 24-bit bitmap as scanners write.
 struct BenchPhoto {
     int width;
     int height;
     bool bitmap;
+    bool progressive = false;
 };
 
 // "photo<index>.jpg" or "photo<index>.bmp".

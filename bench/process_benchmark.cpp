@@ -1,14 +1,20 @@
-// Times druvenke-batch as a whole, freshly started process over a folder of photo-like photos
-// of 2 to 27 megapixels (JPEG and BMP), once with --jobs 1 and once with a job per core, side
-// by side in every round, against the sum of the photos' floors measured in this process in
-// the same rounds; and the peak memory of each process.
+// Times druvenke-batch as a whole, freshly started process over folders of photo-like photos,
+// and the peak memory of each process:
+//  - a camera set of 2 to 27 megapixels (JPEG and BMP), with --jobs 1 and with a job per
+//    core, side by side in every round, against the sum of the photos' floors measured in
+//    this process in the same rounds;
+//  - a progressive set (the same kind of photos made progressive) and a mixed-size set
+//    (a few big photos among many small ones, big ones first and last), with a job per core;
+//  - with --previous, each set also through an earlier build of druvenke-batch in the same
+//    rounds, its results compared byte for byte.
 //
-//   process_benchmark [ROUNDS]
+//   process_benchmark [ROUNDS] [--previous PATH]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -38,6 +44,25 @@ const bench::BenchPhoto kPhotos[] = {
     {1944, 2592, true},  {3264, 2448, true},
 };
 
+// Camera JPEGs of 5 to 27 megapixels saved progressive, as jpegtran makes them.
+const bench::BenchPhoto kProgressive[] = {
+    {2592, 1944, false, true}, {4000, 3000, false, true}, {3000, 4000, false, true},
+    {4608, 3456, false, true}, {5472, 3648, false, true}, {6000, 4000, false, true},
+    {6336, 4224, false, true}, {4000, 3000, false, true},
+};
+
+// Big photos (baseline and progressive) first, among and last, with small ones between: the
+// order that leaves a core idle behind a big photo.
+const bench::BenchPhoto kMixed[] = {
+    {6336, 4224, false, true}, {1024, 768, false},        {1280, 960, false},
+    {800, 600, false},         {1600, 1200, false},       {6000, 4000, false},
+    {1024, 768, false, true},  {1280, 960, false},        {1600, 1200, false},
+    {800, 600, false},         {1944, 2592, true},        {1024, 768, false},
+    {1280, 960, false, true},  {1600, 1200, false},       {800, 600, false},
+    {5472, 3648, false, true}, {1024, 768, false},        {1280, 960, false},
+    {1600, 1200, false},       {6000, 4000, false, true},
+};
+
 struct ProcessRun {
     double seconds = 0;     // wall clock, start to end
     double processor = 0;   // user and system time of all its threads
@@ -49,12 +74,13 @@ double secondsOf(const timeval& t)
     return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
 }
 
-// Runs druvenke-batch --quiet --jobs JOBS FOLDER once; exits with 2 when it fails.
-ProcessRun runBatch(const std::string& folder, const std::string& jobs)
+// Runs PROGRAM --quiet --jobs JOBS FOLDER once; exits with 2 when it fails.
+ProcessRun runBatch(const std::string& program, const std::string& jobs,
+                    const std::string& folder)
 {
-    char* argv[] = {const_cast<char*>(DRUVENKE_BATCH), const_cast<char*>("--quiet"),
-                    const_cast<char*>("--jobs"),       const_cast<char*>(jobs.c_str()),
-                    const_cast<char*>(folder.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--quiet"),
+                    const_cast<char*>("--jobs"),        const_cast<char*>(jobs.c_str()),
+                    const_cast<char*>(folder.c_str()),  nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -63,12 +89,12 @@ ProcessRun runBatch(const std::string& folder, const std::string& jobs)
     rusage usage {};
     run.seconds = bench::secondsFor([&] {
         pid_t pid = 0;
-        if (posix_spawn(&pid, DRUVENKE_BATCH, &actions, nullptr, argv, environ) == 0)
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0)
             ::wait4(pid, &status, 0, &usage);
     });
     posix_spawn_file_actions_destroy(&actions);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "druvenke-batch --jobs %s failed (status %d)\n", jobs.c_str(),
+        std::fprintf(stderr, "%s --jobs %s failed (status %d)\n", program.c_str(), jobs.c_str(),
                      status);
         std::exit(2);
     }
@@ -77,14 +103,23 @@ ProcessRun runBatch(const std::string& folder, const std::string& jobs)
     return run;
 }
 
-// Runs druvenke-batch through a fresh copy of this program (see launchMode): Linux counts
-// the memory of the process that started a program into the program's peak, and this one
-// holds the photos' floors.
-ProcessRun launchBatch(const char* self, const std::string& folder, int jobs)
+// A program and its job count, as one column of a set's figures.
+struct Contender {
+    std::string program;
+    int jobs;
+};
+
+// Runs the contender through a fresh copy of this program (see launchMode): Linux counts the
+// memory of the process that started a program into the program's peak, and this one holds
+// the photos' floors.
+ProcessRun launchBatch(const char* self, const Contender& contender, const std::string& folder)
 {
-    const std::string jobText = std::to_string(jobs);
-    char* argv[] = {const_cast<char*>(self), const_cast<char*>("--launch"),
-                    const_cast<char*>(jobText.c_str()), const_cast<char*>(folder.c_str()),
+    const std::string jobText = std::to_string(contender.jobs);
+    char* argv[] = {const_cast<char*>(self),
+                    const_cast<char*>("--launch"),
+                    const_cast<char*>(contender.program.c_str()),
+                    const_cast<char*>(jobText.c_str()),
+                    const_cast<char*>(folder.c_str()),
                     nullptr};
     int pipeEnds[2];
     ProcessRun run;
@@ -108,17 +143,18 @@ ProcessRun launchBatch(const char* self, const std::string& folder, int jobs)
     }
     posix_spawn_file_actions_destroy(&actions);
     if (!ok) {
-        std::fprintf(stderr, "could not run druvenke-batch --jobs %d\n", jobs);
+        std::fprintf(stderr, "could not run %s --jobs %d\n", contender.program.c_str(),
+                     contender.jobs);
         std::exit(2);
     }
     return run;
 }
 
-// process_benchmark --launch JOBS FOLDER: runs the batch program and prints its wall-clock
-// seconds, processor seconds and peak memory in bytes.
-int launchMode(const std::string& jobs, const std::string& folder)
+// process_benchmark --launch PROGRAM JOBS FOLDER: runs the batch program and prints its
+// wall-clock seconds, processor seconds and peak memory in bytes.
+int launchMode(const std::string& program, const std::string& jobs, const std::string& folder)
 {
-    const ProcessRun run = runBatch(folder, jobs);
+    const ProcessRun run = runBatch(program, jobs, folder);
     std::printf("%.6f %.6f %zu\n", run.seconds, run.processor, run.peak);
     return 0;
 }
@@ -145,56 +181,138 @@ double fastest(const std::vector<double>& times)
     return *std::min_element(times.begin(), times.end());
 }
 
-struct Medians {
-    double one, all, floors;
+// Medians of every contender's runs over one folder.
+struct Figures {
+    std::vector<double> seconds, processor;
+    std::size_t peak = 0;
+    void add(const ProcessRun& run)
+    {
+        seconds.push_back(run.seconds);
+        processor.push_back(run.processor);
+        peak = std::max(peak, run.peak);
+    }
+    double wall() const { return bench::median(seconds); }
+    double cpu() const { return bench::median(processor); }
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Runs every contender once, starting with a different one each round, so that a slow moment
+// of the machine hits them alike.
+void runRound(const char* self, const std::vector<Contender>& contenders,
+              const std::string& folder, int round, std::vector<Figures>& figures)
 {
-    if (argc == 4 && std::string(argv[1]) == "--launch")
-        return launchMode(argv[2], argv[3]);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    const int cores = std::max(1, workersForJobs(kAllCores));
+    for (std::size_t i = 0; i < contenders.size(); ++i) {
+        const std::size_t c = (i + static_cast<std::size_t>(round)) % contenders.size();
+        figures[c].add(launchBatch(self, contenders[c], folder));
+    }
+}
 
+void printContender(const char* label, const Contender& contender, const Figures& f)
+{
+    std::printf("  %-22s --jobs %d: %5.0f ms (fastest %.0f), %5.0f ms processor, peak %.1f MB\n",
+                label, contender.jobs, f.wall() * 1e3, fastest(f.seconds) * 1e3, f.cpu() * 1e3,
+                f.peak / 1e6);
+}
+
+struct SetInfo {
+    std::size_t photos = 0, bitmaps = 0;
+    double megapixels = 0, megabytes = 0;
+};
+
+SetInfo writeSet(const test::TempFolder& folder, const bench::BenchPhoto* photos,
+                 std::size_t count, unsigned seed)
+{
+    SetInfo info;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string path = folder.file(bench::photoName(i, photos[i]));
+        bench::writeBenchPhoto(path, photos[i], seed + static_cast<unsigned>(i));
+        info.photos += 1;
+        info.bitmaps += photos[i].bitmap ? 1 : 0;
+        info.megapixels += photos[i].width * static_cast<double>(photos[i].height) / 1e6;
+        info.megabytes += fileSize(path) / 1e6;
+    }
+    return info;
+}
+
+void printSet(const char* name, const SetInfo& info)
+{
+    std::printf("%s: %zu photos (%zu BMP), %.0f megapixels, %.0f MB on disk\n", name,
+                info.photos, info.bitmaps, info.megapixels, info.megabytes);
+}
+
+// The results of the last run in folder, by name.
+std::map<std::string, std::vector<std::uint8_t>> resultsIn(const std::string& folder)
+{
+    std::map<std::string, std::vector<std::uint8_t>> results;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/Foto per Tarvoleni"))
+        results[entry.path().filename().string()] = test::readFileBytes(entry.path().string());
+    return results;
+}
+
+// Whether the two programs write the same bytes for every photo of folder.
+bool sameResults(const char* self, const Contender& current, const Contender& previous,
+                 const std::string& folder)
+{
+    launchBatch(self, current, folder);
+    const auto mine = resultsIn(folder);
+    launchBatch(self, previous, folder);
+    return mine == resultsIn(folder);
+}
+
+// A ratio line with its target (at most `target`), or without one when target is 0.
+bool ratioLine(const char* what, double ratio, double target)
+{
+    if (target > 0) {
+        std::printf("  %-44s %.3f (target at most %.2f)\n", what, ratio, target);
+        return ratio <= target;
+    }
+    std::printf("  %-44s %.3f\n", what, ratio);
+    return true;
+}
+
+struct Options {
+    int rounds = 5;
+    std::string previous;  // an earlier druvenke-batch, or ""
+};
+
+Options optionsFrom(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--previous" && i + 1 < argc)
+            options.previous = argv[++i];
+        else
+            options.rounds = std::max(1, std::atoi(argv[i]));
+    }
+    return options;
+}
+
+// The camera set: --jobs 1 against the floors, all cores against --jobs 1, memory growth;
+// with a previous build, --jobs 1 against its --jobs 1.
+bool cameraSet(const char* self, const Options& options, int cores)
+{
     test::TempFolder folder;
     test::TempFolder scratch;
-    double megapixels = 0, megabytes = 0;
+    const SetInfo info = writeSet(folder, kPhotos, std::size(kPhotos), 31);
     std::vector<std::size_t> intermediates;
     for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
-        const bench::BenchPhoto& photo = kPhotos[i];
-        const std::string path = folder.file(bench::photoName(i, photo));
-        bench::writeBenchPhoto(path, photo, static_cast<unsigned>(31 + i));
-        megapixels += photo.width * static_cast<double>(photo.height) / 1e6;
-        megabytes += fileSize(path) / 1e6;
         // One floor now, to learn the intermediate's size and to warm the file cache.
-        bench::photoFloor(path, photo, scratch.file("floor.jpg"));
-        intermediates.push_back(photo.bitmap ? fileSize(scratch.file("floor.jpg")) : 0);
+        bench::photoFloor(folder.file(bench::photoName(i, kPhotos[i])), kPhotos[i],
+                          scratch.file("floor.jpg"));
+        intermediates.push_back(kPhotos[i].bitmap ? fileSize(scratch.file("floor.jpg")) : 0);
     }
-
-    // Each round runs the floors and both processes, in turn swapping which process goes
-    // first, so that a slow moment of the machine hits all three alike.
-    std::vector<double> one, all, floors, oneProcessor, allProcessor;
-    std::size_t onePeak = 0, allPeak = 0;
-    for (int round = 0; round < rounds; ++round) {
+    std::vector<Contender> contenders{{DRUVENKE_BATCH, 1}, {DRUVENKE_BATCH, cores}};
+    if (!options.previous.empty())
+        contenders.push_back({options.previous, 1});
+    std::vector<Figures> figures(contenders.size());
+    std::vector<double> floors;
+    for (int round = 0; round < options.rounds; ++round) {
         floors.push_back(bench::secondsFor([&] {
             for (std::size_t i = 0; i < std::size(kPhotos); ++i)
                 bench::photoFloor(folder.file(bench::photoName(i, kPhotos[i])), kPhotos[i],
                                   scratch.file("floor.jpg"));
         }));
-        ProcessRun runs[2];
-        const bool oneFirst = round % 2 == 0;
-        runs[oneFirst ? 0 : 1] = launchBatch(argv[0], folder.path(), 1);
-        runs[oneFirst ? 1 : 0] = launchBatch(argv[0], folder.path(), cores);
-        const ProcessRun& single = runs[oneFirst ? 0 : 1];
-        const ProcessRun& many = runs[oneFirst ? 1 : 0];
-        one.push_back(single.seconds);
-        all.push_back(many.seconds);
-        oneProcessor.push_back(single.processor);
-        allProcessor.push_back(many.processor);
-        onePeak = std::max(onePeak, single.peak);
-        allPeak = std::max(allPeak, many.peak);
+        runRound(self, contenders, folder.path(), round, figures);
     }
 
     std::size_t largest = 0;
@@ -206,38 +324,105 @@ int main(int argc, char** argv)
                                                           bench::photoName(i, photo))),
                                                intermediates[i], result));
     }
-
-    const Medians m{bench::median(one), bench::median(all), bench::median(floors)};
-    const double overFloors = m.one / m.floors;
-    const double speedUp = m.one / m.all;
-    const std::size_t growth = allPeak > onePeak ? allPeak - onePeak : 0;
-    const std::size_t growthBound = static_cast<std::size_t>(cores) * largest;
-
-    std::printf("set: %zu photos (3 BMP), %.0f megapixels, %.0f MB on disk; %d cores\n",
-                std::size(kPhotos), megapixels, megabytes, cores);
-    std::printf("sum of floors, in process:   %.0f ms (fastest %.0f; medians of %d rounds)\n",
-                m.floors * 1e3, fastest(floors) * 1e3, rounds);
-    std::printf("druvenke-batch --jobs 1:     %.0f ms (fastest %.0f), %.0f ms processor, "
-                "peak %.1f MB\n",
-                m.one * 1e3, fastest(one) * 1e3, bench::median(oneProcessor) * 1e3,
-                onePeak / 1e6);
-    std::printf("druvenke-batch --jobs %d:     %.0f ms (fastest %.0f), %.0f ms processor, "
-                "peak %.1f MB\n",
-                cores, m.all * 1e3, fastest(all) * 1e3, bench::median(allProcessor) * 1e3,
-                allPeak / 1e6);
-    std::printf("--jobs 1 against the floors: %.3f (target at most 1.10)\n", overFloors);
-    bool met = overFloors <= 1.10;
+    const Figures& one = figures[0];
+    const Figures& all = figures[1];
+    printSet("camera set", info);
+    std::printf("  sum of floors, in process:    %5.0f ms (fastest %.0f)\n",
+                bench::median(floors) * 1e3, fastest(floors) * 1e3);
+    printContender("druvenke-batch", contenders[0], one);
+    printContender("druvenke-batch", contenders[1], all);
+    bool met = ratioLine("--jobs 1 against the floors:", one.wall() / bench::median(floors), 1.10);
     if (cores >= 2) {
-        std::printf("--jobs %d speed-up:           %.2f times (target at least 1.70)\n", cores,
-                    speedUp);
+        const double speedUp = one.wall() / all.wall();
+        std::printf("  %-44s %.2f times (target at least 1.70)\n", "all cores speed-up:", speedUp);
         met = met && speedUp >= 1.70;
-    } else {
-        std::printf("one core only: no speed-up to measure\n");
     }
-    std::printf("peak memory growth:          %.1f MB (target under %d x the largest photo's "
-                "working set, %.1f MB)\n",
+    const std::size_t growth = all.peak > one.peak ? all.peak - one.peak : 0;
+    const std::size_t growthBound = static_cast<std::size_t>(cores) * largest;
+    std::printf("  peak memory growth: %.1f MB (target under %d x the largest photo's working set, "
+                "%.1f MB)\n",
                 growth / 1e6, cores, growthBound / 1e6);
     met = met && growth < growthBound;
+    if (!options.previous.empty()) {
+        printContender("previous build", contenders[2], figures[2]);
+        met = ratioLine("--jobs 1 processor time against the previous:",
+                        one.cpu() / figures[2].cpu(), 1.03) &&
+              met;
+        ratioLine("--jobs 1 wall time against the previous:", one.wall() / figures[2].wall(), 0);
+    }
+    return met;
+}
+
+// This build with --jobs 1 and all cores, and the previous build's all cores when given, run
+// over a set written to folder; their figures are printed.
+struct SetRun {
+    std::vector<Contender> contenders;
+    std::vector<Figures> figures;
+};
+
+template <std::size_t N>
+SetRun runSet(const char* self, const Options& options, int cores, const char* name,
+              const bench::BenchPhoto (&photos)[N], unsigned seed, const test::TempFolder& folder)
+{
+    const SetInfo info = writeSet(folder, photos, N, seed);
+    SetRun run;
+    run.contenders = {{DRUVENKE_BATCH, 1}, {DRUVENKE_BATCH, cores}};
+    if (!options.previous.empty())
+        run.contenders.push_back({options.previous, cores});
+    run.figures.resize(run.contenders.size());
+    for (int round = 0; round < options.rounds; ++round)
+        runRound(self, run.contenders, folder.path(), round, run.figures);
+    printSet(name, info);
+    for (std::size_t c = 0; c < run.contenders.size(); ++c)
+        printContender(c < 2 ? "druvenke-batch" : "previous build", run.contenders[c],
+                       run.figures[c]);
+    return run;
+}
+
+// The progressive set: all cores against the previous build's all cores, same bytes.
+bool progressiveSet(const char* self, const Options& options, int cores)
+{
+    test::TempFolder folder;
+    const SetRun run = runSet(self, options, cores, "progressive set", kProgressive, 61, folder);
+    const std::vector<Figures>& f = run.figures;
+    ratioLine("all cores against --jobs 1:", f[1].wall() / f[0].wall(), 0);
+    if (options.previous.empty())
+        return true;
+    const bool met =
+        ratioLine("all cores against the previous build's:", f[1].wall() / f[2].wall(), 0.60);
+    ratioLine("processor time against the previous build's:", f[1].cpu() / f[2].cpu(), 0);
+    const bool same = sameResults(self, run.contenders[1], run.contenders[2], folder.path());
+    std::printf("  results: %s\n", same ? "the same bytes as the previous build's" : "DIFFERENT");
+    return met && same;
+}
+
+// The mixed-size set: all cores against --jobs 1.
+bool mixedSet(const char* self, const Options& options, int cores)
+{
+    test::TempFolder folder;
+    const SetRun run = runSet(self, options, cores, "mixed-size set", kMixed, 91, folder);
+    const std::vector<Figures>& f = run.figures;
+    const bool met =
+        cores < 2 || ratioLine("all cores against --jobs 1:", f[1].wall() / f[0].wall(), 0.52);
+    ratioLine("processor time, all cores against --jobs 1:", f[1].cpu() / f[0].cpu(), 0);
+    if (!options.previous.empty())
+        ratioLine("all cores against the previous build's:", f[1].wall() / f[2].wall(), 0);
+    return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--launch")
+        return launchMode(argv[2], argv[3], argv[4]);
+    const Options options = optionsFrom(argc, argv);
+    const int cores = std::max(1, workersForJobs(kAllCores));
+    std::printf("%d cores, medians of %d rounds%s\n", cores, options.rounds,
+                options.previous.empty() ? "" : "; previous build: --previous");
+    bool met = cameraSet(argv[0], options, cores);
+    met = progressiveSet(argv[0], options, cores) && met;
+    met = mixedSet(argv[0], options, cores) && met;
     std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
     return met ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include "conversion/fit_to_box.h"
 #include "conversion/resize_to_box.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/resident_memory.h"
 
 using namespace druvenke;
 
@@ -22,7 +23,7 @@ constexpr int kWidth = 6000, kHeight = 4000;
 // Runs in a child started for it, so that the peak is this resize's alone.
 int measureMemory(const std::string& source, const std::string& destination)
 {
-    const std::size_t before = bench::residentBytes();
+    const std::size_t before = test::residentBytes();
     ResizeToBox(source, destination, 640, 480);
     std::printf("%zu\n", bench::peakResidentBytes() - before);
     return 0;

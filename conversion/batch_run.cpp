@@ -29,6 +29,9 @@ bool isDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A bitmap's bytes are pixels as they are: a third of a JPEG byte's work, about.
+constexpr std::size_t kBitmapBytesPerCost = 3;
+
 // The pre-conversion settings as the host gave them when the photo was queued: the photo
 // is converted on a worker thread, which never calls the host.
 class SettingsCopy : public PreConversionSettings {
@@ -53,7 +56,19 @@ struct PhotoTask {
     int boxWidth;
     int boxHeight;
     std::optional<ByteBuffer> keptSource;  // the source's bytes when they were read ahead
+    std::size_t cost = 0;                  // the source's size, as an estimate of the work
 };
+
+std::size_t costOf(const PhotoTask& task)
+{
+    std::size_t bytes = 0;
+    struct stat st {};
+    if (task.keptSource)
+        bytes = task.keptSource->size();
+    else if (::stat(task.source.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        bytes = static_cast<std::size_t>(st.st_size);
+    return task.bitmap ? bytes / kBitmapBytesPerCost : bytes;
+}
 
 PhotoTask photoTask(const ConversionHost& host, int row, int n, ReadAhead& readAhead)
 {
@@ -66,6 +81,7 @@ PhotoTask photoTask(const ConversionHost& host, int row, int n, ReadAhead& readA
         task.settings.emplace(host);
     task.boxWidth = host.W();
     task.boxHeight = host.H();
+    task.cost = costOf(task);
     return task;
 }
 
@@ -106,7 +122,7 @@ std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace)
             readWholeFile(task.source, workspace.source);
         const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
         resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
-                         workspace.canvas, workspace.result, &warning);
+                         workspace.canvas, workspace.result, &warning, &workspace.coefficients);
     });
     return warning;
 }
@@ -121,6 +137,7 @@ public:
         : task_(std::move(task)), destination_(destination), gaugePosition_(gaugePosition),
           host_(host), readAhead_(readAhead) {}
 
+    std::size_t cost() const override { return task_.cost; }
     void work(PhotoWorkspace& workspace) override
     {
         warning_ = convertPhoto(task_, workspace);

@@ -1,6 +1,7 @@
 #include "conversion/jpeg_decoder.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <jerror.h>
 
@@ -8,6 +9,7 @@
 #include "conversion/exif_orientation.h"
 #include "conversion/fit_to_box.h"
 #include "conversion/libjpeg_errors.h"
+#include "conversion/piece_source.h"
 
 namespace druvenke {
 namespace {
@@ -49,6 +51,19 @@ std::size_t coefficientBytesOf(jpeg_decompress_struct* codec)
                  roundUp(component.height_in_blocks, component.v_samp_factor) * sizeof(JBLOCK);
     }
     return bytes;
+}
+
+// Asks libjpeg which components it would decode at 1/8 with the 1x1 inverse DCT.
+unsigned dcOnlyAtEighthOf(jpeg_decompress_struct* codec)
+{
+    codec->scale_num = 1;
+    codec->scale_denom = 8;
+    jpeg_calc_output_dimensions(codec);
+    unsigned components = 0;
+    for (int c = 0; c < codec->num_components && c < 32; ++c)
+        if (codec->comp_info[c].DCT_scaled_size == 1)
+            components |= 1U << c;
+    return components;
 }
 
 int orientationOf(const jpeg_decompress_struct* codec)
@@ -160,6 +175,11 @@ struct DecoderRun {
     std::size_t libjpegBudget = 0;  // for libjpeg's own buffers; 0: none given (header only)
     int scanLimit = 0;
     char* warning = nullptr;        // JMSG_LENGTH_MAX bytes for the first warning, or null
+    // The stream to read instead of data, without the scans the picture never reads; null
+    // or empty: data as it is.
+    const std::vector<StreamPiece>* pieces = nullptr;
+    // Where the coefficient buffer comes from, or null for libjpeg's own allocation.
+    KeptCoefficients* coefficients = nullptr;
 };
 
 // With sink null, reads the header into *header; otherwise decodes at 1/run.scaleDenom into
@@ -171,6 +191,7 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
     jpeg_decompress_struct codec;
     LibjpegErrorManager errors;
     ScanLimit scans{};
+    PieceSource pieceSource{};
     codec.err = installLibjpegErrors(errors);
     if (setjmp(errors.jump)) {
         const int code = errors.pub.msg_code;
@@ -178,7 +199,13 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         return code;
     }
     jpeg_create_decompress(&codec);
-    jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
+    if (run.coefficients != nullptr)
+        takeCoefficientsFrom(&codec, *run.coefficients);
+    const bool skipping = run.pieces != nullptr && !run.pieces->empty();
+    if (skipping)
+        readFromPieces(&codec, pieceSource, *run.pieces);
+    else
+        jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
     if (sink == nullptr)
         jpeg_save_markers(&codec, kApp1, 0xFFFF);
     jpeg_read_header(&codec, TRUE);
@@ -187,6 +214,7 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         header->height = static_cast<int>(codec.image_height);
         header->orientation = orientationOf(&codec);
         header->coefficientBytes = coefficientBytesOf(&codec);
+        header->dcOnlyAtEighth = dcOnlyAtEighthOf(&codec);
     } else {
         codec.mem->max_memory_to_use = static_cast<long>(run.libjpegBudget);
         scans.pub.progress_monitor = checkScans;
@@ -195,6 +223,10 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         const int scaleDenom = run.scaleDenom;
         RowKind kind = RowKind::Rgb;
         configure(&codec, scaleDenom, &kind);
+        // Smoothing would estimate the skipped coefficients, and with none of them there it
+        // would rewrite DC values too. The whole stream ends with nothing for it to do.
+        if (skipping)
+            codec.do_block_smoothing = FALSE;
         jpeg_start_decompress(&codec);
         readRows(&codec, kind, static_cast<JDIMENSION>(scaledSide(header->width, scaleDenom)),
                  static_cast<JDIMENSION>(scaledSide(header->height, scaleDenom)), sink);
@@ -261,7 +293,7 @@ JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
 
 void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
                     int scaleDenom, DecodedRowSink& sink, const DecodingLimits& limits,
-                    std::string* warning)
+                    std::string* warning, CoefficientMemory* coefficients)
 {
     char firstWarning[JMSG_LENGTH_MAX] = "";
     DecoderRun run;
@@ -269,8 +301,19 @@ void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader
     // At least 1: libjpeg takes 0 as no limit at all.
     const std::size_t held = heldWhileDecoding(size, header, scaleDenom, limits);
     run.libjpegBudget = std::max<std::size_t>(limits.memoryBudget - held, 1);
+    KeptCoefficients kept{coefficients, limits.memoryBudget - held, nullptr, {}};
+    if (coefficients != nullptr) {
+        // The coefficients are counted here, no longer among libjpeg's own buffers.
+        run.libjpegBudget =
+            std::max<std::size_t>(limits.memoryBudget - held - header.coefficientBytes, 1);
+        run.coefficients = &kept;
+    }
     run.scanLimit = limits.scanLimit;
     run.warning = firstWarning;
+    std::vector<StreamPiece> pieces;
+    if (scaleDenom == 8 && limits.skipUnreadScans && header.coefficientBytes > 0)
+        pieces = streamWithoutAcScans(data, size, header.dcOnlyAtEighth, limits.scanLimit);
+    run.pieces = &pieces;
     JpegHeader promised = header;
     if (const int code = runDecoder(data, size, &promised, run, &sink))
         throw ConversionError(failureTextOf(code, limits));

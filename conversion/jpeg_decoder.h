@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/coefficient_memory.h"
 #include "conversion/decoded_row_sink.h"
 #include "conversion/memory_budget.h"
 #include "conversion/rgb_picture.h"
@@ -18,6 +19,9 @@ struct JpegHeader {
     // What libjpeg holds of the whole picture while decoding: the coefficients of every block
     // when the picture comes in several scans (progressive ones do), else 0.
     std::size_t coefficientBytes = 0;
+    // Bit c set: component c decoded at 1/8 is built from its DC coefficients alone (libjpeg
+    // gives it the 1x1 inverse DCT; a subsampled component is scaled up by a larger one).
+    unsigned dcOnlyAtEighth = 0;
 };
 
 // What decoding one photo may cost.
@@ -27,6 +31,9 @@ struct DecodingLimits {
     // Scans a picture may have: each costs a pass over the whole picture, and real photos have
     // a few dozen at most (a hand-made script of every band and refinement a few hundred).
     int scanLimit = 500;
+    // At 1/8, a progressive photo's AC scans that the picture never reads are skipped unread
+    // (see streamWithoutAcScans); false reads every scan, to compare against.
+    bool skipUnreadScans = true;
 };
 
 // Parses the header up to the first scan. Throws ConversionError "JPEG error #n".
@@ -36,10 +43,11 @@ JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size);
 // decodeJpegScaled does, with the same limits and texts, handing each row to sink as it is
 // decoded, so that the picture is never held whole. The rows are ceil(width / scaleDenom)
 // pixels each, ceil(height / scaleDenom) of them. Rows handed on before a failure stay
-// handed on.
+// handed on. A progressive photo's coefficient buffer comes from coefficients when given
+// (kept for the next photo), else from libjpeg's own allocation.
 void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
                     int scaleDenom, DecodedRowSink& sink, const DecodingLimits& limits = {},
-                    std::string* warning = nullptr);
+                    std::string* warning = nullptr, CoefficientMemory* coefficients = nullptr);
 
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) with the
 // floating-point inverse DCT, fancy upsampling and block smoothing, into a picture of the

@@ -1,16 +1,25 @@
 #include "conversion/photo_pipeline.h"
 
+#include <algorithm>
+#include <malloc.h>
 #include <sched.h>
 #include <system_error>
 
 namespace druvenke {
 namespace {
 
-// Photos in flight per worker: one being converted, the others waiting for a worker or for
-// their turn to be written. Only a worker's workspace holds a whole photo; a photo waiting
-// for its turn holds its small encoded result. So a slow photo ahead of quick ones idles no
-// worker, and memory still grows by about one photo's working set a worker.
-constexpr std::size_t kInFlightPerWorker = 4;
+// Steps that wait for a worker, a worker's worth each: the calling thread queues more as soon
+// as a worker takes one, so a free worker always finds work, and the costliest of them can
+// go first.
+constexpr std::size_t kWaitingPerWorker = 4;
+// Photos in flight per worker: being converted, waiting for a worker, or converted and waiting
+// for their turn to be placed. Only a worker's workspace holds a whole photo; one waiting for
+// its turn holds its small written result (and its file's descriptor). So a slow photo ahead
+// of quick ones idles no worker for long, and memory still grows by about one photo's
+// working set a worker. The cap keeps the open files well within a process's usual limit
+// however many workers there are.
+constexpr std::size_t kInFlightPerWorker = 32;
+constexpr std::size_t kMaxInFlight = 256;
 
 }  // namespace
 
@@ -28,7 +37,7 @@ int workersForJobs(int jobs)
 
 PhotoPipeline::PhotoPipeline(int workers)
     : maxWorkers_(workers > 0 ? static_cast<std::size_t>(workers) : 0),
-      maxInFlight_(workers > 0 ? maxWorkers_ * kInFlightPerWorker : 1)
+      maxInFlight_(workers > 0 ? std::min(maxWorkers_ * kInFlightPerWorker, kMaxInFlight) : 1)
 {
     workers_.reserve(maxWorkers_);
 }
@@ -43,12 +52,17 @@ PhotoPipeline::~PhotoPipeline()
     workArrived_.notify_all();
     for (std::thread& worker : workers_)
         worker.join();
+    ownWorkspace_.reset();
+    // The workspaces are gone; what the allocator still keeps of them goes back to the
+    // system, so that the window does not hold a run's memory afterwards.
+    ::malloc_trim(0);
 }
 
 void PhotoPipeline::push(std::unique_ptr<PipelineStep> step)
 {
     queue_.push_back(std::make_unique<Entry>());
     Entry& entry = *queue_.back();
+    entry.cost = step->cost();
     entry.step = std::move(step);
     if (!entry.step->hasWork()) {
         entry.done = true;
@@ -58,7 +72,9 @@ void PhotoPipeline::push(std::unique_ptr<PipelineStep> step)
         if (workers_.size() < maxWorkers_)
             startWorker();
         if (workers_.empty()) {
-            runWork(entry, ownWorkspace_);
+            if (!ownWorkspace_)
+                ownWorkspace_ = std::make_unique<PhotoWorkspace>();
+            runWork(entry, *ownWorkspace_);
         } else {
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
@@ -67,16 +83,32 @@ void PhotoPipeline::push(std::unique_ptr<PipelineStep> step)
             workArrived_.notify_one();
         }
     }
-    while (inFlight_ >= maxInFlight_)
-        finishOldest(true);
-    while (!queue_.empty() && finishOldest(false)) {
+    for (;;) {
+        while (!queue_.empty() && finishOldest(false)) {
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        awaited_ = queue_.empty() ? nullptr : queue_.front().get();
+        if (awaited_ == nullptr || !enoughQueued())
+            return;
+        workDone_.wait(lock, [this] { return awaited_->done || !enoughQueued(); });
     }
 }
 
 void PhotoPipeline::finishAll()
 {
-    while (!queue_.empty())
+    while (!queue_.empty()) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            awaited_ = queue_.front().get();
+        }
         finishOldest(true);
+    }
+}
+
+bool PhotoPipeline::enoughQueued() const
+{
+    return inFlight_ >= maxInFlight_ ||
+           (!workers_.empty() && waiting_.size() >= kWaitingPerWorker * workers_.size());
 }
 
 void PhotoPipeline::startWorker()
@@ -91,6 +123,20 @@ void PhotoPipeline::startWorker()
     }
 }
 
+PhotoPipeline::Entry* PhotoPipeline::takeWaiting()
+{
+    // The calling thread keeps only a few steps waiting: they are the look-ahead.
+    auto chosen = waiting_.begin();
+    if (*chosen != awaited_) {
+        for (auto it = waiting_.begin(); it != waiting_.end(); ++it)
+            if ((*it)->cost > (*chosen)->cost)
+                chosen = it;
+    }
+    Entry* entry = *chosen;
+    waiting_.erase(chosen);
+    return entry;
+}
+
 void PhotoPipeline::workerLoop()
 {
     PhotoWorkspace workspace;
@@ -101,13 +147,13 @@ void PhotoPipeline::workerLoop()
             workArrived_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
             if (stopping_)
                 return;
-            entry = waiting_.front();
-            waiting_.pop_front();
+            entry = takeWaiting();
         }
+        // The calling thread may queue the next photo now.
+        workDone_.notify_all();
         runWork(*entry, workspace);
     }
 }
-
 void PhotoPipeline::runWork(Entry& entry, PhotoWorkspace& workspace)
 {
     std::exception_ptr failure;
@@ -132,6 +178,8 @@ bool PhotoPipeline::finishOldest(bool wait)
         if (!oldest.done && !wait)
             return false;
         workDone_.wait(lock, [&oldest] { return oldest.done; });
+        if (awaited_ == &oldest)
+            awaited_ = nullptr;
     }
     const std::unique_ptr<Entry> entry = std::move(queue_.front());
     queue_.pop_front();

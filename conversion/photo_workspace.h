@@ -4,6 +4,7 @@
 #pragma once
 
 #include "conversion/byte_buffer.h"
+#include "conversion/coefficient_memory.h"
 #include "conversion/jpeg_writer.h"
 #include "conversion/rgb_picture.h"
 
@@ -15,6 +16,7 @@ struct PhotoWorkspace {
     RgbPicture bitmapPixels;   // a bitmap whose rows cannot be encoded where they lie
     EncodedJpeg intermediate;  // a bitmap's intermediate JPEG, which the resize then reads
     EncodedJpeg result;        // the encoded result until it is written
+    CoefficientMemory coefficients;  // a progressive photo's coefficient buffer
 };
 
 }  // namespace druvenke

@@ -8,7 +8,8 @@
 namespace druvenke {
 
 void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                    RgbPicture& canvas, const DecodingLimits& limits, std::string* warning)
+                    RgbPicture& canvas, const DecodingLimits& limits, std::string* warning,
+                    CoefficientMemory* coefficients)
 {
     // An empty file has no header; its 0 x 0 size fails in the fit.
     JpegHeader header;
@@ -22,7 +23,7 @@ void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, in
     // box the whole picture is still stretched onto the canvas.
     NearestStretch stretch(scaledSide(header.width, fit.scaleDenom),
                            scaledSide(header.height, fit.scaleDenom), header.orientation, canvas);
-    decodeJpegRows(data, size, header, fit.scaleDenom, stretch, limits, warning);
+    decodeJpegRows(data, size, header, fit.scaleDenom, stretch, limits, warning, coefficients);
 }
 
 RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
@@ -34,9 +35,10 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
 }
 
 void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                      RgbPicture& canvas, EncodedJpeg& result, std::string* warning)
+                      RgbPicture& canvas, EncodedJpeg& result, std::string* warning,
+                      CoefficientMemory* coefficients)
 {
-    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, {}, warning);
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, {}, warning, coefficients);
     encodeJpeg(rowsOf(canvas), kResultQuality, result);
 }
 

@@ -25,15 +25,18 @@ RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
                               std::string* warning = nullptr);
 
 // The same onto canvas, whose memory is reused: it becomes the fitted size. The decoded rows
-// go straight onto it, so the decoded picture is never held whole.
+// go straight onto it, so the decoded picture is never held whole. A progressive photo's
+// coefficients go into coefficients when given, kept for the next photo.
 void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
                     RgbPicture& canvas, const DecodingLimits& limits = {},
-                    std::string* warning = nullptr);
+                    std::string* warning = nullptr, CoefficientMemory* coefficients = nullptr);
 
-// The same, encoded at quality 90 into result (its buffer reused); canvas is working memory.
-// Throws as ResizeJpegInMemory does, and "JPEG error #n" when encoding fails.
+// The same, encoded at quality 90 into result (its buffer reused); canvas and coefficients
+// are working memory. Throws as ResizeJpegInMemory does, and "JPEG error #n" when encoding
+// fails.
 void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                      RgbPicture& canvas, EncodedJpeg& result, std::string* warning = nullptr);
+                      RgbPicture& canvas, EncodedJpeg& result, std::string* warning = nullptr,
+                      CoefficientMemory* coefficients = nullptr);
 
 // Reads source whole, resizes it as ResizeJpegInMemory does and writes the result to
 // destination at quality 90 (see writeJpegFile). Throws ConversionError with

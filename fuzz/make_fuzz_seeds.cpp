@@ -76,6 +76,11 @@ void writeJpegs(const std::string& folder)
         {"turned", 30, 40, with([](JpegOptions& o) { o.orientation = 6; })},
         {"full-chroma", 40, 30, with([](JpegOptions& o) { o.fullChroma = true; })},
         {"wide-half-scale", 1400, 40, with([](JpegOptions& o) { o.progressive = true; })},
+        // Decoded at 1/8 by the harness with its AC scans skipped.
+        {"progressive-444-restarts", 48, 32, with([](JpegOptions& o) {
+             o.progressive = o.fullChroma = true;
+             o.restartInterval = 2;
+         })},
     };
     for (const Seed& seed : seeds) {
         const druvenke::RgbPicture picture =

@@ -19,6 +19,7 @@
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/largest_allocation.h"
+#include "tests/support/resident_memory.h"
 
 namespace druvenke {
 namespace {
@@ -447,14 +448,19 @@ TEST_F(BatchRun, OneJobAndSeveralWriteTheSameBytes)
         bool selected;
         test::JpegOptions options;
     };
-    test::JpegOptions progressive, grey;
+    test::JpegOptions progressive, progressive444, grey;
     progressive.progressive = true;
+    progressive444.progressive = progressive444.fullChroma = true;
     grey.grayscale = true;
+    // Sizes that differ, so that workers take them out of order and reuse their buffers for
+    // smaller and larger photos; progressive ones at 1/8 skip their AC scans.
     const Photo photos[] = {
         {"a.jpg", 1600, 1200, true, {}},       {"b.bmp", 300, 500, true, {}},
         {"c.jpg", 900, 2700, false, {}},       {"d.jpg", 2100, 700, true, progressive},
         {"e.jpg", 320, 240, true, grey},       {"f.bmp", 1300, 900, true, {}},
         {"g.jpg", 5200, 300, true, {}},        {"h.jpg", 641, 479, true, {}},
+        {"i.jpg", 5200, 420, true, progressive}, {"j.jpg", 420, 5200, true, progressive444},
+        {"k.jpg", 1400, 1000, true, progressive},
     };
     std::vector<Row> rows;
     for (const Photo& p : photos) {
@@ -473,16 +479,47 @@ TEST_F(BatchRun, OneJobAndSeveralWriteTheSameBytes)
 
         btKonvertClick(host, jobs);
 
-        EXPECT_EQ(host.log, completedRunLog(8, 7, output()));
+        EXPECT_EQ(host.log, completedRunLog(11, 10, output()));
         EXPECT_FALSE(host.calledFromAnotherThread);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output()), {}), 7);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output()), {}), 10);
         std::vector<std::vector<std::uint8_t>> results;
-        for (int n = 1; n <= 7; ++n)
+        for (int n = 1; n <= 10; ++n)
             results.push_back(test::readFileBytes(result(n)));
         if (firstResults.empty())
             firstResults = results;
         EXPECT_TRUE(results == firstResults);
     }
+}
+
+TEST_F(BatchRun, GivesItsMemoryBackWhenItEnds)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory in quarantine";
+#endif
+    test::JpegOptions progressive;
+    progressive.progressive = true;
+    // A small run first, so that the code the run uses is paged in and both threads' stacks
+    // and allocator arenas exist before counting.
+    const std::vector<std::uint8_t> small =
+        test::encodeTestJpeg(test::photoLikePicture(900, 600), progressive);
+    test::writeFileBytes(folder.file("small1.jpg"), small);
+    test::writeFileBytes(folder.file("small2.jpg"), small);
+    RecordingHost warmUp(folder.path(), {{"small1.jpg", true}, {"small2.jpg", true}});
+    btKonvertClick(warmUp, 2);
+    // Each worker keeps a coefficient buffer of about 13 MB from photo to photo.
+    const std::vector<std::uint8_t> photo =
+        test::encodeTestJpeg(test::photoLikePicture(2600, 1700), progressive);
+    std::vector<Row> rows;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+        test::writeFileBytes(folder.file(name), photo);
+        rows.push_back({name, true});
+    }
+    RecordingHost host(folder.path(), rows);
+    const std::size_t before = test::residentBytes();
+    btKonvertClick(host, 2);
+
+    // Far below the 26 MB the two buffers would hold if they stayed.
+    EXPECT_LT(test::residentBytes(), before + (std::size_t{8} << 20));
 }
 
 TEST_P(BatchRunJobs, AFailureInTheMiddleLeavesExactlyTheEarlierResults)

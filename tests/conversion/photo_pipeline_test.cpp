@@ -72,6 +72,7 @@ struct RecordingStep : PipelineStep {
         if (fails)
             throw std::runtime_error("step " + id + " failed");
     }
+    std::size_t cost() const override { return stepCost; }
     void finish() override
     {
         if (std::this_thread::get_id() != journal.caller)
@@ -83,6 +84,7 @@ struct RecordingStep : PipelineStep {
     std::string id;
     std::string waitFor;  // an event this step's work waits for
     bool fails = false;
+    std::size_t stepCost = 1;
 };
 
 TEST(PhotoPipeline, FinishesInQueueOrderOnTheCallingThreadWhateverOrderTheWorkEnds)
@@ -104,6 +106,32 @@ TEST(PhotoPipeline, FinishesInQueueOrderOnTheCallingThreadWhateverOrderTheWorkEn
     EXPECT_LT(journal.position("w2"), journal.position("w0"));
     EXPECT_FALSE(journal.finishedElsewhere);
     EXPECT_FALSE(journal.workedOnCaller);
+}
+
+TEST(PhotoPipeline, AFreeWorkerTakesTheCostliestWaitingStepUnlessTheOldestWaits)
+{
+    Journal journal;
+    {
+        PhotoPipeline pipeline(2);
+        for (int i = 0; i < 5; ++i) {
+            auto step = std::make_unique<RecordingStep>(journal, i);
+            // Both workers are held until every step is queued.
+            if (i < 2)
+                step->waitFor = "queued";
+            // Taken first when the calling thread waits for it; then the big last step must
+            // start on the other worker, or this one times out.
+            if (i == 2)
+                step->waitFor = "s4";
+            step->stepCost = i == 4 ? 100 : 1;
+            pipeline.push(std::move(step));
+        }
+        journal.add("queued");
+        pipeline.finishAll();
+    }
+    EXPECT_EQ(journal.finishes(), (std::vector<std::string>{"f0", "f1", "f2", "f3", "f4"}));
+    EXPECT_LT(journal.position("s4"), journal.position("s3"));
+    for (const std::string& event : journal.events)
+        EXPECT_EQ(event.find("timed out"), std::string::npos) << event;
 }
 
 TEST(PhotoPipeline, WithoutWorkersEachStepIsWorkedAndFinishedInTurnOnTheCallingThread)

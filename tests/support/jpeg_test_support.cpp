@@ -102,6 +102,23 @@ std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOp
         jpeg_set_colorspace(&codec, JCS_YCCK);
     if (options.progressive)
         jpeg_simple_progression(&codec);
+    std::vector<jpeg_scan_info> script;
+    for (const ScanStep& step : options.scanScript) {
+        jpeg_scan_info scan{};
+        scan.comps_in_scan = static_cast<int>(step.components.size());
+        for (std::size_t i = 0; i < step.components.size(); ++i)
+            scan.component_index[i] = step.components[i];
+        scan.Ss = step.ss;
+        scan.Se = step.se;
+        scan.Ah = step.ah;
+        scan.Al = step.al;
+        script.push_back(scan);
+    }
+    if (options.progressive && !script.empty()) {
+        codec.scan_info = script.data();
+        codec.num_scans = static_cast<int>(script.size());
+    }
+    codec.restart_interval = static_cast<unsigned>(options.restartInterval);
     codec.arith_code = options.arithmetic ? TRUE : FALSE;
     if (options.fullChroma)
         codec.comp_info[0].h_samp_factor = codec.comp_info[0].v_samp_factor = 1;

@@ -10,6 +10,13 @@
 
 namespace druvenke::test {
 
+// One scan of a hand-written progressive script: the components it holds (by index), its
+// band of coefficients and its successive-approximation bits.
+struct ScanStep {
+    std::vector<int> components;
+    int ss, se, ah, al;
+};
+
 struct JpegOptions {
     int quality = 95;
     bool grayscale = false;    // one component, from the picture's green channel
@@ -20,6 +27,8 @@ struct JpegOptions {
     bool fullChroma = false;   // 4:4:4 instead of 4:2:0, for colour-exact checks
     int orientation = 0;       // an EXIF orientation tag 1..8, or none
     bool floatDct = false;     // the floating-point DCT instead of libjpeg's default
+    std::vector<ScanStep> scanScript;  // with progressive: these scans instead of libjpeg's
+    int restartInterval = 0;   // MCUs between restart markers, or none
 };
 
 std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOptions& options = {});

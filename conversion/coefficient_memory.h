@@ -1,0 +1,48 @@
+// The whole-picture coefficient buffer libjpeg needs for a progressive photo (tens of MB for a
+// camera photo), kept from one photo to the next. libjpeg allocates it afresh for every photo:
+// new pages from the system, each faulted in and cleared by the kernel before libjpeg clears
+// it again, about a fifth of the time of a progressive photo. Taken from here, a worker pays
+// for its pages once; it still clears what each photo uses, as libjpeg must have it zeroed.
+//
+// Used by one thread at a time. Its memory goes back to the system when it is released or
+// destroyed.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace druvenke {
+
+class CoefficientMemory {
+public:
+    // Bytes held now.
+    std::size_t held() const { return size_; }
+    // Gives the memory back to the system.
+    void release();
+
+    // Room for at least bytes (its contents undefined), or null when the system has none.
+    // Grows by replacing the old block, so that two are never held at once.
+    JBLOCK* take(std::size_t bytes);
+
+private:
+    std::unique_ptr<JBLOCK[]> blocks_;
+    std::size_t size_ = 0;
+};
+
+// What a codec needs to take its coefficient buffer from a CoefficientMemory. Plain data: it
+// lives beside the codec, across its setjmp.
+struct KeptCoefficients {
+    CoefficientMemory* memory;
+    std::size_t limit;     // bytes the buffer may take; more fails as libjpeg's memory limit
+    void* arrays;          // the codec's arrays, in libjpeg's image pool
+    jpeg_memory_mgr original;
+};
+
+// Makes codec (created, its header not yet read) take its whole-picture coefficient buffer
+// from kept.memory. Uses codec->client_data.
+void takeCoefficientsFrom(jpeg_decompress_struct* codec, KeptCoefficients& kept);
+
+}  // namespace druvenke
