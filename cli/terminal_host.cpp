@@ -18,6 +18,13 @@ void TerminalHost::showMessage(const std::string& text, const std::string&)
     flushStandardOutput();
 }
 
+void TerminalHost::showCompletion(const RunCompletion& completion)
+{
+    showMessage(completionText(completion.converted), kCompletionCaption);
+    for (const std::string& line : earlierResultsLines(completion.earlier))
+        std::fprintf(stderr, "druvenke-batch: %s\n", line.c_str());
+}
+
 void TerminalHost::ShowFolder(const std::string& path)
 {
     try {

@@ -35,6 +35,9 @@ public:
     // Prints text with its "\r\n" as a plain newline; the caption has no place on a terminal.
     // Throws ConversionError standardOutputFailureText when standard output takes no text.
     void showMessage(const std::string& text, const std::string& caption) override;
+    // The count on stdout as the completion box says it; each earlier-results line as
+    // "druvenke-batch: <line>" on stderr. Damaged photos were named in their warnings.
+    void showCompletion(const RunCompletion& completion) override;
     void openFolder(const std::string&) override {}
     void ShowFolder(const std::string& path) override;
     void attachTreeNotification() override {}

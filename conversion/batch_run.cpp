@@ -4,10 +4,13 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 #include "conversion/conversion_error.h"
+#include "conversion/earlier_results.h"
 #include "conversion/file_io.h"
 #include "conversion/bitmap_to_jpeg.h"
 #include "conversion/hidden_temporary.h"
@@ -129,13 +132,13 @@ std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace)
 
 // A selected row: converted and written to disk on a worker (so the wait for the disk is
 // spread over the workers too), then named result n, reported and shown on the gauge in list
-// order.
+// order. A damaged photo's name is added to damaged, in list order too.
 class PhotoStep final : public PipelineStep {
 public:
     PhotoStep(PhotoTask task, const std::string& destination, int gaugePosition,
-              ConversionHost& host, ReadAhead& readAhead)
+              ConversionHost& host, ReadAhead& readAhead, std::vector<std::string>& damaged)
         : task_(std::move(task)), destination_(destination), gaugePosition_(gaugePosition),
-          host_(host), readAhead_(readAhead) {}
+          host_(host), readAhead_(readAhead), damaged_(damaged) {}
 
     std::size_t cost() const override { return task_.cost; }
     void work(PhotoWorkspace& workspace) override
@@ -150,8 +153,10 @@ public:
     {
         readAhead_.beforeResult(task_.n);
         asPhoto(task_, [this] { written_->replaceDestination(); });
-        if (!warning_.empty())
+        if (!warning_.empty()) {
             host_.photoWarning(task_.n, task_.name, warning_);
+            damaged_.push_back(task_.name);
+        }
         host_.setGaugePosition(gaugePosition_);
     }
 
@@ -161,6 +166,7 @@ private:
     int gaugePosition_;
     ConversionHost& host_;
     ReadAhead& readAhead_;
+    std::vector<std::string>& damaged_;
     std::unique_ptr<PendingFile> written_;
     std::string warning_;
 };
@@ -179,11 +185,12 @@ private:
     ConversionHost& host_;
 };
 
-void complete(ConversionHost& host, const std::string& output)
+void complete(ConversionHost& host, const std::string& output, RunCompletion& completion)
 {
     host.detachTreeNotification();
     host.repaintTree();
-    host.showMessage(completionText(host.selectedCount()), kCompletionCaption);
+    completion.converted = host.selectedCount();
+    host.showCompletion(completion);
     host.openFolder(output);
     try {
         host.ShowFolder(output);
@@ -196,11 +203,6 @@ void complete(ConversionHost& host, const std::string& output)
 }
 
 }  // namespace
-
-std::string completionText(int count)
-{
-    return "Tarvoleni : \r\nKonverimi mbaroi per " + std::to_string(count) + " fotografi.";
-}
 
 void btTestClick(const ConversionHost& host)
 {
@@ -215,6 +217,7 @@ void btTestClick(const ConversionHost& host)
 
 void btKonvertClick(ConversionHost& host, int jobs)
 {
+    const timespec start = runStartTime();
     const std::string photoFolder = host.lDir();
     // Paths built from a blank folder would land relative to the working directory.
     if (isBlankFolder(photoFolder))
@@ -230,6 +233,7 @@ void btKonvertClick(ConversionHost& host, int jobs)
     OutputFolderLock lock(output);
     removeStaleTemporaries(output);
     ReadAhead readAhead(host, output);
+    RunCompletion completion;
     // Declared last, so that on a failure it stops, and waits for, the work on later photos
     // while everything they refer to is still there.
     PhotoPipeline pipeline(workersForJobs(jobs));
@@ -239,15 +243,16 @@ void btKonvertClick(ConversionHost& host, int jobs)
             ++n;
             pipeline.push(std::make_unique<PhotoStep>(photoTask(host, i, n, readAhead),
                                                       output + resultName(n), i + 1, host,
-                                                      readAhead));
+                                                      readAhead, completion.damaged));
         } else {
             pipeline.push(std::make_unique<GaugeStep>(i + 1, host));
         }
     }
     pipeline.finishAll();
+    completion.earlier = trashEarlierResults(output, n, start);
     // Before the user is told: after the message, a power cut must lose nothing.
     lock.sync();
-    complete(host, output);
+    complete(host, output, completion);
 }
 
 }  // namespace druvenke

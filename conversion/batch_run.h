@@ -1,7 +1,8 @@
 // The batch run behind the convert button, and its output folder check. Both talk to their
 // front end only through ConversionHost: any ConversionError (with the text the user sees)
-// leaves at once; photos converted before it stay, nothing of the failing photo does. A
-// photo's own failure is a PhotoFailure naming it, also when memory ran out ("Out of memory").
+// leaves at once; photos converted before it stay, nothing of the failing photo does, and
+// nothing is moved to the Trash. A photo's own failure is a PhotoFailure naming it, also when
+// memory ran out ("Out of memory").
 #pragma once
 
 #include <string>
@@ -9,10 +10,6 @@
 #include "conversion/conversion_host.h"
 
 namespace druvenke {
-
-// "Tarvoleni : \r\nKonverimi mbaroi per <count> fotografi."
-std::string completionText(int count);
-inline constexpr const char* kCompletionCaption = "Informacion...";
 
 // Makes sure the output folder of host.lDir() exists, creating that one level when missing.
 // Does nothing for a blank folder text. Throws a FolderFailure naming the folder when
@@ -23,12 +20,13 @@ void btTestClick(const ConversionHost& host);
 // Asks a run to use one thread per processor core.
 inline constexpr int kAllCores = 0;
 
-// Converts the selected rows into 1.jpg, 2.jpg, ... in the output folder, then reports,
-// opens the output folder and points the list at it. Throws "Zgjidh direktorine ..." before
-// touching anything when the photo folder is blank; before writing anything,
-// outputIsPhotoFolderText when the output folder leads back to the photo folder,
-// linkedOutputFolderText when it is a link elsewhere, anotherRunText when another run holds
-// it (output_folder_lock.h). Hidden temporaries that runs killed earlier left there go first.
+// Converts the selected rows into 1.jpg, 2.jpg, ... in the output folder, moves the earlier
+// results numbered above them to the Trash (trashEarlierResults), then reports (naming the
+// damaged photos and the earlier results), opens the output folder and points the list at
+// it. Throws "Zgjidh direktorine ..." before touching anything when the photo folder is
+// blank; before writing anything, outputIsPhotoFolderText when the output folder leads back to
+// the photo folder, linkedOutputFolderText when it is a link elsewhere, anotherRunText when
+// another run holds it (output_folder_lock.h). Hidden temporaries that runs killed earlier left there go first.
 //
 // Every result is on disk before it takes its name, and the folder is synced before the
 // completion message: once the user is told, a power cut loses nothing.

@@ -97,6 +97,18 @@ std::string failureText(const std::exception& failure)
     return failure.what();
 }
 
+std::string photoFailureHeading(int n, const std::string& name)
+{
+    return "Fotografia " + std::to_string(n) + " \"" + name + "\" nuk u konvertua:";
+}
+
+std::string failureMessage(const std::exception& failure)
+{
+    if (const auto* photo = dynamic_cast<const PhotoFailure*>(&failure))
+        return photoFailureHeading(photo->n(), photo->name()) + "\n" + failureText(failure);
+    return failureText(failure);
+}
+
 std::string cannotCreateText(const std::string& path, int errnum)
 {
     return "Cannot create file \"" + path + "\". " + systemErrorText(errnum);

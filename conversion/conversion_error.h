@@ -90,6 +90,13 @@ std::string folderNameTakenText(const std::string& outputFolder);
 // allocation, what() for everything else.
 std::string failureText(const std::exception& failure);
 
+// "Fotografia 3 "IMG_0042.jpg" nuk u konvertua:", the line that names a failed photo.
+std::string photoFailureHeading(int n, const std::string& name);
+
+// What an error box says for any exception: a photo's failure as photoFailureHeading, a line
+// break ("\n") and its failureText; any other failure as its failureText alone.
+std::string failureMessage(const std::exception& failure);
+
 // The system's description of errnum, without trailing blanks, control characters and
 // full stops.
 std::string systemErrorText(int errnum);

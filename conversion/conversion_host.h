@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "conversion/completion_text.h"
 #include "conversion/pre_conversion_settings.h"
 
 namespace druvenke {
@@ -38,13 +39,20 @@ public:
     virtual void repaintTree() = 0;
     // A modal information box; "\r\n" in text is a line break.
     virtual void showMessage(const std::string& text, const std::string& caption) = 0;
+    // Tells the user that the run completed: by default the completion box, with
+    // completionText(completion) and kCompletionCaption.
+    virtual void showCompletion(const RunCompletion& completion)
+    {
+        showMessage(completionText(completion), kCompletionCaption);
+    }
     // Asks the desktop to open path in its file manager; the outcome is not awaited.
     virtual void openFolder(const std::string& path) = 0;
     // Points the file list at path.
     virtual void ShowFolder(const std::string& path) = 0;
     virtual void attachTreeNotification() = 0;
     // Photo n (bare name) was converted although its data is damaged: text is libjpeg's
-    // warning ("Premature end of JPEG file", ...). The window shows nothing for it.
+    // warning ("Premature end of JPEG file", ...). The run names these photos again in its
+    // completion.
     virtual void photoWarning(int /*n*/, const std::string& /*name*/, const std::string& /*text*/)
     {
     }

@@ -19,6 +19,21 @@ std::string resultName(int n)
     return std::to_string(n) + ".jpg";
 }
 
+bool isResultNameAbove(const std::string& name, int count)
+{
+    const std::string suffix = resultName(0).substr(1);
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(),
+                                                     suffix) != 0)
+        return false;
+    const std::string digits = name.substr(0, name.size() - suffix.size());
+    if (digits[0] == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    // Compared as decimal texts, so that no number is too long to read.
+    const std::string limit = std::to_string(count);
+    return digits.size() != limit.size() ? digits.size() > limit.size() : digits > limit;
+}
+
 bool isBlankFolder(const std::string& folder)
 {
     return std::all_of(folder.begin(), folder.end(),

@@ -15,6 +15,9 @@ std::string outputFolder(const std::string& photoFolder);
 // The name of result n: n + ".jpg".
 std::string resultName(int n);
 
+// True when name is resultName(n) for some n above count, however many digits n has.
+bool isResultNameAbove(const std::string& name, int count);
+
 // True when nothing but characters with codes 0 to 32 remain after trimming: such a folder
 // text names no folder.
 bool isBlankFolder(const std::string& folder);

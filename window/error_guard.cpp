@@ -15,8 +15,9 @@ void runGuarded(QWidget* owner, const std::function<void()>& handler) noexcept
     try {
         handler();
     } catch (const std::exception& error) {
-        // A failed allocation says "Out of memory", not the library's own name for it.
-        showErrorBox(owner, failureText(error));
+        // A failed photo is named; a failed allocation says "Out of memory", not the
+        // library's own name for it.
+        showErrorBox(owner, failureMessage(error));
     } catch (...) {
         showErrorBox(owner, "Unknown error");
     }

@@ -1,5 +1,7 @@
 #include "window/main_window.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include "conversion/batch_run.h"
 #include "conversion/conversion_error.h"
 #include "conversion/path_forms.h"
+#include "window/accessibility.h"
 #include "window/browsing/file_list.h"
 #include "window/browsing/file_preview.h"
 #include "window/browsing/folder_tree.h"
@@ -73,10 +76,14 @@ Label* labelAt(QWidget* parent, const char* name, const char* text, QPoint at)
     return label;
 }
 
-void setTextColour(QWidget* widget, const QColor& colour)
+// Text on the bottom area's sky blue is drawn in colours chosen for it: the palette's would
+// follow the desktop theme and, under a dark one, turn light on the fixed light background.
+void setFixedTextColours(QWidget* widget, const QColor& text)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Light, colours::kWhite);
+    palette.setColor(QPalette::Dark, colours::kButtonShadow);
     widget->setPalette(palette);
 }
 
@@ -109,6 +116,7 @@ QWidget* upperArea(const char* name, RecessedLabel* title, QWidget* filling)
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
+    installWindowAccessibility();
     setObjectName(QStringLiteral("TImgConvertJPG"));
     setWindowTitle(QString::fromUtf8(texts::kCaption));
     setFont(windowFont());
@@ -124,8 +132,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     layout->addWidget(splitter_, 1);
     layout->addWidget(bottomPanel_);
 
-    setTabOrder(convertButton_, folderTree_);
-    setTabOrder(folderTree_, fileList_);
+    // The links and the banner come after the list, so the first focus and the order of the
+    // button, the tree and the list stay as they were.
+    for (auto [from, to] : {std::pair<QWidget*, QWidget*>{convertButton_, folderTree_},
+                            {folderTree_, fileList_},
+                            {fileList_, serviceLink_},
+                            {serviceLink_, creditLink_},
+                            {creditLink_, statusBarLink_},
+                            {statusBarLink_, banner_}})
+        setTabOrder(from, to);
     readWorkingDirectory();
 
     setMinimumSize(kMinimumFrame);
@@ -176,18 +191,20 @@ void MainWindow::buildBottomArea()
     // Beneath everything: the labels at its left may reach over its edge.
     banner_ = named(new Banner(QPixmap(QStringLiteral(":/pictures/banner.png")), bottomPanel_),
                     "Image1");
-    banner_->setAccessibleName(QString::fromUtf8(texts::kServiceAddress));
+    banner_->setAccessibleName(QString::fromUtf8(texts::kBannerName));
     connect(banner_, &Banner::clicked, this, [this] { openServicePage(); });
 
     informFriendsLabel_ =
         labelAt<RecessedLabel>(bottomPanel_, "RzLabel1", texts::kInformFriends, {5, 6});
+    setFixedTextColours(informFriendsLabel_, colours::kBlack);
     serviceLink_ = linkAt(bottomPanel_, "RzURLLabel1", QString::fromUtf8(texts::kServiceAddress),
                           QString(), {5, 22});
     thanksLabel_ = labelAt<RecessedLabel>(bottomPanel_, "RzLabel2", texts::kThanks, {5, 39});
+    setFixedTextColours(thanksLabel_, colours::kBlack);
     creditLink_ = linkAt(bottomPanel_, "RzURLLabel3", QString::fromUtf8(texts::kCredit),
                          QString::fromUtf8(texts::kMakerAddress), {2, 82});
     ctrlClickHint_ = labelAt(bottomPanel_, "RzLabel5", texts::kCtrlClickHint, {212, 10});
-    setTextColour(ctrlClickHint_, colours::kNavy);
+    setFixedTextColours(ctrlClickHint_, colours::kNavy);
 
     convertButton_ = named(new GlyphButton(QPixmap(QStringLiteral(":/pictures/glyph.png")),
                                            QString::fromUtf8(texts::kConvertCaption), bottomPanel_),
@@ -226,16 +243,19 @@ void MainWindow::buildHiddenSettings()
 
     qualityLabel_ = labelAt(bottomPanel_, "Label9", texts::kQuality, {166, 49});
     bitDepthLabel_ = labelAt(bottomPanel_, "Label10", texts::kBit, {231, 49});
+    setFixedTextColours(qualityLabel_, colours::kBlack);
+    setFixedTextColours(bitDepthLabel_, colours::kBlack);
     percentLabel_ = labelAt(bottomPanel_, "Label11", texts::kPercent, {212, 68});
     QFont percentFont(QStringLiteral("MS Sans Serif"));
     percentFont.setStyleHint(QFont::SansSerif);
     percentFont.setPixelSize(11);
     percentFont.setBold(true);
     percentLabel_->setFont(percentFont);
-    setTextColour(percentLabel_, colours::kRed);
+    setFixedTextColours(percentLabel_, colours::kRed);
     percentLabel_->adjustSize();
 
     // Never shown, so never focused or changed: every run reads 640, 480, 100 and index 0.
+    // Hidden, they are no part of what assistive technology walks either.
     for (QWidget* hidden :
          {static_cast<QWidget*>(resolutionBox_), static_cast<QWidget*>(quality_),
           static_cast<QWidget*>(bitDepth_), static_cast<QWidget*>(qualityLabel_),
@@ -267,7 +287,7 @@ void MainWindow::buildStatusBar()
     countPane_ = named(new StatusPane, "lSelektuar");
     countPane_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     countPane_->setFont(windowFontBold());
-    setTextColour(countPane_, colours::kBlue);
+    setFixedTextColours(countPane_, colours::kBlue);
     countPane_->setFill(colours::kSkyBlue);
     gauge_ = named(new Gauge, "G");
     gauge_->setFixedWidth(kGaugeWidth);
@@ -311,6 +331,7 @@ void MainWindow::convertSelected()
     guarded([this] {
         if (run_->inProgress())
             return;
+        focusBeforeRun_ = focusWidget();
         filePreview_->hide();
         run_->start(snapshot());
     });
@@ -322,6 +343,20 @@ void MainWindow::runFinished(std::exception_ptr error)
         if (error)
             std::rethrow_exception(error);
     });
+    returnFocus();
+}
+
+// After the run and its message boxes, the focus goes back to the control that had it. A
+// completed run leaves the list on the output folder with nothing selected, which disables
+// the button: the list, where photos are picked to enable it again, then takes the focus.
+void MainWindow::returnFocus()
+{
+    QWidget* control = std::exchange(focusBeforeRun_, nullptr);
+    if (control == nullptr)
+        return;
+    if (!control->isEnabled() || !control->isVisibleTo(this))
+        control = fileList_;
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 // The list's first reading, before the window is first shown: it leaves nothing selected,
@@ -521,14 +556,15 @@ void MainWindow::adoptFrame()
 // then the tree.
 void MainWindow::focusFirstControl()
 {
-    for (QWidget* control = nextInFocusChain(); control != this;
-         control = control->nextInFocusChain()) {
+    QWidget* control = convertButton_;
+    do {
         if ((control->focusPolicy() & Qt::TabFocus) && control->isEnabled() &&
             control->isVisibleTo(this)) {
             control->setFocus(Qt::TabFocusReason);
             return;
         }
-    }
+        control = control->nextInFocusChain();
+    } while (control != convertButton_);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -108,6 +109,7 @@ private:
     void centre();
     void focusFirstControl();
     void runFinished(std::exception_ptr error);
+    void returnFocus();
     void readWorkingDirectory();
     void pointListAtTreeFolder();
     void showSelectionCount();
@@ -147,6 +149,8 @@ private:
 
     QWidget* statusPanes_ = nullptr;
     SizeGripStrip* sizeGrip_ = nullptr;
+    // The control that had the focus when the run started, to have it again after.
+    QPointer<QWidget> focusBeforeRun_;
     bool treeNotificationAttached_ = true;
     bool shown_ = false;
     bool frameAdopted_ = false;

@@ -23,6 +23,9 @@ inline constexpr const char* kCountPrefix = "Per te konvertuar ";
 // What assistive technology calls the gauge.
 inline constexpr const char* kProgress = "Ecuria";
 
+// What assistive technology calls the banner: what its picture shows.
+inline constexpr const char* kBannerName = "Tarvoleni: fotot tuaja ne web";
+
 // The service's address, shown and opened as a bare host name; the banner opens it too.
 inline constexpr const char* kServiceAddress = "www.tarvoleni.al";
 // The maker's address and the credit line that links to it.

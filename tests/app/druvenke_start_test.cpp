@@ -19,6 +19,7 @@ namespace {
 
 using test::TempFolder;
 
+// Points into args, which must outlive the result.
 std::vector<const char*> argvOf(const std::vector<std::string>& args)
 {
     std::vector<const char*> argv{"druvenke"};
@@ -71,8 +72,9 @@ TEST(WindowStart, DecidesFromTheArgumentsAndTheDisplayVariables)
 
 TEST(WindowStart, OffscreenArgumentsReplaceEveryPlatform)
 {
-    const std::vector<const char*> argv =
-        argvOf({"-platform", "xcb", "-style", "fusion", "--platform", "wayland", "--bogus"});
+    const std::vector<std::string> args{"-platform", "xcb", "-style", "fusion",
+                                        "--platform", "wayland", "--bogus"};
+    const std::vector<const char*> argv = argvOf(args);
     EXPECT_EQ(offscreenArguments(static_cast<int>(argv.size()) - 1, argv.data()),
               (std::vector<std::string>{"druvenke", "-platform", "offscreen", "-style", "fusion",
                                         "--bogus"}));

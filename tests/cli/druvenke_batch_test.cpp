@@ -26,11 +26,15 @@
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/private_trash.h"
 
 namespace druvenke {
 namespace {
 
 using test::TempFolder;
+
+// Set before any run, so that every druvenke-batch started here inherits it.
+const test::PrivateTrash& trash = test::PrivateTrash::instance();
 
 const std::string kUsage =
     "usage: druvenke-batch [-q|--quiet] [-j N|--jobs N] [--] FOLDER [NAME...]\n";
@@ -275,6 +279,56 @@ TEST_F(DruvenkeBatch, ADamagedPhotoConvertsWithAWarningNamingIt)
               "druvenke-batch: warning: photo 2 \"cut.jpg\": Premature end of JPEG file\n");
     EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n");
     EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
+}
+
+TEST_F(DruvenkeBatch, PutsAwayAnEarlierLongerRunsResultsAndSaysSoOnStderr)
+{
+    struct Case {
+        const char* what;
+        bool trashUsable;
+        std::vector<std::string> names;
+        int exitCode;
+        std::string out;
+        std::string err;
+        int leftInFolder;
+    };
+    const std::string twoDone = "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n";
+    const Case cases[] = {
+        {"to the Trash", true, {"b.jpg", "c.bmp"}, 0, twoDone,
+         "druvenke-batch: 4 fotografi te meparshme u hodhen ne kosh.\n", 2},
+        {"no Trash", false, {"b.jpg", "c.bmp"}, 0, twoDone,
+         "druvenke-batch: 4 fotografi te meparshme mbeten ne dosje.\n", 6},
+        {"a failed run", true, {"b.jpg", "zz.jpg"}, 1, "",
+         "druvenke-batch: photo 2 \"zz.jpg\" failed:\nCannot open file \"" +
+             folder.file("zz.jpg") + "\". No such file or directory.\n",
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder.file("Foto per Tarvoleni"));
+        std::filesystem::create_directory(folder.file("Foto per Tarvoleni"));
+        for (int n = 1; n <= 6; ++n) {
+            test::writeTestJpeg(result(n), 10, 10);
+            test::setModified(result(n), test::secondsFromNow(-3600));
+        }
+        if (c.trashUsable)
+            trash.empty();
+        else
+            trash.block();
+        std::vector<std::string> args{"--quiet", folder.path()};
+        args.insert(args.end(), c.names.begin(), c.names.end());
+
+        const Outcome outcome = runBatch(args);
+
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
+                                    folder.file("Foto per Tarvoleni")), {}),
+                  c.leftInFolder);
+        EXPECT_EQ(trash.entries().size(), c.trashUsable ? 6u - c.leftInFolder : 0u);
+        trash.empty();
+    }
 }
 
 TEST_F(DruvenkeBatch, ControlCharactersInNamesComeOutEscaped)

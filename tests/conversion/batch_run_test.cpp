@@ -13,12 +13,14 @@
 #include "conversion/bitmap_to_jpeg.h"
 #include "conversion/conversion_error.h"
 #include "conversion/fit_to_box.h"
+#include "conversion/path_forms.h"
 #include "conversion/photo_listing.h"
 #include "conversion/resize_to_box.h"
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/largest_allocation.h"
+#include "tests/support/private_trash.h"
 #include "tests/support/resident_memory.h"
 
 namespace druvenke {
@@ -28,6 +30,8 @@ using test::RecordingHost;
 using test::Row;
 using test::TempFolder;
 
+const test::PrivateTrash& trash = test::PrivateTrash::instance();
+
 const std::string kOutputName = "Foto per Tarvoleni";
 
 std::pair<int, int> fitted(int w, int h)
@@ -36,17 +40,24 @@ std::pair<int, int> fitted(int w, int h)
     return {fit.width, fit.height};
 }
 
-// The log of a run over `rows` rows that completes with `selected` conversions.
-std::vector<std::string> completedRunLog(int rows, int selected, const std::string& output)
+// The log of a run over `rows` rows that completes as completion says.
+std::vector<std::string> completedRunLog(int rows, const RunCompletion& completion,
+                                         const std::string& output)
 {
     std::vector<std::string> log{"position 0", "maximum " + std::to_string(rows)};
     for (int i = 1; i <= rows; ++i)
         log.push_back("position " + std::to_string(i));
     log.insert(log.end(),
                {"detach", "repaint",
-                "message " + completionText(selected) + " | " + kCompletionCaption,
+                "message " + completionText(completion) + " | " + kCompletionCaption,
                 "open " + output, "show " + output, "attach"});
     return log;
+}
+
+// The log of a run over `rows` rows that completes with `selected` conversions alone.
+std::vector<std::string> completedRunLog(int rows, int selected, const std::string& output)
+{
+    return completedRunLog(rows, RunCompletion{selected, {}, {}}, output);
 }
 
 std::string runError(RecordingHost& host, int jobs = 1)
@@ -59,13 +70,13 @@ std::string runError(RecordingHost& host, int jobs = 1)
     return "";
 }
 
-// The failing photo as the run names it: "n name: text".
+// The failing photo as the error box names it.
 std::string photoFailure(RecordingHost& host, int jobs = 1)
 {
     try {
         btKonvertClick(host, jobs);
     } catch (const PhotoFailure& e) {
-        return std::to_string(e.n()) + " " + e.name() + ": " + e.what();
+        return failureMessage(e);
     }
     return "(no photo failed)";
 }
@@ -184,12 +195,9 @@ TEST_P(BatchRunJobs, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
 
         const std::string error = photoFailure(host, jobs());
 
-        const std::string named = "3 " + std::string(c.trap) + ".jpg: ";
-        if (c.present) {
-            EXPECT_EQ(error.rfind(named + "JPEG error #", 0), 0u) << error;
-        } else {
-            EXPECT_EQ(error, named + cannotOpenText(bad, ENOENT));
-        }
+        const std::string named = "Fotografia 3 \"" + std::string(c.trap) + ".jpg\" nuk u konvertua:\n";
+        // 53: the data does not start as a JPEG does.
+        EXPECT_EQ(error, named + (c.present ? jpegErrorText(53) : cannotOpenText(bad, ENOENT)));
         const std::vector<std::string> log{"position 0", "maximum 4", "position 1",
                                            "position 2"};
         EXPECT_EQ(host.log, log);
@@ -260,22 +268,26 @@ TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
     }
 }
 
-TEST_P(BatchRunJobs, ADamagedPhotoIsConvertedAndNamedInAWarning)
+TEST_P(BatchRunJobs, ADamagedPhotoIsConvertedAndNamedInAWarningAndInTheCompletion)
 {
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     std::vector<std::uint8_t> cut =
         test::encodeTestJpeg(test::photoLikePicture(64, 48), test::JpegOptions{});
     cut.resize(cut.size() / 2);
     test::writeFileBytes(folder.file("cut.jpg"), cut);
-    RecordingHost host(folder.path(), {{"a.jpg", true}, {"cut.jpg", true}});
+    test::writeFileBytes(folder.file("x.jpg"), cut);
+    RecordingHost host(folder.path(),
+                       {{"x.jpg", true}, {"a.jpg", true}, {"skip.jpg", false}, {"cut.jpg", true}});
 
     btKonvertClick(host, jobs());
 
-    std::vector<std::string> log = completedRunLog(2, 2, output());
-    log.insert(log.begin() + 3, "warning 2 cut.jpg: Premature end of JPEG file");
+    std::vector<std::string> log =
+        completedRunLog(4, RunCompletion{3, {"x.jpg", "cut.jpg"}, {}}, output());
+    log.insert(log.begin() + 2, "warning 1 x.jpg: Premature end of JPEG file");
+    log.insert(log.begin() + 6, "warning 3 cut.jpg: Premature end of JPEG file");
     EXPECT_EQ(host.log, log);
     EXPECT_FALSE(host.calledFromAnotherThread);
-    EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
+    EXPECT_EQ(test::jpegSize(result(3)), fitted(64, 48));
 }
 
 TEST_F(BatchRun, RunningOutOfMemoryNamesThePhotoAndLeavesNothingOfIt)
@@ -291,7 +303,7 @@ TEST_F(BatchRun, RunningOutOfMemoryNamesThePhotoAndLeavesNothingOfIt)
         error = photoFailure(host);
     }
 
-    EXPECT_EQ(error, "2 b.bmp: Out of memory");
+    EXPECT_EQ(error, "Fotografia 2 \"b.bmp\" nuk u konvertua:\nOut of memory");
     EXPECT_TRUE(std::filesystem::exists(result(1)));
     EXPECT_FALSE(std::filesystem::exists(result(2)));
     EXPECT_EQ(hiddenNames(folder.path()), std::vector<std::string>{});
@@ -338,6 +350,9 @@ TEST_P(BatchRunJobs, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
     test::writeTestJpeg(folder.file("c.jpg"), 50, 30);
     RecordingHost first(folder.path(), {{"a.jpg", true}, {"b.jpg", true}, {"c.jpg", true}});
     btKonvertClick(first);
+    for (int n = 1; n <= 3; ++n)
+        test::setModified(result(n), test::secondsFromNow(-60));
+    trash.empty();
 
     // As the window does after a run: the list now shows the output folder, read anew.
     RecordingHost second(folder.path(), {});
@@ -348,9 +363,14 @@ TEST_P(BatchRunJobs, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
 
     btKonvertClick(second, jobs());
 
-    EXPECT_EQ(second.log, completedRunLog(3, 2, output()));
+    // 3.jpg, the first run's result of c.jpg, is the earlier run's alone now.
+    EXPECT_EQ(second.log, completedRunLog(3, RunCompletion{2, {}, {1, 0}}, output()));
     EXPECT_EQ(test::jpegSize(result(1)), fitted(30, 40));
     EXPECT_EQ(test::jpegSize(result(2)), fitted(50, 30));
+    EXPECT_FALSE(std::filesystem::exists(result(3)));
+    ASSERT_EQ(trash.entries().size(), 1u);
+    EXPECT_EQ(trash.entries()[0].originalPath, result(3));
+    trash.empty();
 }
 
 TEST_P(BatchRunJobs, ASecondRunNeverConvertsAResultItHasJustWritten)
@@ -364,17 +384,83 @@ TEST_P(BatchRunJobs, ASecondRunNeverConvertsAResultItHasJustWritten)
     std::vector<Row> rows;
     for (int i = 0; i < 5; ++i) {
         test::writeTestJpeg(output() + names[i], sizes[i].first, sizes[i].second);
+        test::setModified(output() + names[i], test::secondsFromNow(-60));
         rows.push_back({names[i], true});
     }
     RecordingHost host(folder.path(), rows);
     host.listFolder_ = folder.file(kOutputName);
+    trash.empty();
 
     btKonvertClick(host, jobs());
 
-    EXPECT_EQ(host.log, completedRunLog(5, 5, output()));
+    // 10.jpg and 20.jpg, numbered above the run's five, are an earlier run's.
+    EXPECT_EQ(host.log, completedRunLog(5, RunCompletion{5, {}, {2, 0}}, output()));
+    trash.empty();
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(test::jpegSize(result(n)), fitted(sizes[n - 1].first, sizes[n - 1].second))
             << n;
+    }
+}
+
+TEST_F(BatchRun, ACompletedRunPutsAwayTheResultsOfAnEarlierLongerRunAndSaysSo)
+{
+    struct Case {
+        const char* what;
+        bool trashUsable;
+        bool fails;  // the second photo fails
+    };
+    const Case cases[] = {
+        {"to the Trash", true, false},
+        {"no Trash", false, false},
+        {"a failed run", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder photos;
+        const std::string out = photos.file(kOutputName) + "/";
+        // Last week's run of five photos.
+        std::filesystem::create_directory(out);
+        for (int n = 1; n <= 5; ++n) {
+            test::writeTestJpeg(out + resultName(n), 10, 10);
+            test::setModified(out + resultName(n), test::secondsFromNow(-7 * 24 * 3600));
+        }
+        test::writeTestJpeg(photos.file("a.jpg"), 40, 30);
+        if (!c.fails)
+            test::writeTestJpeg(photos.file("b.jpg"), 30, 40);
+        if (c.trashUsable)
+            trash.empty();
+        else
+            trash.block();
+        RecordingHost host(photos.path(), {{"a.jpg", true}, {"b.jpg", true}});
+
+        const std::string error = runError(host);
+
+        std::vector<std::string> left{"1.jpg", "2.jpg"};
+        if (c.fails) {
+            EXPECT_EQ(error, cannotOpenText(photos.file("b.jpg"), ENOENT));
+            left = {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"};
+        } else if (c.trashUsable) {
+            EXPECT_EQ(host.log, completedRunLog(2, RunCompletion{2, {}, {3, 0}}, out));
+        } else {
+            EXPECT_EQ(host.log, completedRunLog(2, RunCompletion{2, {}, {0, 3}}, out));
+            left = {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"};
+        }
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, left);
+        std::vector<std::string> trashed;
+        if (c.trashUsable) {
+            for (const test::PrivateTrash::Entry& entry : trash.entries())
+                trashed.push_back(entry.originalPath);
+        }
+        const std::vector<std::string> moved =
+            c.trashUsable && !c.fails
+                ? std::vector<std::string>{out + "3.jpg", out + "4.jpg", out + "5.jpg"}
+                : std::vector<std::string>{};
+        EXPECT_EQ(trashed, moved);
+        trash.empty();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <jpeglib.h>
 
@@ -314,6 +316,21 @@ void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write test file " + path);
+}
+
+void setModified(const std::string& path, const timespec& when)
+{
+    const timespec times[2] = {when, when};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        throw std::runtime_error("cannot set the time of " + path);
+}
+
+timespec secondsFromNow(long seconds)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec += seconds;
+    return now;
 }
 
 TempFolder::TempFolder()

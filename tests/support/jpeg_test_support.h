@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include "conversion/rgb_picture.h"
@@ -78,6 +79,10 @@ int maxDifference(const RgbPicture& a, const RgbPicture& b);
 
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Sets the modification time of path (a link itself, not what it points to).
+void setModified(const std::string& path, const timespec& when);
+// Now, moved by seconds (negative: into the past).
+timespec secondsFromNow(long seconds);
 
 // A fresh, empty temporary folder, removed with everything in it when this goes away.
 class TempFolder {

@@ -7,6 +7,7 @@
 
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/private_trash.h"
 #include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
 #include "window/browsing/file_list.h"
@@ -19,6 +20,9 @@ using druvenke::MainWindow;
 using druvenke::test::TempFolder;
 
 namespace {
+
+// Runs here put earlier results into a Trash of the test's own.
+const druvenke::test::PrivateTrash& trash = druvenke::test::PrivateTrash::instance();
 
 // A private home folder whose desktop folder holds the photos; HOME points at it while it
 // lives, so the window's tree and list start there.
@@ -355,11 +359,19 @@ private slots:
         // take the list back.
         QVERIFY(browser.node("Foto per Tarvoleni"));
 
+        // A second, shorter run there: the first run's 2.jpg and 3.jpg are older than it.
+        for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"})
+            druvenke::test::setModified((output + name).toStdString(),
+                                        druvenke::test::secondsFromNow(-60));
+        trash.empty();
         browser.clickRow(1);
         QTest::mouseClick(browser.button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
         QCOMPARE(boxes.seen.size(), 2);
-        QCOMPARE(boxes.seen[1].text, QString("Tarvoleni : \nKonverimi mbaroi per 1 fotografi."));
+        QCOMPARE(boxes.seen[1].text, QString("Tarvoleni : \nKonverimi mbaroi per 1 fotografi.\n"
+                                             "2 fotografi te meparshme u hodhen ne kosh."));
+        QCOMPARE(trash.entries().size(), std::size_t{2});
+        trash.empty();
         QCOMPARE(druvenke::test::jpegSize((output + "/1.jpg").toStdString()), Size(360, 480));
         QCOMPARE(browser.list->listFolder(), output);
         QCOMPARE(browser.selected(), QList<int>({1}));

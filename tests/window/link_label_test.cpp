@@ -116,6 +116,7 @@ private slots:
         banner.resize(257, 97);
         banner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&banner));
+        banner.clearFocus();  // the focus outline would cover the corner
         const QImage shown = banner.grab().toImage();
         const QRgb red = qRgb(255, 0, 0);
         const QRgb skyBlue = druvenke::colours::kSkyBlue.rgb();

@@ -16,6 +16,7 @@
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/window/control_by_name.h"
 #include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
 #include "window/browsing/file_list.h"
@@ -25,19 +26,7 @@
 #include "window/window_centring.h"
 
 using druvenke::MainWindow;
-
-namespace {
-
-template <typename T = QWidget>
-T* control(const QWidget& window, const char* name)
-{
-    T* found = window.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no control %s", name);
-    return found;
-}
-
-}  // namespace
+using druvenke::test::control;
 
 class MainWindowTest : public QObject {
     Q_OBJECT

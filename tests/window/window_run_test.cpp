@@ -187,8 +187,9 @@ private slots:
         window.convertSelected();
         QTRY_VERIFY(!window.runInProgress());
         QCOMPARE(boxes.seen.size(), 1);
-        QVERIFY2(boxes.seen[0].text.startsWith("JPEG error #"), qPrintable(boxes.seen[0].text));
-        QVERIFY(boxes.seen[0].text.endsWith("."));
+        // 51: the data ends before the first scan.
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral("Fotografia 2 \"b.jpg\" nuk u konvertua:\nJPEG error #51."));
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
         QVERIFY(std::filesystem::exists(folder.path() + kOutput + "1.jpg"));
         QCOMPARE(window.findChild<QProgressBar*>("G")->value(), 1);

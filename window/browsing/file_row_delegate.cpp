@@ -1,11 +1,11 @@
 #include "window/browsing/file_row_delegate.h"
 
-#include <QApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
 
 #include "window/browsing/file_type_icons.h"
+#include "window/browsing/item_focus.h"
 
 namespace druvenke {
 
@@ -14,9 +14,7 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 {
     const QRect row = option.rect;
     const bool selected = option.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                       : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                               : QPalette::Inactive;
+    const QPalette::ColorGroup group = rowColourGroup(option);
     const QString name = index.data(Qt::DisplayRole).toString();
     const QIcon icon = icons_->iconFor(name);
     const QSize iconSize = option.decorationSize;
@@ -26,7 +24,7 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
     const QRect band(row.left() + kIconColumn, row.top(), row.width() - kIconColumn, row.height());
     if (selected)
-        painter->fillRect(band, option.palette.brush(group, QPalette::Highlight));
+        painter->fillRect(selectionFill(band, option), option.palette.brush(group, QPalette::Highlight));
     const QRect textRect = band.adjusted(kTextGap, 0, 0, 0);
     const QString shown = option.fontMetrics.elidedText(name, Qt::ElideRight, textRect.width());
     painter->save();
@@ -34,16 +32,7 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     painter->restore();
-
-    if (option.state & QStyle::State_HasFocus) {
-        QStyleOptionFocusRect focus;
-        focus.QStyleOption::operator=(option);
-        focus.rect = band;
-        focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
-    }
+    drawRowFocusOutline(painter, band, option);
 }
 
 QSize FileRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -1,6 +1,6 @@
 // Draws a row of the file list: an 18-pixel row whose first 24 pixels hold the file-type icon
 // (4 pixels in, centred vertically), the name 2 pixels after that column, and the selection
-// highlight only right of the icon column.
+// highlight only right of the icon column, where the focused row is outlined (item_focus.h).
 #pragma once
 
 #include <QStyledItemDelegate>

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QStandardPaths>
 
+#include "window/browsing/folder_row_delegate.h"
+#include "window/browsing/item_view_accessible.h"
 #include "window/browsing/mount_watcher.h"
 #include "window/browsing/subfolders.h"
 #include "window/browsing/user_volumes.h"
@@ -58,6 +60,7 @@ FolderTree::FolderTree(QWidget* parent, const QString& desktopFolder)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
+    setItemDelegate(new FolderRowDelegate(this));
     // Long names scroll sideways, as in a file manager, rather than being cut short.
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
@@ -374,6 +377,20 @@ void FolderTree::onCollapsed(QTreeWidgetItem* item)
             return;
         }
     }
+}
+
+// QTreeView's own versions only add accessibility events that count a header row, which
+// assistive technology does not see here; the rows are announced by their place instead.
+void FolderTree::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    announceCurrentRow(this, current);
+}
+
+void FolderTree::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    announceSelection(this, selected, deselected);
 }
 
 void FolderTree::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QImage>
+#include <QRegion>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -13,6 +14,9 @@ namespace {
 constexpr int kInnerMargin = 5;
 constexpr int kGlyphTop = 2;
 constexpr int kCaptionGap = 4;
+// The focus ring: 2 pixels wide, inside the bevel's own edge.
+constexpr int kFocusInset = 2;
+constexpr int kFocusRing = 2;
 
 // One half of the pair, with the key colour made transparent.
 QPixmap glyphHalf(const QImage& pair, const QRgb key, int index)
@@ -43,6 +47,9 @@ GlyphButton::GlyphButton(const QPixmap& glyphPair, const QString& caption, QWidg
     // The button's text names it for assistive technology and shortcuts; it is drawn by
     // paintEvent, line by line.
     setText(lines_.join(QLatin1Char(' ')));
+    // Enter and Return press a focused push button as Space does; Qt does so only for
+    // auto-default buttons, which outside a dialog changes nothing else.
+    setAutoDefault(true);
 }
 
 QSize GlyphButton::sizeHint() const
@@ -85,11 +92,13 @@ void GlyphButton::paintEvent(QPaintEvent*)
         line.translate(0, metrics.height());
     }
 
+    // The style's own focus frame is faint; a 2-pixel ring in the highlight colour is not.
     if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        const QColor ring = palette().color(QPalette::Highlight);
+        const QRect outer = rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset);
+        const QRect inner = outer.adjusted(kFocusRing, kFocusRing, -kFocusRing, -kFocusRing);
+        painter.setClipRegion(QRegion(outer).subtracted(inner));
+        painter.fillRect(outer, ring);
     }
 }
 

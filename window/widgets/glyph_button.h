@@ -1,7 +1,8 @@
 // The convert button: a push button showing a 16 x 16 glyph above a caption of one or more
 // lines. The glyph pair is 32 x 16: the left half is shown while the button is enabled, the
 // right half while it is disabled; pixels of the pair's lower-left pixel's colour are
-// transparent. A "\r" in the caption starts a new line.
+// transparent. A "\r" in the caption starts a new line. Space, Enter and Return press it while
+// it has the focus, which a 2-pixel ring in the highlight colour shows.
 #pragma once
 
 #include <QPixmap>

@@ -2,11 +2,13 @@
 
 #include <QAccessible>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "window/colours.h"
 #include "window/desktop_url.h"
 #include "window/widgets/clickable_accessible.h"
+#include "window/widgets/focus_outline.h"
 #include "window/window_font.h"
 
 namespace druvenke {
@@ -35,6 +37,7 @@ LinkLabel::LinkLabel(const QString& caption, const QString& address, QWidget* pa
     setFont(font);
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(caption);
     showColour();
 }
@@ -75,6 +78,20 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
     if (click)
         open();
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (isPressKey(*event))
+        open();
+    else
+        QLabel::keyPressEvent(event);
+}
+
+void LinkLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    paintFocusOutline(*this, palette().color(QPalette::WindowText));
 }
 
 void LinkLabel::showColour()

@@ -1,6 +1,7 @@
 // A link label: a caption in bold underlined navy that opens its address (or, without one,
 // the address its caption shows) through the desktop on a left click, and turns purple once
-// an open has succeeded. The colour does not change on hover.
+// an open has succeeded. The colour does not change on hover. It takes the focus by Tab, and
+// Space, Enter or Return then open it as a click does.
 #pragma once
 
 #include <QLabel>
@@ -24,6 +25,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void showColour();

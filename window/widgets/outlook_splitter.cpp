@@ -60,12 +60,11 @@ void OutlookSplitterHandle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), colours::kSkyBlue);
-    const QColor dotShadow = palette().color(QPalette::Shadow);
     const int x = width() / 2 - 1;
     const int top = height() / 2 - kGripRise;
     for (int dot = 0; dot < kGripDots; ++dot) {
         const int y = top + dot * kGripSpacing;
-        painter.fillRect(x, y, 2, 2, dotShadow);
+        painter.fillRect(x, y, 2, 2, colours::kDarkShadow);
         painter.fillRect(x + 1, y + 1, 2, 2, Qt::white);
         painter.fillRect(x + 1, y + 1, 1, 1, colours::kSkyBlue);
     }
