@@ -45,10 +45,11 @@ QString previewCaption(const QString& name, QSize photoSize, qint64 bytes)
 }
 
 FilePreview::FilePreview(FileList& list, std::function<bool()> busy)
-    : QObject(&list), list_(list), busy_(std::move(busy)), tooltip_(new PreviewTooltip(&list))
+    : QObject(&list), list_(list), viewport_(list.viewport()), busy_(std::move(busy)),
+      tooltip_(new PreviewTooltip(&list))
 {
     list_.installEventFilter(this);
-    list_.viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     connect(&worker_, &PreviewWorker::made, this, &FilePreview::made);
     connect(&list_, &FileList::changed, this, &FilePreview::dropCacheOnFolderChange);
 }
@@ -63,7 +64,8 @@ void FilePreview::hide()
 
 bool FilePreview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_.viewport())
+    // Compared, not asked for: events still come while the list is being destroyed.
+    if (watched == viewport_)
         return viewportEvent(event);
     if (watched != &list_)
         return false;
@@ -115,7 +117,7 @@ bool FilePreview::listKeyPress(QKeyEvent* event)
     // Below the row's name, as the pointer resting on it would show it.
     QRect rowArea = list_.visualItemRect(list_.item(row));
     rowArea.setLeft(rowArea.left() + FileRowDelegate::kIconColumn);
-    showRow(row, QRect(list_.viewport()->mapToGlobal(rowArea.topLeft()), rowArea.size()));
+    showRow(row, QRect(viewport_->mapToGlobal(rowArea.topLeft()), rowArea.size()));
     return true;
 }
 

@@ -56,6 +56,7 @@ private:
     QByteArray folderPrefix() const;
 
     FileList& list_;
+    QWidget* viewport_;
     std::function<bool()> busy_;
     PreviewTooltip* tooltip_;
     PreviewWorker worker_;
