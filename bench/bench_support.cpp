@@ -16,6 +16,7 @@
 #include "conversion/fit_to_box.h"
 #include "conversion/rgb_picture.h"
 #include "tests/support/bitmap_fixture.h"
+#include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke::bench {
@@ -107,12 +108,16 @@ void floorWork(const std::string& path, int scaleDenom, int width, int height)
 }
 
 void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed,
-                        bool progressive)
+                        bool progressive, const std::vector<std::uint8_t>& profile)
 {
     test::JpegOptions options;
     options.quality = 92;
     options.progressive = progressive;
-    test::writeFileBytes(path, test::encodeTestJpeg(test::photoLikePicture(width, height, seed), options));
+    options.iccProfile = profile;
+    RgbPicture picture = test::photoLikePicture(width, height, seed);
+    if (!profile.empty())
+        picture = test::inProfile(picture, profile);
+    test::writeFileBytes(path, test::encodeTestJpeg(picture, options));
 }
 
 std::string photoName(std::size_t index, const BenchPhoto& photo)

@@ -27,9 +27,10 @@ std::size_t peakResidentBytes();
 void floorWork(const std::string& path, int scaleDenom, int width, int height);
 
 // A photo-like JPEG of the given size at quality 92, 4:2:0, written to path; progressive
-// with libjpeg's own scan script (jpegtran's) when asked.
+// with libjpeg's own scan script (jpegtran's) when asked. With an ICC profile, the picture's
+// sRGB colours are put into the profile and it is embedded.
 void writePhotoLikeJpeg(const std::string& path, int width, int height, unsigned seed,
-                        bool progressive = false);
+                        bool progressive = false, const std::vector<std::uint8_t>& profile = {});
 
 // A photo of a benchmark's set: a photo-like JPEG, or a plain 24-bit bitmap as scanners write.
 struct BenchPhoto {

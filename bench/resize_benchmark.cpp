@@ -1,16 +1,19 @@
 // Times the resize of a 24-megapixel photo against libjpeg-turbo's own floor for the same
-// work, and measures the peak memory of one resize in a fresh process.
+// work, and measures the peak memory of one resize in a fresh process; then the same for
+// photos whose colours are converted from an embedded ICC profile.
 //
 //   resize_benchmark [ROUNDS]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench/bench_support.h"
 #include "conversion/fit_to_box.h"
 #include "conversion/resize_to_box.h"
+#include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/resident_memory.h"
 
@@ -41,6 +44,59 @@ std::size_t peakOfOneResize(const char* self, const std::string& source, const s
     return bytes;
 }
 
+// Medians of ResizeToBox and of the floor for the same photo, measured in turns.
+struct Medians {
+    double ours;
+    double floor;
+};
+
+// With processorTime, the process's processor time instead of the wall clock's.
+Medians timeAgainstFloor(const std::string& source, const std::string& destination, int width,
+                         int height, int rounds, bool processorTime = false)
+{
+    const auto timed = processorTime ? bench::processorSecondsFor : bench::secondsFor;
+    const BoxFit fit = FitToBox(width, height, 640, 480);
+    std::vector<double> ours, floor;
+    for (int i = 0; i < rounds; ++i) {
+        ours.push_back(timed([&] { ResizeToBox(source, destination, 640, 480); }));
+        floor.push_back(
+            timed([&] { bench::floorWork(source, fit.scaleDenom, fit.width, fit.height); }));
+    }
+    return {bench::median(ours), bench::median(floor)};
+}
+
+// A photo that carries an ICC profile, timed against its own floor.
+struct TaggedPhoto {
+    const char* name;
+    int width;
+    int height;
+    std::vector<std::uint8_t> profile;
+};
+
+// Prints the tagged photo's figures; returns whether it met its target.
+bool timeTaggedPhoto(const test::TempFolder& folder, const TaggedPhoto& photo, int rounds)
+{
+    const std::string source = folder.file("tagged.jpg");
+    const std::string destination = folder.file("tagged-result.jpg");
+    bench::writePhotoLikeJpeg(source, photo.width, photo.height, 11, false, photo.profile);
+    const BoxFit fit = FitToBox(photo.width, photo.height, 640, 480);
+    // The first photo with a profile builds its transform; later ones of that profile reuse it.
+    const double first = bench::secondsFor([&] { ResizeToBox(source, destination, 640, 480); });
+    // Processor time: other load on the machine moves wall-clock figures by more than the
+    // margin checked.
+    const Medians medians =
+        timeAgainstFloor(source, destination, photo.width, photo.height, rounds, true);
+    const double ratio = medians.ours / medians.floor;
+    std::printf("%s, %d x %d, %.1f MB, decoded at 1/%d:\n", photo.name, photo.width,
+                photo.height, test::readFileBytes(source).size() / 1e6, fit.scaleDenom);
+    std::printf("  ResizeToBox median: %.2f ms processor time (the first, building the "
+                "transform: %.2f ms wall clock)\n",
+                medians.ours * 1e3, first * 1e3);
+    std::printf("  floor median:       %.2f ms\n", medians.floor * 1e3);
+    std::printf("  ratio:              %.3f (target at most 1.05)\n", ratio);
+    return ratio <= 1.05;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,13 +111,8 @@ int main(int argc, char** argv)
     bench::writePhotoLikeJpeg(source, kWidth, kHeight, 7);
     const BoxFit fit = FitToBox(kWidth, kHeight, 640, 480);
 
-    std::vector<double> ours, floor;
-    for (int i = 0; i < rounds; ++i) {
-        ours.push_back(bench::secondsFor([&] { ResizeToBox(source, destination, 640, 480); }));
-        floor.push_back(bench::secondsFor(
-            [&] { bench::floorWork(source, fit.scaleDenom, fit.width, fit.height); }));
-    }
-    const double ourMedian = bench::median(ours), floorMedian = bench::median(floor);
+    const Medians medians = timeAgainstFloor(source, destination, kWidth, kHeight, rounds);
+    const double ourMedian = medians.ours, floorMedian = medians.floor;
 
     const std::size_t sourceBytes = test::readFileBytes(source).size();
     const std::size_t resultBytes = test::readFileBytes(destination).size();
@@ -78,7 +129,15 @@ int main(int argc, char** argv)
     std::printf("floor median:       %.2f ms per photo\n", floorMedian * 1e3);
     std::printf("ratio:              %.3f (target at most 1.10)\n", ratio);
     std::printf("peak memory:        %.1f MB (bound %.1f MB)\n", peak / 1e6, bound / 1e6);
-    const bool met = ratio <= 1.10 && peak > 0 && peak <= bound;
+    bool met = ratio <= 1.10 && peak > 0 && peak <= bound;
+
+    // Colours converted from an embedded profile: a camera set to Adobe RGB, and a phone.
+    const TaggedPhoto tagged[] = {
+        {"Adobe RGB camera photo", kWidth, kHeight, test::adobeRgbProfile()},
+        {"Display P3 phone photo", 4032, 3024, test::displayP3Profile()},
+    };
+    for (const TaggedPhoto& photo : tagged)
+        met = timeTaggedPhoto(folder, photo, rounds) && met;
     std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
     return met ? 0 : 1;
 }

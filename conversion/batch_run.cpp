@@ -101,33 +101,34 @@ void asPhoto(const PhotoTask& task, const Step& step)
 
 // The intermediate JPEG stays in memory: a file of it beside the photo could clash with a
 // user's file, fill a disk or outlive a killed run, and it would be written and read again.
-void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace, std::string* warning)
+void convertBitmap(const PhotoTask& task, PhotoWorkspace& workspace,
+                   std::vector<std::string>* warnings)
 {
-    BitmapToJpeg(task.source, *task.settings, workspace, warning);
+    BitmapToJpeg(task.source, *task.settings, workspace, warnings);
     const EncodedJpeg& intermediate = workspace.intermediate;
     resizeJpegToJpeg(intermediate.bytes.get(), intermediate.size, task.boxWidth, task.boxHeight,
                      workspace.canvas, workspace.result);
 }
 
 // One photo's conversion up to its encoded result in workspace.result, on whichever thread
-// runs it; it touches no host and nothing of another photo. Returns the warning when the
-// photo's data is damaged, else "". Throws PhotoFailure, which names the photo, with the
-// text of whatever failed.
-std::string convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace)
+// runs it; it touches no host and nothing of another photo. Returns the warnings about the
+// photo: a colour profile ignored, its data damaged or cut short. Throws PhotoFailure, which
+// names the photo, with the text of whatever failed.
+std::vector<std::string> convertPhoto(const PhotoTask& task, PhotoWorkspace& workspace)
 {
-    std::string warning;
+    std::vector<std::string> warnings;
     asPhoto(task, [&] {
         if (task.bitmap) {
-            convertBitmap(task, workspace, &warning);
+            convertBitmap(task, workspace, &warnings);
             return;
         }
         if (!task.keptSource)
             readWholeFile(task.source, workspace.source);
         const ByteBuffer& photo = task.keptSource ? *task.keptSource : workspace.source;
         resizeJpegToJpeg(photo.data(), photo.size(), task.boxWidth, task.boxHeight,
-                         workspace.canvas, workspace.result, &warning, &workspace.coefficients);
+                         workspace.canvas, workspace.result, &warnings, &workspace.coefficients);
     });
-    return warning;
+    return warnings;
 }
 
 // A selected row: converted and written to disk on a worker (so the wait for the disk is
@@ -143,7 +144,7 @@ public:
     std::size_t cost() const override { return task_.cost; }
     void work(PhotoWorkspace& workspace) override
     {
-        warning_ = convertPhoto(task_, workspace);
+        warnings_ = convertPhoto(task_, workspace);
         asPhoto(task_, [&] {
             written_ = std::make_unique<PendingFile>(destination_);
             written_->write(workspace.result.bytes.get(), workspace.result.size);
@@ -153,10 +154,13 @@ public:
     {
         readAhead_.beforeResult(task_.n);
         asPhoto(task_, [this] { written_->replaceDestination(); });
-        if (!warning_.empty()) {
-            host_.photoWarning(task_.n, task_.name, warning_);
-            damaged_.push_back(task_.name);
+        bool damaged = false;
+        for (const std::string& warning : warnings_) {
+            host_.photoWarning(task_.n, task_.name, warning);
+            damaged = damaged || !isColourProfileWarning(warning);
         }
+        if (damaged)
+            damaged_.push_back(task_.name);
         host_.setGaugePosition(gaugePosition_);
     }
 
@@ -168,7 +172,7 @@ private:
     ReadAhead& readAhead_;
     std::vector<std::string>& damaged_;
     std::unique_ptr<PendingFile> written_;
-    std::string warning_;
+    std::vector<std::string> warnings_;
 };
 
 // An unselected row: the gauge moves on once the rows before it are done.

@@ -17,6 +17,12 @@ constexpr std::uint32_t kOs2InfoHeaderSize = 64;
 // From version 2 on, the info header holds the masks itself, right after its first 40 bytes.
 constexpr std::uint32_t kHeaderWithMasksSize = 52;
 constexpr std::size_t kMasksSize = 12;
+// Version 5 adds a colour profile: its kind, and where it lies from the info header's start.
+constexpr std::uint32_t kV5HeaderSize = 124;
+constexpr std::size_t kColourSpaceAt = 56;
+constexpr std::size_t kProfileOffsetAt = 112;
+constexpr std::size_t kProfileSizeAt = 116;
+constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // "MBED"
 constexpr std::int64_t kMaxSide = 65500;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 
@@ -63,6 +69,10 @@ struct Layout {
     std::size_t tableEntries = 0;  // as the file stores them; only the first 256 can be used
     std::size_t entrySize = 4;
     std::size_t pixelStart = 0;
+    // An embedded profile's place, as the version-5 header gives it (unchecked).
+    bool embeddedProfile = false;
+    std::uint64_t profileStart = 0;
+    std::uint64_t profileSize = 0;
 };
 
 bool readableForm(int bitCount, std::uint32_t compression, std::uint32_t headerSize)
@@ -156,6 +166,12 @@ Layout readLayout(const std::uint8_t* data, std::size_t size)
         streamRead();
     layout.tableStart = tableStart;
     layout.tableEntries = static_cast<std::size_t>(entries);
+
+    if (headerSize >= kV5HeaderSize && le32(info + kColourSpaceAt) == kProfileEmbedded) {
+        layout.embeddedProfile = true;
+        layout.profileStart = kFileHeaderSize + std::uint64_t{le32(info + kProfileOffsetAt)};
+        layout.profileSize = le32(info + kProfileSizeAt);
+    }
 
     const std::uint32_t offset = le32(data + 10);
     layout.pixelStart =
@@ -476,6 +492,23 @@ PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture&
         return shortRows(data, size, layout, budget, storage);
     decodePicture(data, size, layout, budget, storage);
     return rowsOf(storage);
+}
+
+BitmapProfile readBitmapProfile(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return {};
+    const Layout layout = readLayout(data, size);
+    BitmapProfile profile;
+    if (!layout.embeddedProfile || layout.profileSize == 0)
+        return profile;
+    if (layout.profileStart > size || layout.profileSize > size - layout.profileStart) {
+        profile.outsideFile = true;
+        return profile;
+    }
+    profile.data = data + layout.profileStart;
+    profile.size = static_cast<std::size_t>(layout.profileSize);
+    return profile;
 }
 
 std::size_t bitmapStorageBytes(const std::uint8_t* data, std::size_t size)

@@ -28,6 +28,9 @@
 //   2^28 pixels (768 MiB), far above any camera photo; both are checked in 64 bits before
 //   anything is allocated, so a small file claiming a huge picture fails at once. A picture
 //   that must be decoded into storage also counts, with the file, against a memory budget.
+// - A version-5 header may embed an ICC colour profile (PROFILE_EMBEDDED), which
+//   readBitmapProfile finds; the pixels are read as stored. A linked profile (PROFILE_LINKED,
+//   a file name in the bitmap) is never opened, and other colour space fields are not read.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +67,17 @@ PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture&
 
 // The bytes readBitmapRows would take in storage for these data; throws as readBitmap does.
 std::size_t bitmapStorageBytes(const std::uint8_t* data, std::size_t size);
+
+// The ICC profile a version-5 bitmap embeds: size 0 when there is none (or only a linked one).
+struct BitmapProfile {
+    const std::uint8_t* data = nullptr;  // inside the bitmap's bytes
+    std::size_t size = 0;
+    bool outsideFile = false;            // the header places it past the end of the file
+};
+
+// The profile of the bitmap in data[0, size), after the checks of the headers readBitmapSize
+// makes, with the same errors.
+BitmapProfile readBitmapProfile(const std::uint8_t* data, std::size_t size);
 
 // The size readBitmap would return, after the same checks of the headers; nothing is
 // decoded or allocated.

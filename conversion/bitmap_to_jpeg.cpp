@@ -1,6 +1,7 @@
 #include "conversion/bitmap_to_jpeg.h"
 
 #include "conversion/bitmap_reader.h"
+#include "conversion/colour_profile.h"
 #include "conversion/conversion_error.h"
 #include "conversion/file_io.h"
 #include "conversion/jpeg_writer.h"
@@ -8,14 +9,40 @@
 namespace druvenke {
 namespace {
 
+// Converts the rows to sRGB from the profile the bitmap embeds, where they are: in the file's
+// bytes, which are ours, or in storage (where a cut-short bitmap's missing rows share one).
+// Returns why a profile was ignored, else "".
+std::string convertToSrgb(ByteBuffer& bytes, const PixelRows& rows, RgbPicture& storage)
+{
+    const BitmapProfile profile = readBitmapProfile(bytes.data(), bytes.size());
+    if (profile.outsideFile)
+        return colourProfileIgnoredText(text::kProfileOutsideFile);
+    const bool inFile = rows.order == ChannelOrder::Bgr;
+    std::string ignored;
+    const SrgbConversion toSrgb =
+        srgbConversionOrWarning(profile.data, profile.size,
+                                inFile ? PhotoColours::Bgr : PhotoColours::Rgb, ignored);
+    if (!toSrgb)
+        return ignored;
+    if (!inFile) {
+        toSrgb.convertPicture(storage);
+        return ignored;
+    }
+    for (const std::uint8_t* row : rows.rows)
+        toSrgb.convertPixels(bytes.data() + (row - bytes.data()),
+                             static_cast<std::size_t>(rows.width));
+    return ignored;
+}
+
 // Reads and checks everything and encodes the rows into workspace.intermediate.
 void preConvert(const std::string& source, const PreConversionSettings& settings,
-                PhotoWorkspace& workspace, std::string* warning)
+                PhotoWorkspace& workspace, std::vector<std::string>* warnings)
 {
     ByteBuffer& bytes = workspace.source;
     readWholeFile(source, bytes);
+    std::string cutShort;
     const PixelRows rows = readBitmapRows(bytes.data(), bytes.size(), workspace.bitmapPixels,
-                                          kMemoryBudget, warning);
+                                          kMemoryBudget, &cutShort);
     // The quality is taken after the bitmap is read, so a broken photo is reported as such
     // whatever the setting.
     const int quality = settings.sKompres();
@@ -25,6 +52,13 @@ void preConvert(const std::string& source, const PreConversionSettings& settings
     // writing never decodes, so the choice is read like the window's other values and the
     // file is the same for either.
     static_cast<void>(settings.cBit());
+    const std::string ignored = convertToSrgb(bytes, rows, workspace.bitmapPixels);
+    if (warnings != nullptr) {
+        for (const std::string& warning : {ignored, cutShort}) {
+            if (!warning.empty())
+                warnings->push_back(warning);
+        }
+    }
     workspace.intermediate.size = 0;
     if (!rows.empty())
         encodeJpeg(rows, quality, workspace.intermediate);
@@ -41,9 +75,9 @@ void BitmapToJpeg(const std::string& source, const std::string& destination,
 }
 
 void BitmapToJpeg(const std::string& source, const PreConversionSettings& settings,
-                  PhotoWorkspace& workspace, std::string* warning)
+                  PhotoWorkspace& workspace, std::vector<std::string>* warnings)
 {
-    preConvert(source, settings, workspace, warning);
+    preConvert(source, settings, workspace, warnings);
 }
 
 }  // namespace druvenke

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "conversion/photo_workspace.h"
 #include "conversion/pre_conversion_settings.h"
 
 namespace druvenke {
 
-// Reads the bitmap at source and writes it to destination (created or replaced, see
+// Reads the bitmap at source, with its colours converted to sRGB from the ICC profile a
+// version-5 bitmap may embed, and writes it to destination (created or replaced, see
 // writeJpegFile) as JPEG at the quality settings.sKompres(); settings.cBit() does not change
 // the file. A 0-byte source gives a 0-byte destination. Throws ConversionError: "Cannot open
 // file ...", the bitmap reader's "Bitmap image is not valid" and "Stream read error", "Range
@@ -19,9 +21,10 @@ void BitmapToJpeg(const std::string& source, const std::string& destination,
                   const PreConversionSettings& settings);
 
 // The same JPEG, the same bytes, kept in memory: into workspace.intermediate (empty for a
-// 0-byte source). The bitmap is read into workspace.source. A short bitmap's warning ("Bitmap
-// data is cut short") goes to *warning when given. Throws as above, but for creating a file.
+// 0-byte source). The bitmap is read into workspace.source. Warnings are added to *warnings
+// when given: a profile ignored ("colour profile ignored: ..."), then a short bitmap's ("Bitmap
+// data is cut short"). Throws as above, but for creating a file.
 void BitmapToJpeg(const std::string& source, const PreConversionSettings& settings,
-                  PhotoWorkspace& workspace, std::string* warning = nullptr);
+                  PhotoWorkspace& workspace, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace druvenke

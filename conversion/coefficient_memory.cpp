@@ -1,11 +1,13 @@
 #include "conversion/coefficient_memory.h"
 
+#include <algorithm>
 #include <cstring>
-#include <new>
+#include <sys/mman.h>
 
 #include <jerror.h>
 
 #include "conversion/libjpeg_errors.h"
+#include "conversion/memory_budget.h"
 
 namespace druvenke {
 namespace {
@@ -94,24 +96,39 @@ JBLOCKARRAY accessArray(j_common_ptr codec, jvirt_barray_ptr handle, JDIMENSION 
     return array.rows + startRow;
 }
 
+void* reserve(std::size_t bytes)
+{
+    return ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+}
+
 }  // namespace
 
 void CoefficientMemory::release()
 {
-    blocks_.reset();
-    size_ = 0;
+    if (base_ != nullptr)
+        ::munmap(base_, reserved_);
+    base_ = nullptr;
+    reserved_ = used_ = 0;
 }
 
 JBLOCK* CoefficientMemory::take(std::size_t bytes)
 {
-    if (bytes <= size_)
-        return blocks_.get();
-    release();
-    const std::size_t count = (bytes + sizeof(JBLOCK) - 1) / sizeof(JBLOCK);
-    blocks_.reset(new (std::nothrow) JBLOCK[count]);
-    if (blocks_)
-        size_ = count * sizeof(JBLOCK);
-    return blocks_.get();
+    if (bytes > reserved_) {
+        release();
+        // Address space only: pages are taken from the system as they are first written.
+        // Where the address space is limited, just what this photo needs.
+        std::size_t room = std::max(bytes, kMemoryBudget);
+        void* base = reserve(room);
+        if (base == MAP_FAILED && room > bytes)
+            base = reserve(room = bytes);
+        if (base == MAP_FAILED)
+            return nullptr;
+        base_ = base;
+        reserved_ = room;
+    }
+    used_ = std::max(used_, bytes);
+    return static_cast<JBLOCK*>(base_);
 }
 
 void takeCoefficientsFrom(jpeg_decompress_struct* codec, KeptCoefficients& kept)

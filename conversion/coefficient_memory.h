@@ -4,12 +4,15 @@
 // it again, about a fifth of the time of a progressive photo. Taken from here, a worker pays
 // for its pages once; it still clears what each photo uses, as libjpeg must have it zeroed.
 //
+// The room is one range of address space reserved at once for the largest buffer the decoding
+// budget allows, of which a photo uses the start: a larger photo after a smaller one faults in
+// only the pages the smaller one never reached, and nothing is copied or faulted twice.
+//
 // Used by one thread at a time. Its memory goes back to the system when it is released or
 // destroyed.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -18,18 +21,23 @@ namespace druvenke {
 
 class CoefficientMemory {
 public:
-    // Bytes held now.
-    std::size_t held() const { return size_; }
+    CoefficientMemory() = default;
+    ~CoefficientMemory() { release(); }
+    CoefficientMemory(const CoefficientMemory&) = delete;
+    CoefficientMemory& operator=(const CoefficientMemory&) = delete;
+
+    // Bytes of the room that photos have used so far (resident once written).
+    std::size_t held() const { return used_; }
     // Gives the memory back to the system.
     void release();
 
     // Room for at least bytes (its contents undefined), or null when the system has none.
-    // Grows by replacing the old block, so that two are never held at once.
     JBLOCK* take(std::size_t bytes);
 
 private:
-    std::unique_ptr<JBLOCK[]> blocks_;
-    std::size_t size_ = 0;
+    void* base_ = nullptr;
+    std::size_t reserved_ = 0;
+    std::size_t used_ = 0;
 };
 
 // What a codec needs to take its coefficient buffer from a CoefficientMemory. Plain data: it

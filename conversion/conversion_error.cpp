@@ -57,6 +57,11 @@ std::string cannotOpenText(const std::string& path, const std::string& reason)
     return "Cannot open file \"" + path + "\". " + reason;
 }
 
+std::string cannotOpenFolderText(const std::string& path)
+{
+    return "Cannot open folder \"" + path + "\"";
+}
+
 std::string memoryBudgetText(std::size_t budget)
 {
     return "Photo too large: it would need more than " + std::to_string(budget >> 20) +
@@ -71,6 +76,26 @@ std::string scanLimitText(int limit)
 std::string outputIsPhotoFolderText(const std::string& outputFolder)
 {
     return "Output folder \"" + outputFolder + "\" is the photo folder itself";
+}
+
+std::string colourProfileIgnoredText(const std::string& reason)
+{
+    return "colour profile ignored: " + reason;
+}
+
+bool isColourProfileWarning(const std::string& warning)
+{
+    return warning.rfind(colourProfileIgnoredText(""), 0) == 0;
+}
+
+std::string profileTooLargeText(std::size_t limit)
+{
+    return "larger than " + std::to_string(limit >> 20) + " MiB";
+}
+
+std::string profileMismatchText(const std::string& profileSpace, const std::string& photoSpace)
+{
+    return profileSpace + " profile in " + photoSpace + " photo";
 }
 
 std::string linkedOutputFolderText(const std::string& outputFolder)

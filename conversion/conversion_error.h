@@ -60,6 +60,11 @@ inline constexpr const char* kChooseFolder = "Zgjidh direktorine ...";
 inline constexpr const char* kOutOfMemory = "Out of memory";
 // The reason given for a source that is a FIFO, a device or a socket.
 inline constexpr const char* kNotRegularFile = "Not a regular file";
+// Why a photo's embedded colour profile was not used (after "colour profile ignored: ").
+inline constexpr const char* kProfileUnreadable = "not a valid ICC profile";
+inline constexpr const char* kProfileUnusable = "no conversion to sRGB from it";
+inline constexpr const char* kProfileMarkersDamaged = "its pieces in the file do not fit together";
+inline constexpr const char* kProfileOutsideFile = "it lies outside the file";
 }  // namespace text
 
 // "Photo too large: it would need more than 1024 MB of memory", for a photo whose decoding
@@ -73,6 +78,15 @@ std::string scanLimitText(int limit);
 // "Output folder "path" is the photo folder itself", for a "Foto per Tarvoleni" that leads
 // back to its own photo folder: its results would replace the user's photos.
 std::string outputIsPhotoFolderText(const std::string& outputFolder);
+
+// "colour profile ignored: <reason>", said of a photo converted as if it had no profile.
+std::string colourProfileIgnoredText(const std::string& reason);
+// Whether a photo's warning is colourProfileIgnoredText's: its data is not damaged.
+bool isColourProfileWarning(const std::string& warning);
+// "larger than 4 MiB", the reason for a profile over limit bytes.
+std::string profileTooLargeText(std::size_t limit);
+// "a CMYK profile in an RGB photo": names of colour spaces with their article.
+std::string profileMismatchText(const std::string& profileSpace, const std::string& photoSpace);
 
 // "Output folder "path" is a symbolic link": its results would land in, and replace the files
 // of, whatever folder it leads to.
@@ -111,6 +125,9 @@ std::string jpegErrorText(int messageCode);
 std::string cannotOpenText(const std::string& path, int errnum);
 // "Cannot open file "path". <reason>".
 std::string cannotOpenText(const std::string& path, const std::string& reason);
+
+// "Cannot open folder "path"", when the desktop could not open a folder for the user.
+std::string cannotOpenFolderText(const std::string& path);
 
 // "Cannot create file "path". <system text>" for a file that cannot be written.
 std::string cannotCreateText(const std::string& path, int errnum);

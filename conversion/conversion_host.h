@@ -50,9 +50,10 @@ public:
     // Points the file list at path.
     virtual void ShowFolder(const std::string& path) = 0;
     virtual void attachTreeNotification() = 0;
-    // Photo n (bare name) was converted although its data is damaged: text is libjpeg's
-    // warning ("Premature end of JPEG file", ...). The run names these photos again in its
-    // completion.
+    // Photo n (bare name) was converted although its data is damaged (text is libjpeg's
+    // warning: "Premature end of JPEG file", ...) or its colour profile could not be used
+    // ("colour profile ignored: ..."); one call a warning. The run names the damaged photos
+    // again in its completion.
     virtual void photoWarning(int /*n*/, const std::string& /*name*/, const std::string& /*text*/)
     {
     }

@@ -1,6 +1,7 @@
 #include "conversion/jpeg_decoder.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include <jerror.h>
@@ -9,6 +10,7 @@
 #include "conversion/exif_orientation.h"
 #include "conversion/fit_to_box.h"
 #include "conversion/libjpeg_errors.h"
+#include "conversion/profile_markers.h"
 #include "conversion/piece_source.h"
 
 namespace druvenke {
@@ -76,6 +78,19 @@ int orientationOf(const jpeg_decompress_struct* codec)
     return 1;
 }
 
+PhotoColours coloursOf(const jpeg_decompress_struct* codec)
+{
+    switch (codec->jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        return PhotoColours::Grey;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        return codec->saw_Adobe_marker ? PhotoColours::InvertedCmyk : PhotoColours::Cmyk;
+    default:
+        return PhotoColours::Rgb;
+    }
+}
+
 enum class RowKind { Rgb, GreyPalette, Cmyk };
 
 std::size_t componentsOf(RowKind kind)
@@ -121,8 +136,9 @@ inline std::uint8_t inkToLight(unsigned ink, unsigned black, bool inverted)
     return static_cast<std::uint8_t>((ink * black + 127) / 255);
 }
 
-void convertRow(const jpeg_decompress_struct* codec, RowKind kind, const JSAMPLE* in,
-                std::uint8_t* out, int width)
+// inks: the conversion of a CMYK photo's inks to sRGB, or null for the plain inversion.
+void convertRow(const jpeg_decompress_struct* codec, RowKind kind, const SrgbConversion* inks,
+                const JSAMPLE* in, std::uint8_t* out, int width)
 {
     if (kind == RowKind::Rgb) {
         std::copy(in, in + 3 * width, out);
@@ -132,6 +148,10 @@ void convertRow(const jpeg_decompress_struct* codec, RowKind kind, const JSAMPLE
         const JSAMPLE* levels = codec->colormap[0];
         for (int x = 0; x < width; ++x)
             out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = levels[in[x]];
+        return;
+    }
+    if (inks != nullptr) {
+        inks->convertInks(in, out, static_cast<std::size_t>(width));
         return;
     }
     const bool inverted = codec->saw_Adobe_marker;
@@ -145,8 +165,8 @@ void convertRow(const jpeg_decompress_struct* codec, RowKind kind, const JSAMPLE
 // Hands the decoded rows to sink as RGB, converting them where they are not RGB already.
 // Rows past height and pixels past width (the size the header promised) are not handed on.
 // Holds nothing with a destructor: libjpeg's errors jump out of it.
-void readRows(jpeg_decompress_struct* codec, RowKind kind, JDIMENSION width, JDIMENSION height,
-              DecodedRowSink* sink)
+void readRows(jpeg_decompress_struct* codec, RowKind kind, const SrgbConversion* inks,
+              JDIMENSION width, JDIMENSION height, DecodedRowSink* sink)
 {
     const bool direct = kind == RowKind::Rgb && width == codec->output_width;
     j_common_ptr common = reinterpret_cast<j_common_ptr>(codec);
@@ -164,7 +184,7 @@ void readRows(jpeg_decompress_struct* codec, RowKind kind, JDIMENSION width, JDI
         if (y >= height)
             continue;
         if (!direct)
-            convertRow(codec, kind, decoded[0], rgb, converted);
+            convertRow(codec, kind, inks, decoded[0], rgb, converted);
         sink->takeRow(static_cast<int>(y), rgb);
     }
 }
@@ -182,15 +202,18 @@ struct DecoderRun {
     KeptCoefficients* coefficients = nullptr;
 };
 
-// With sink null, reads the header into *header; otherwise decodes at 1/run.scaleDenom into
-// sink, as many rows of as many pixels as *header promises at that scale. Returns 0 or the
-// message code of the failure. Nothing with a destructor lives across the setjmp.
+// With sink null, reads the header into *header and the ICC profile into *profile, with why it
+// was not taken; otherwise decodes at 1/run.scaleDenom into sink, as many rows of as many
+// pixels as *header promises at that scale. Returns 0 or the message code of the failure.
+// Nothing with a destructor lives across the setjmp.
 int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
-               const DecoderRun& run, DecodedRowSink* sink)
+               std::vector<std::uint8_t>* profile, ProfileTaken* taken, const DecoderRun& run,
+               DecodedRowSink* sink)
 {
     jpeg_decompress_struct codec;
     LibjpegErrorManager errors;
     ScanLimit scans{};
+    ProfileMarkers profileMarkers;
     PieceSource pieceSource{};
     codec.err = installLibjpegErrors(errors);
     if (setjmp(errors.jump)) {
@@ -206,14 +229,18 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         readFromPieces(&codec, pieceSource, *run.pieces);
     else
         jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
-    if (sink == nullptr)
+    if (sink == nullptr) {
         jpeg_save_markers(&codec, kApp1, 0xFFFF);
+        keepProfileMarkers(&codec, profileMarkers);
+    }
     jpeg_read_header(&codec, TRUE);
     if (sink == nullptr) {
         header->width = static_cast<int>(codec.image_width);
         header->height = static_cast<int>(codec.image_height);
         header->orientation = orientationOf(&codec);
         header->coefficientBytes = coefficientBytesOf(&codec);
+        header->colours = coloursOf(&codec);
+        *taken = takeProfile(&codec, profileMarkers, *profile);
         header->dcOnlyAtEighth = dcOnlyAtEighthOf(&codec);
     } else {
         codec.mem->max_memory_to_use = static_cast<long>(run.libjpegBudget);
@@ -228,7 +255,10 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         if (skipping)
             codec.do_block_smoothing = FALSE;
         jpeg_start_decompress(&codec);
-        readRows(&codec, kind, static_cast<JDIMENSION>(scaledSide(header->width, scaleDenom)),
+        const SrgbConversion* inks =
+            kind == RowKind::Cmyk && header->toSrgb ? &header->toSrgb : nullptr;
+        readRows(&codec, kind, inks,
+                 static_cast<JDIMENSION>(scaledSide(header->width, scaleDenom)),
                  static_cast<JDIMENSION>(scaledSide(header->height, scaleDenom)), sink);
         // A picture cut short ends here without an error: libjpeg warns and fills in grey.
         if (run.warning != nullptr)
@@ -281,13 +311,34 @@ private:
     RgbPicture& picture_;
 };
 
+// The conversion of the photo's colours that its profile asks for, or the warning saying why
+// the profile is not used.
+void setColourConversion(JpegHeader& header, const std::vector<std::uint8_t>& profile,
+                         ProfileTaken taken)
+{
+    if (taken == ProfileTaken::OutOfMemory)
+        throw std::bad_alloc();
+    if (taken == ProfileTaken::TooLarge) {
+        header.colourWarning =
+            colourProfileIgnoredText(profileTooLargeText(kColourProfileLimit));
+    } else if (taken == ProfileTaken::Damaged) {
+        header.colourWarning = colourProfileIgnoredText(text::kProfileMarkersDamaged);
+    } else {
+        header.toSrgb = srgbConversionOrWarning(profile.data(), profile.size(), header.colours,
+                                                header.colourWarning);
+    }
+}
+
 }  // namespace
 
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
 {
     JpegHeader header;
-    if (const int code = runDecoder(data, size, &header, DecoderRun{}, nullptr))
+    std::vector<std::uint8_t> profile;
+    ProfileTaken taken = ProfileTaken::None;
+    if (const int code = runDecoder(data, size, &header, &profile, &taken, DecoderRun{}, nullptr))
         throw ConversionError(failureTextOf(code, DecodingLimits{}));
+    setColourConversion(header, profile, taken);
     return header;
 }
 
@@ -315,7 +366,7 @@ void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader
         pieces = streamWithoutAcScans(data, size, header.dcOnlyAtEighth, limits.scanLimit);
     run.pieces = &pieces;
     JpegHeader promised = header;
-    if (const int code = runDecoder(data, size, &promised, run, &sink))
+    if (const int code = runDecoder(data, size, &promised, nullptr, nullptr, run, &sink))
         throw ConversionError(failureTextOf(code, limits));
     if (warning != nullptr)
         *warning = firstWarning;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/colour_profile.h"
 #include "conversion/coefficient_memory.h"
 #include "conversion/decoded_row_sink.h"
 #include "conversion/memory_budget.h"
@@ -19,6 +20,13 @@ struct JpegHeader {
     // What libjpeg holds of the whole picture while decoding: the coefficients of every block
     // when the picture comes in several scans (progressive ones do), else 0.
     std::size_t coefficientBytes = 0;
+    PhotoColours colours = PhotoColours::Rgb;
+    // The conversion to sRGB the embedded ICC profile asks for: none without a profile or with
+    // an sRGB one. The decoder applies it to CMYK inks; RGB and grey pictures are the caller's
+    // to convert (convertPicture), once they are as small as they will get.
+    SrgbConversion toSrgb;
+    // Why a profile the photo carries is not used ("colour profile ignored: ..."), else "".
+    std::string colourWarning;
     // Bit c set: component c decoded at 1/8 is built from its DC coefficients alone (libjpeg
     // gives it the 1x1 inverse DCT; a subsampled component is scaled up by a larger one).
     unsigned dcOnlyAtEighth = 0;
@@ -36,7 +44,8 @@ struct DecodingLimits {
     bool skipUnreadScans = true;
 };
 
-// Parses the header up to the first scan. Throws ConversionError "JPEG error #n".
+// Parses the header up to the first scan, with the ICC profile of the APP2 markers (at most
+// kColourProfileLimit bytes of them are read). Throws ConversionError "JPEG error #n".
 JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size);
 
 // Decodes the picture whose header was read at 1/scaleDenom (1, 2, 4 or 8) as

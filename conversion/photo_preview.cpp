@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "conversion/area_shrink.h"
 #include "conversion/bitmap_reader.h"
 #include "conversion/byte_buffer.h"
+#include "conversion/colour_profile.h"
 #include "conversion/conversion_error.h"
 #include "conversion/file_io.h"
 #include "conversion/fit_to_box.h"
@@ -59,6 +61,9 @@ PhotoPreview jpegPreview(const std::uint8_t* data, std::size_t size, int box)
     preview.picture = fittedUpright(
         decodeJpegScaled(data, size, header, coveringScale(header, stored.width, stored.height)),
         stored, header.orientation);
+    // The decoder has already converted a CMYK photo's inks; RGB and grey pictures are
+    // converted here, on the few preview pixels.
+    header.toSrgb.convertPicture(preview.picture);
     return preview;
 }
 
@@ -70,6 +75,12 @@ PhotoPreview bitmapPreview(const std::uint8_t* data, std::size_t size, int box)
     preview.height = bitmap.height;
     preview.picture =
         fittedUpright(std::move(bitmap), previewFit(preview.width, preview.height, box), 1);
+    // A profile that cannot be used shows the pixels as they are; a run names it instead.
+    const BitmapProfile profile = readBitmapProfile(data, size);
+    std::string ignored;
+    if (!profile.outsideFile)
+        srgbConversionOrWarning(profile.data, profile.size, PhotoColours::Rgb, ignored)
+            .convertPicture(preview.picture);
     return preview;
 }
 

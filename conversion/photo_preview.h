@@ -27,7 +27,8 @@ struct PreviewSize {
 PreviewSize previewFit(int width, int height, int box);
 
 // The preview of the photo held in data (size bytes), a bitmap when bitmap is set, else a
-// JPEG, fitted into box x box pixels and turned upright as its EXIF orientation says. Damaged
+// JPEG, fitted into box x box pixels, turned upright as its EXIF orientation says and in sRGB
+// as its embedded colour profile says (a profile that cannot be used is passed over). Damaged
 // JPEG data that still decodes gives its picture (grey where data is missing), as a run does.
 // Throws ConversionError with the text a run would give for the photo: "Invalid floating
 // point operation" for empty data, "JPEG error #n", the bitmap reader's texts and the

@@ -8,8 +8,8 @@
 namespace druvenke {
 
 void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                    RgbPicture& canvas, const DecodingLimits& limits, std::string* warning,
-                    CoefficientMemory* coefficients)
+                    RgbPicture& canvas, const DecodingLimits& limits,
+                    std::vector<std::string>* warnings, CoefficientMemory* coefficients)
 {
     // An empty file has no header; its 0 x 0 size fails in the fit.
     JpegHeader header;
@@ -23,32 +23,42 @@ void resizeJpegOnto(const std::uint8_t* data, std::size_t size, int boxWidth, in
     // box the whole picture is still stretched onto the canvas.
     NearestStretch stretch(scaledSide(header.width, fit.scaleDenom),
                            scaledSide(header.height, fit.scaleDenom), header.orientation, canvas);
-    decodeJpegRows(data, size, header, fit.scaleDenom, stretch, limits, warning, coefficients);
+    std::string damaged;
+    decodeJpegRows(data, size, header, fit.scaleDenom, stretch, limits, &damaged,
+                   coefficients);
+    header.toSrgb.convertPicture(canvas);
+    if (warnings != nullptr) {
+        for (const std::string& warning : {header.colourWarning, damaged}) {
+            if (!warning.empty())
+                warnings->push_back(warning);
+        }
+    }
 }
 
 RgbPicture ResizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
-                              int boxHeight, const DecodingLimits& limits, std::string* warning)
+                              int boxHeight, const DecodingLimits& limits,
+                              std::vector<std::string>* warnings)
 {
     RgbPicture canvas;
-    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, limits, warning);
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, limits, warnings);
     return canvas;
 }
 
 void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, int boxHeight,
-                      RgbPicture& canvas, EncodedJpeg& result, std::string* warning,
-                      CoefficientMemory* coefficients)
+                      RgbPicture& canvas, EncodedJpeg& result,
+                      std::vector<std::string>* warnings, CoefficientMemory* coefficients)
 {
-    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, {}, warning, coefficients);
+    resizeJpegOnto(data, size, boxWidth, boxHeight, canvas, {}, warnings, coefficients);
     encodeJpeg(rowsOf(canvas), kResultQuality, result);
 }
 
 void ResizeToBox(const std::string& source, const std::string& destination, int boxWidth,
-                 int boxHeight, std::string* warning)
+                 int boxHeight, std::vector<std::string>* warnings)
 {
     ByteBuffer photo;
     readWholeFile(source, photo);
     RgbPicture canvas;
-    resizeJpegOnto(photo.data(), photo.size(), boxWidth, boxHeight, canvas, {}, warning);
+    resizeJpegOnto(photo.data(), photo.size(), boxWidth, boxHeight, canvas, {}, warnings);
     writeJpegFile(destination, canvas, kResultQuality);
 }
 

@@ -1,5 +1,6 @@
-// Arbitrary bytes to the in-memory path of the resize: libjpeg may reject them and the limits
-// may refuse them, which shows as a ConversionError, and nothing else may happen. Declared
+// Arbitrary bytes to the in-memory path of the resize, ICC profiles and their conversion by
+// lcms2 included: libjpeg may reject them and the limits may refuse them, which shows as a
+// ConversionError, and nothing else may happen. Declared
 // sizes are not skipped: the budget must keep a few bytes claiming 65500 x 65500 cheap.
 // The same bytes are then decoded at 1/8 with and without skipping the AC scans the picture
 // never reads: where both decode, the pictures must be the same.

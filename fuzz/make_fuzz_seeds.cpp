@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/bitmap_fixture.h"
+#include "tests/support/colour_profiles.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
 
@@ -76,6 +77,17 @@ void writeJpegs(const std::string& folder)
         {"turned", 30, 40, with([](JpegOptions& o) { o.orientation = 6; })},
         {"full-chroma", 40, 30, with([](JpegOptions& o) { o.fullChroma = true; })},
         {"wide-half-scale", 1400, 40, with([](JpegOptions& o) { o.progressive = true; })},
+        {"display-p3", 40, 30, with([](JpegOptions& o) {
+             o.iccProfile = druvenke::test::displayP3Profile();
+         })},
+        {"grey-gamma-1.8", 40, 30, with([](JpegOptions& o) {
+             o.grayscale = true;
+             o.iccProfile = druvenke::test::greyGamma18Profile();
+         })},
+        {"cmyk-profile", 24, 16, with([](JpegOptions& o) {
+             o.cmyk = true;
+             o.iccProfile = druvenke::test::swappedInksCmykProfile();
+         })},
         // Decoded at 1/8 by the harness with its AC scans skipped.
         {"progressive-444-restarts", 48, 32, with([](JpegOptions& o) {
              o.progressive = o.fullChroma = true;

@@ -162,6 +162,10 @@ void MainWindow::buildUpperAreas()
     connect(folderTree_, &FolderTree::changed, this, [this] { followTreeSelection(); });
     connect(fileList_, &FileList::changed, this, [this] { refreshSelectionCount(); });
     connect(fileList_, &FileList::mouseReleased, this, [this] { refreshSelectionCount(); });
+    // Every change of the selection, also those the list does not announce (Ctrl+A,
+    // Ctrl+Space, Shift+arrows), so that the count and the button never lag behind.
+    connect(fileList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { refreshSelectionCount(); });
     treeTitle_ = named(new RecessedLabel(QString::fromUtf8(texts::kTreeTitle)), "RzLabel4");
     listTitle_ = named(new RecessedLabel(QString::fromUtf8(texts::kListTitle)), "RzLabel3");
     treePanel_ = upperArea("Panel2", treeTitle_, folderTree_);
@@ -280,6 +284,7 @@ void MainWindow::buildStatusBar()
     row->setSpacing(0);
 
     folderPane_ = named(new StatusPane, "lDir");
+    folderPane_->setElidesInTheMiddle(true);
     statusBarLink_ = linkAt(nullptr, "RzURLLabel2", QString(),
                             QString::fromUtf8(texts::kMakerAddress), {0, 0});
     statusBarLink_->setFixedWidth(3);
@@ -333,12 +338,27 @@ void MainWindow::convertSelected()
             return;
         focusBeforeRun_ = focusWidget();
         filePreview_->hide();
+        showRunning(true);
         run_->start(snapshot());
     });
 }
 
+// From the click to the completion or error box: the busy cursor, and the button held down.
+void MainWindow::showRunning(bool running)
+{
+    if (running == showingRun_)
+        return;
+    showingRun_ = running;
+    if (running)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    convertButton_->setDown(running);
+}
+
 void MainWindow::runFinished(std::exception_ptr error)
 {
+    showRunning(false);
     guarded([error] {
         if (error)
             std::rethrow_exception(error);
@@ -378,18 +398,27 @@ void MainWindow::followTreeOnFirstShow()
 
 void MainWindow::followTreeSelection()
 {
-    if (treeMovesList())
-        guarded([this] { pointListAtTreeFolder(); });
+    if (!treeMovesList())
+        return;
+    // A refresh some folder change caused, whenever its delay runs out, is no choice of the
+    // user's: the list stays on the run's output folder.
+    if (listOnRunOutput_ && folderTree_->announcingUnaskedRefresh())
+        return;
+    listOnRunOutput_ = false;
+    guarded([this] { pointListAtTreeFolder(); });
 }
 
 // The folder pane changes only once the list could be pointed at the folder, so that the two
 // agree.
 void MainWindow::pointListAtTreeFolder()
 {
-    const QString folder = folderTree_->selectedPath();
-    if (!isBlankFolder(QFile::encodeName(folder).toStdString()))
+    const QByteArray folder = folderTree_->selectedFolder();
+    if (!isBlankFolder(folder.toStdString()))
         fileList_->ShowFolder(folder);
-    folderPane_->setText(folder);
+    photoFolder_ = folder;
+    folderPane_->setText(folderTree_->selectedPath());
+    // The pane may show the path with its middle left out.
+    folderPane_->setToolTip(folderPane_->text());
 }
 
 void MainWindow::refreshSelectionCount()
@@ -424,8 +453,8 @@ void MainWindow::openServicePage()
 RunSnapshot MainWindow::snapshot() const
 {
     RunSnapshot values;
-    values.photoFolder = QFile::encodeName(folderPane_->text()).toStdString();
-    values.listFolder = QFile::encodeName(listFolder()).toStdString();
+    values.photoFolder = photoFolder_.toStdString();
+    values.listFolder = fileList_->listFolderBytes().toStdString();
     for (int i = 0; i < fileList_->count(); ++i) {
         values.names.push_back(fileList_->fileName(i));
         values.selected.push_back(fileList_->item(i)->isSelected());
@@ -480,6 +509,7 @@ void MainWindow::repaintTree()
 
 void MainWindow::showMessage(const QString& text, const QString& caption)
 {
+    showRunning(false);
     const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(QMessageBox::Information, caption, lines, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
@@ -488,12 +518,19 @@ void MainWindow::showMessage(const QString& text, const QString& caption)
 
 void MainWindow::openFolder(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Without a launcher (no xdg-open, no portal) the user would not learn where the results
+    // went.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        showErrorBox(this, cannotOpenFolderText(path.toStdString()));
 }
 
-void MainWindow::ShowFolder(const QString& path)
+void MainWindow::ShowFolder(const QByteArray& path)
 {
+    const QByteArray before = fileList_->listFolderBytes();
     fileList_->ShowFolder(path);
+    if (fileList_->listFolderBytes() == before)
+        fileList_->rereadIfRowsWent();
+    listOnRunOutput_ = true;
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -74,11 +74,15 @@ public:
     void detachTreeNotification();
     void attachTreeNotification();
     void repaintTree();
-    // A modal information box; "\r\n" in text breaks the line.
+    // A modal information box; "\r\n" in text breaks the line. The run looks busy no more.
     void showMessage(const QString& text, const QString& caption);
+    // Asks the desktop to open path; when it cannot, the error box says so.
     void openFolder(const QString& path);
-    // Points the file list at path (throws ConversionError when it cannot be entered).
-    void ShowFolder(const QString& path);
+    // Points the file list at the run's output folder path, reading it anew when the list
+    // showed it already and the run put some of its files away (throws ConversionError when
+    // it cannot be entered). The list then stays there until the user picks a node or asks
+    // for a refresh.
+    void ShowFolder(const QByteArray& path);
 
     // The folder the list shows (the run's source folder).
     QString listFolder() const;
@@ -113,6 +117,7 @@ private:
     void readWorkingDirectory();
     void pointListAtTreeFolder();
     void showSelectionCount();
+    void showRunning(bool running);
 
     // The controls, in the order the form declares them, each with its form name: the one
     // table from form name to member. The window itself is "TImgConvertJPG".
@@ -152,6 +157,12 @@ private:
     // The control that had the focus when the run started, to have it again after.
     QPointer<QWidget> focusBeforeRun_;
     bool treeNotificationAttached_ = true;
+    // From a completed run's ShowFolder until the user picks a node or asks for a refresh:
+    // the list shows the run's output folder, and a refresh nobody asked for leaves it there.
+    bool listOnRunOutput_ = false;
+    bool showingRun_ = false;
+    // The folder pane's folder as the file system spells it; the pane shows it as text.
+    QByteArray photoFolder_;
     bool shown_ = false;
     bool frameAdopted_ = false;
     QSize openingSize_;

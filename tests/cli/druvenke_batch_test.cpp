@@ -266,19 +266,41 @@ TEST_F(DruvenkeBatch, HostileSourcesFailAtOnceWithLittleMemory)
     }
 }
 
-TEST_F(DruvenkeBatch, ADamagedPhotoConvertsWithAWarningNamingIt)
+TEST_F(DruvenkeBatch, DamagedPhotosAndIgnoredProfilesConvertWithAWarningNamingThem)
 {
     std::vector<std::uint8_t> cut = test::encodeTestJpeg(test::photoLikePicture(64, 48));
     cut.resize(cut.size() / 2);
-    test::writeFileBytes(folder.file("cut.jpg"), cut);
+    test::JpegOptions notAProfile;
+    notAProfile.iccProfile.assign(500, 'x');
+    std::vector<std::uint8_t> cutAndNotAProfile =
+        test::encodeTestJpeg(test::photoLikePicture(64, 48), notAProfile);
+    cutAndNotAProfile.resize(cutAndNotAProfile.size() / 2);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string err;
+    };
+    const std::string ignored = ": colour profile ignored: not a valid ICC profile\n";
+    const std::string premature = ": Premature end of JPEG file\n";
+    const Case cases[] = {
+        {"cut.jpg", cut, "druvenke-batch: warning: photo 2 \"cut.jpg\"" + premature},
+        {"x.jpg", test::encodeTestJpeg(test::photoLikePicture(64, 48), notAProfile),
+         "druvenke-batch: warning: photo 2 \"x.jpg\"" + ignored},
+        {"both.jpg", cutAndNotAProfile,
+         "druvenke-batch: warning: photo 2 \"both.jpg\"" + ignored +
+             "druvenke-batch: warning: photo 2 \"both.jpg\"" + premature},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFileBytes(folder.file(c.name), c.bytes);
 
-    const Outcome outcome = runBatch({folder.path(), "b.jpg", "cut.jpg"});
+        const Outcome outcome = runBatch({folder.path(), "b.jpg", c.name});
 
-    EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.err,
-              "druvenke-batch: warning: photo 2 \"cut.jpg\": Premature end of JPEG file\n");
-    EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n");
-    EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n");
+        EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
+    }
 }
 
 TEST_F(DruvenkeBatch, PutsAwayAnEarlierLongerRunsResultsAndSaysSoOnStderr)

@@ -270,7 +270,11 @@ TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
 
 TEST_P(BatchRunJobs, ADamagedPhotoIsConvertedAndNamedInAWarningAndInTheCompletion)
 {
-    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
+    // A profile ignored is named in a warning, but the photo is not damaged.
+    test::JpegOptions notAProfile;
+    notAProfile.iccProfile.assign(500, 'x');
+    test::writeFileBytes(folder.file("a.jpg"),
+                         test::encodeTestJpeg(test::photoLikePicture(40, 30), notAProfile));
     std::vector<std::uint8_t> cut =
         test::encodeTestJpeg(test::photoLikePicture(64, 48), test::JpegOptions{});
     cut.resize(cut.size() / 2);
@@ -284,7 +288,9 @@ TEST_P(BatchRunJobs, ADamagedPhotoIsConvertedAndNamedInAWarningAndInTheCompletio
     std::vector<std::string> log =
         completedRunLog(4, RunCompletion{3, {"x.jpg", "cut.jpg"}, {}}, output());
     log.insert(log.begin() + 2, "warning 1 x.jpg: Premature end of JPEG file");
-    log.insert(log.begin() + 6, "warning 3 cut.jpg: Premature end of JPEG file");
+    log.insert(log.begin() + 4,
+               "warning 2 a.jpg: colour profile ignored: not a valid ICC profile");
+    log.insert(log.begin() + 7, "warning 3 cut.jpg: Premature end of JPEG file");
     EXPECT_EQ(host.log, log);
     EXPECT_FALSE(host.calledFromAnotherThread);
     EXPECT_EQ(test::jpegSize(result(3)), fitted(64, 48));

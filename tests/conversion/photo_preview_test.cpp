@@ -6,6 +6,7 @@
 #include "conversion/conversion_error.h"
 #include "conversion/photo_preview.h"
 #include "tests/support/bitmap_fixture.h"
+#include "tests/support/colour_profiles.h"
 #include "tests/support/error_text.h"
 #include "tests/support/jpeg_test_support.h"
 
@@ -65,6 +66,31 @@ TEST(PhotoPreview, EveryOrientationComesOutUprightAtThePreviewSize)
         ASSERT_EQ(preview.picture.height, 128);
         EXPECT_LE(test::quadrantError(preview.picture), 8);
     }
+}
+
+TEST(PhotoPreview, ColoursFollowTheEmbeddedProfile)
+{
+    // Numbers stored with red and green swapped, in a profile that says so: the preview must
+    // show the photo's real colours. The JPEG is stored turned (orientation 6) as well.
+    const test::ProfileBytes swapping = test::swappedRedGreenProfile();
+    const RgbPicture upright = test::quadrantPicture(1024, 512);
+    const PhotoPreview untagged = previewOf(test::orientedJpeg(upright, 6), false);
+    const PhotoPreview jpeg =
+        previewOf(test::orientedJpeg(test::swappedRedGreen(upright), 6, swapping), false);
+    EXPECT_EQ(jpeg.width, 1024);
+    EXPECT_EQ(jpeg.height, 512);
+    ASSERT_EQ(jpeg.picture.width, 256);
+    ASSERT_EQ(jpeg.picture.height, 128);
+    EXPECT_LE(test::quadrantError(untagged.picture), 8);
+    EXPECT_LT(test::meanDifference(jpeg.picture, untagged.picture), 1.5);
+
+    const test::BitmapForm v5{"v5-24", 124, 24, 0, {}, false};
+    const RgbPicture colours = test::knownColours(48, 32, 8);
+    const PhotoPreview bitmap = previewOf(
+        test::withEmbeddedProfile(test::encodeBitmap(test::swappedRedGreen(colours), v5),
+                                  swapping),
+        true);
+    EXPECT_LT(test::meanDifference(bitmap.picture, colours), 1.0);
 }
 
 TEST(PhotoPreview, FineDetailIsAveragedNotDropped)

@@ -203,16 +203,16 @@ TEST(ResizeToBox, ScanCutInTheMiddleDecodesMidGreyBelow)
     options.fullChroma = true;
     std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::positionPicture(640, 480), options);
     const RgbPicture whole = resizeInMemory(jpeg);
-    std::string warning = "(none)";
-    ResizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warning);
-    EXPECT_EQ(warning, "");
+    std::vector<std::string> warnings;
+    ResizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warnings);
+    EXPECT_TRUE(warnings.empty());
     jpeg.resize(jpeg.size() / 2);
-    const RgbPicture cut = ResizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warning);
+    const RgbPicture cut = ResizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warnings);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(pixel(cut, 320, 479)[c], 128);
     EXPECT_EQ(std::memcmp(cut.row(0), whole.row(0), cut.stride()), 0);
     // Not an error, but the front end can name the damaged photo.
-    EXPECT_EQ(warning, "Premature end of JPEG file");
+    EXPECT_EQ(warnings, std::vector<std::string>{"Premature end of JPEG file"});
 }
 
 TEST(ResizeToBox, HostileJpegsHitTheirLimitBeforeTakingTheMemory)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace druvenke::test {
 namespace {
@@ -263,6 +264,45 @@ void set32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value
 {
     set16(bytes, at, static_cast<std::uint16_t>(value));
     set16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+namespace {
+
+// The version-5 header's colour space field and where its profile lies, from the header's
+// start; the values of the colour space field.
+constexpr std::size_t kV5ColourSpace = 14 + 56;
+constexpr std::size_t kV5ProfileOffset = 14 + 112;
+constexpr std::size_t kV5ProfileSize = 14 + 116;
+constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // "MBED"
+constexpr std::uint32_t kProfileLinked = 0x4C494E4B;    // "LINK"
+
+std::vector<std::uint8_t> withProfileData(std::vector<std::uint8_t> bitmap, std::uint32_t kind,
+                                          const std::vector<std::uint8_t>& data)
+{
+    if (get32(bitmap, at::kHeaderSize) < 124)
+        throw std::invalid_argument("a profile needs a version-5 header");
+    set32(bitmap, kV5ColourSpace, kind);
+    set32(bitmap, kV5ProfileOffset, static_cast<std::uint32_t>(bitmap.size() - 14));
+    set32(bitmap, kV5ProfileSize, static_cast<std::uint32_t>(data.size()));
+    bitmap.insert(bitmap.end(), data.begin(), data.end());
+    set32(bitmap, 2, static_cast<std::uint32_t>(bitmap.size()));
+    return bitmap;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> withEmbeddedProfile(std::vector<std::uint8_t> bitmap,
+                                              const std::vector<std::uint8_t>& profile)
+{
+    return withProfileData(std::move(bitmap), kProfileEmbedded, profile);
+}
+
+std::vector<std::uint8_t> withLinkedProfile(std::vector<std::uint8_t> bitmap,
+                                            const std::string& path)
+{
+    std::vector<std::uint8_t> name(path.begin(), path.end());
+    name.push_back(0);
+    return withProfileData(std::move(bitmap), kProfileLinked, name);
 }
 
 }  // namespace druvenke::test

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "conversion/rgb_picture.h"
@@ -42,6 +43,14 @@ std::vector<std::uint8_t> encodeBitmap(const RgbPicture& picture, const BitmapFo
 std::vector<std::uint8_t> bitmapWithData(const BitmapForm& form, int width, int height,
                                          const std::vector<Rgb>& palette,
                                          const std::vector<std::uint8_t>& data);
+
+// A version-5 bitmap with an ICC profile appended and named in its header as embedded
+// (PROFILE_EMBEDDED), or with a file name appended and named as a linked profile
+// (PROFILE_LINKED).
+std::vector<std::uint8_t> withEmbeddedProfile(std::vector<std::uint8_t> bitmap,
+                                              const std::vector<std::uint8_t>& profile);
+std::vector<std::uint8_t> withLinkedProfile(std::vector<std::uint8_t> bitmap,
+                                            const std::string& path);
 
 // Where the fields of a 40-byte or longer header lie in the file.
 namespace at {

@@ -131,6 +131,9 @@ std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOp
         const std::vector<std::uint8_t> exif = exifOrientationSegment(options.orientation);
         jpeg_write_marker(&codec, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
     }
+    if (!options.iccProfile.empty())
+        jpeg_write_icc_profile(&codec, options.iccProfile.data(),
+                               static_cast<unsigned>(options.iccProfile.size()));
     for (int y = 0; y < picture.height; ++y) {
         std::vector<std::uint8_t> row = rowFor(picture, y, options);
         JSAMPROW rows[1] = {row.data()};
@@ -268,7 +271,8 @@ int quadrantError(const RgbPicture& picture)
     return error;
 }
 
-std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation)
+std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation,
+                                       const std::vector<std::uint8_t>& iccProfile)
 {
     const int uw = upright.width, uh = upright.height;
     const bool turned = orientation >= 5 && orientation <= 8;
@@ -291,6 +295,7 @@ std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientatio
     JpegOptions options;
     options.orientation = orientation;
     options.fullChroma = true;
+    options.iccProfile = iccProfile;
     return encodeTestJpeg(stored, options);
 }
 

@@ -30,6 +30,7 @@ struct JpegOptions {
     bool floatDct = false;     // the floating-point DCT instead of libjpeg's default
     std::vector<ScanStep> scanScript;  // with progressive: these scans instead of libjpeg's
     int restartInterval = 0;   // MCUs between restart markers, or none
+    std::vector<std::uint8_t> iccProfile;  // embedded as APP2 markers when not empty
 };
 
 std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOptions& options = {});
@@ -71,8 +72,9 @@ RgbPicture quadrantPicture(int width, int height);
 int quadrantError(const RgbPicture& picture);
 
 // upright as a camera stores it under EXIF orientation 1..8 (4:4:4, the tag in APP1): the
-// JPEG whose tag turns it back into upright.
-std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation);
+// JPEG whose tag turns it back into upright, with iccProfile embedded when not empty.
+std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation,
+                                       const std::vector<std::uint8_t>& iccProfile = {});
 
 // The largest difference of any channel of any pixel; pictures must be the same size.
 int maxDifference(const RgbPicture& a, const RgbPicture& b);

@@ -2,6 +2,8 @@
 // the selection moves the count pane and the button, and a run ends on the output folder.
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,6 +15,7 @@
 #include "window/browsing/file_list.h"
 #include "window/browsing/folder_tree.h"
 #include "window/main_window.h"
+#include "window/widgets/status_pane.h"
 
 using druvenke::FileList;
 using druvenke::FolderTree;
@@ -191,6 +194,81 @@ private slots:
             QCOMPARE(browser.countPane->text(), QString(step.count));
             QCOMPARE(browser.button->isEnabled(), step.enabled);
         }
+
+        // Keys that change the selection without moving the focused row, or without the list
+        // announcing it.
+        struct Key {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* count;
+            bool enabled;
+        };
+        const Key keys[] = {
+            {Qt::Key_A, Qt::ControlModifier, "Per te konvertuar 3/3", true},
+            {Qt::Key_Space, Qt::ControlModifier, "Per te konvertuar 2/3", true},
+            {Qt::Key_Down, Qt::NoModifier, "Per te konvertuar 1/3", true},
+            {Qt::Key_Space, Qt::ControlModifier, "Per te konvertuar 0/3", false},
+            {Qt::Key_End, Qt::ShiftModifier, "Per te konvertuar 2/3", true},
+        };
+        browser.list->setFocus();
+        for (const Key& key : keys) {
+            QTest::keyClick(browser.list, key.key, key.modifiers);
+            QCOMPARE(browser.countPane->text(), QString(key.count));
+            QCOMPARE(browser.button->isEnabled(), key.enabled);
+        }
+    }
+
+    // An old disk's "caf\xe9" (Latin-1, no valid UTF-8): the node shows it as file managers
+    // do, and keeps its bytes, so the folder opens and converts like any other.
+    void aFolderWhoseNameIsNoValidTextOpensAndConverts()
+    {
+        Home home;
+        const QByteArray cafe = QFile::encodeName(home.desktop()) + "/caf\xe9";
+        QCOMPARE(::mkdir(cafe.constData(), 0777), 0);
+        druvenke::test::writeTestJpeg((cafe + "/a.jpg").toStdString(), 40, 30);
+        MainWindow window;
+        showWindow(window);
+        Browser browser(window);
+        QTreeWidgetItem* node = browser.node(QString::fromUtf8("caf\xef\xbf\xbd (invalid encoding)"));
+        QVERIFY(node);
+        browser.clickNode(node);
+        QCOMPARE(browser.tree->selectedFolder(), cafe);
+        QCOMPARE(browser.list->listFolderBytes(), cafe);
+        QCOMPARE(browser.rows(), QStringList({"a.jpg"}));
+        QCOMPARE(browser.folderPane->text(), QFile::decodeName(cafe));
+
+        browser.clickRow(0);
+        druvenke::test::MessageBoxWatcher boxes;
+        QTest::mouseClick(browser.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString("Tarvoleni : \nKonverimi mbaroi per 1 fotografi."));
+        QCOMPARE(druvenke::test::jpegSize((cafe + "/Foto per Tarvoleni/1.jpg").toStdString()),
+                 std::make_pair(640, 480));
+        QCOMPARE(browser.list->listFolderBytes(), cafe + "/Foto per Tarvoleni");
+        QCOMPARE(browser.rows(), QStringList({"1.jpg"}));
+    }
+
+    // A long path is shown with its middle left out; the whole path is its tooltip.
+    void theFolderPaneElidesALongPathInTheMiddle()
+    {
+        Home home;
+        const QString deep = home.onDesktop("Fotot/Pushime ne bregdet/Vera e gjate 2026/Dita e pare");
+        QVERIFY(QDir().mkpath(deep));
+        MainWindow window;
+        showWindow(window);
+        Browser browser(window);
+        QVERIFY(browser.tree->selectPath(deep));
+        auto* pane = window.findChild<druvenke::StatusPane*>("lDir");
+        QCOMPARE(pane->text(), deep);
+        QCOMPARE(pane->toolTip(), deep);
+        window.resize(window.minimumSize());
+        QTRY_VERIFY(pane->shownText() != deep);
+        const QString shown = pane->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.startsWith(deep.left(4)) && shown.endsWith("e pare"), qPrintable(shown));
+        // The panes on its right stay whole.
+        QVERIFY(browser.countPane->geometry().right() <= window.width());
     }
 
     void anEmptyFolderCountsNothing()
@@ -374,13 +452,57 @@ private slots:
         trash.empty();
         QCOMPARE(druvenke::test::jpegSize((output + "/1.jpg").toStdString()), Size(360, 480));
         QCOMPARE(browser.list->listFolder(), output);
-        QCOMPARE(browser.selected(), QList<int>({1}));
-        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 1/3"));
+        // No row names a result that went to the Trash.
+        QCOMPARE(browser.rows(), QStringList({"1.jpg"}));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/1"));
 
         // The tree's next announcement takes the list back to the photo folder.
         QTest::keyClick(browser.tree, Qt::Key_F5);
         QCOMPARE(browser.list->listFolder(), home.desktop());
         QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/4"));
+    }
+
+    // The tree refreshes on its own for a folder created on the desktop, its delay running
+    // out while the completion box is open or after it closed: either way the list stays on
+    // the output folder until F5.
+    void theListStaysOnTheOutputFolderWhateverTheRefreshTiming_data()
+    {
+        QTest::addColumn<bool>("whileTheBoxIsOpen");
+        QTest::newRow("refresh while the box is open") << true;
+        QTest::newRow("refresh after the box closed") << false;
+    }
+    void theListStaysOnTheOutputFolderWhateverTheRefreshTiming()
+    {
+        QFETCH(bool, whileTheBoxIsOpen);
+        Home home;
+        druvenke::test::writeTestJpeg(home.onDesktop("a.jpg").toStdString(), 40, 30);
+        MainWindow window;
+        showWindow(window);
+        Browser browser(window);
+        browser.tree->setRefreshDelays(20, 20);
+        QSignalSpy treeChanged(browser.tree, &FolderTree::changed);
+        const auto folderAppearsAndTheTreeRefreshes = [&](const QString& name) {
+            const int before = treeChanged.count();
+            QVERIFY(QDir(home.desktop()).mkdir(name));
+            QTRY_VERIFY(treeChanged.count() > before);
+            QVERIFY(browser.node(name));
+        };
+        browser.clickRow(0);
+        druvenke::test::MessageBoxWatcher boxes;
+        if (whileTheBoxIsOpen)
+            boxes.onOpen = [&](QMessageBox*) { folderAppearsAndTheTreeRefreshes("Early"); };
+
+        QTest::mouseClick(browser.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
+        QCOMPARE(boxes.seen.size(), 1);
+        folderAppearsAndTheTreeRefreshes("Late");
+
+        const QString output = home.onDesktop("Foto per Tarvoleni");
+        QCOMPARE(browser.list->listFolder(), output);
+        QCOMPARE(browser.rows(), QStringList({"1.jpg"}));
+        QCOMPARE(browser.folderPane->text(), home.desktop());
+        QTest::keyClick(browser.tree, Qt::Key_F5);
+        QCOMPARE(browser.list->listFolder(), home.desktop());
     }
 };
 

@@ -250,14 +250,16 @@ private slots:
         QTest::keyClicks(&list, "bR");
         QCOMPARE(list.currentItem()->text(), QString("bread.jpg"));
         QCOMPARE(selectedRows(list), QList<int>({2}));
-        QVERIFY(changed.count() >= 1);
+        QCOMPARE(changed.count(), 2);  // banana, then bread took the focus
         QTest::keyClicks(&list, "x");  // "brx" matches nothing: nothing changes
         QCOMPARE(selectedRows(list), QList<int>({2}));
+        QCOMPARE(changed.count(), 2);
 
         list.setTypeAheadPause(0);  // every key after the pause starts anew
         QTest::keyClicks(&list, "cB");
         QCOMPARE(list.currentItem()->text(), QString("banana.jpg"));
         QCOMPARE(selectedRows(list), QList<int>({1}));
+        QCOMPARE(changed.count(), 4);
     }
 
     // Rows are 18 high in one column as wide as the list; rows that do not fit continue in a
@@ -287,17 +289,17 @@ private slots:
         QTRY_COMPARE(list.visualItemRect(list.item(0)).width(), list.viewport()->width());
     }
 
-    void theBusyCursorShowsFromTheHundredAndFirstRow_data()
+    // How long a folder takes to read is known only once it is read: the cursor is busy from
+    // the start, for small folders too, and never left behind.
+    void theBusyCursorShowsWhileAFolderIsRead_data()
     {
         QTest::addColumn<int>("rows");
-        QTest::addColumn<bool>("busy");
-        QTest::newRow("100 rows") << 100 << false;
-        QTest::newRow("101 rows") << 101 << true;
+        QTest::newRow("3 rows") << 3;
+        QTest::newRow("101 rows") << 101;
     }
-    void theBusyCursorShowsFromTheHundredAndFirstRow()
+    void theBusyCursorShowsWhileAFolderIsRead()
     {
         QFETCH(int, rows);
-        QFETCH(bool, busy);
         QStringList names;
         for (int i = 0; i < rows; ++i)
             names.push_back(QString("%1.jpg").arg(i));
@@ -310,8 +312,28 @@ private slots:
         });
         list.ShowFolder(folder.path());
         QCOMPARE(list.count(), rows);
-        QCOMPARE(busyWhileAdding, busy);
+        QVERIFY(busyWhileAdding);
         QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY_THROWS_EXCEPTION(druvenke::ConversionError, list.ShowFolder(folder.path() + "/gone"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void aNewFolderStartsAtItsFirstRow()
+    {
+        QStringList names;
+        for (int i = 0; i < 60; ++i)
+            names.push_back(QString("%1.jpg").arg(100 + i));
+        PhotoFolder first(names);
+        PhotoFolder second(names);
+        FileList list;
+        list.resize(200, 100);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.ShowFolder(first.path());
+        list.scrollToItem(list.item(59));
+        QTRY_VERIFY(list.horizontalScrollBar()->value() > 0);
+        list.ShowFolder(second.path());
+        QCOMPARE(list.horizontalScrollBar()->value(), 0);
     }
 };
 

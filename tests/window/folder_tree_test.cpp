@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
@@ -193,6 +194,68 @@ private slots:
         QTreeWidgetItem* b = childNamed(tree.topLevelItem(0), "B");
         QCOMPARE(b->childCount(), 2);
         QCOMPARE(b->child(1)->text(0), QString("B2"));
+    }
+
+    // The delays as they come: 400 ms while the tree has the focus, 2000 ms without.
+    void aCreatedFolderRefreshesAfterTheDefaultDelays_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("focused") << true << 400;
+        QTest::newRow("unfocused") << false << 2000;
+    }
+    void aCreatedFolderRefreshesAfterTheDefaultDelays()
+    {
+        QFETCH(bool, focused);
+        QFETCH(int, delayMs);
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        QWidget other;
+        showAndWait(tree);
+        if (focused) {
+            tree.activateWindow();
+            tree.setFocus();
+            QTRY_VERIFY(tree.hasFocus());
+        } else {
+            showAndWait(other);
+            other.activateWindow();
+            QTRY_VERIFY(!tree.hasFocus());
+        }
+        QSignalSpy changed(&tree, &FolderTree::changed);
+        QElapsedTimer since;
+        since.start();
+        QVERIFY(QDir(desktop.path()).mkdir("C"));
+        QVERIFY(changed.wait(delayMs + 3000));
+        // A coarse timer may run out up to 5 % early.
+        QVERIFY2(since.elapsed() >= delayMs * 95 / 100,
+                 qPrintable(QString::number(since.elapsed())));
+        // Well before the other delay would have run out.
+        if (focused)
+            QVERIFY2(since.elapsed() < 2000, qPrintable(QString::number(since.elapsed())));
+    }
+
+    // Only a refresh nobody asked for that keeps the node is announced as unasked.
+    void tellsAnUnaskedRefreshOfTheSameNode()
+    {
+        Desktop desktop;
+        FolderTree tree(nullptr, desktop.path());
+        tree.setRefreshDelays(20, 20);
+        showAndWait(tree);
+        QVERIFY(tree.selectPath(desktop.folder("B/B1")));
+        QList<bool> unasked;
+        connect(&tree, &FolderTree::changed, &tree,
+                [&] { unasked.append(tree.announcingUnaskedRefresh()); });
+        QVERIFY(QDir(desktop.path()).mkdir("C"));              // a delayed refresh, same node
+        QTRY_COMPARE(unasked, QList<bool>({true}));
+        QTest::keyClick(&tree, Qt::Key_F5);                      // asked for
+        QCOMPARE(unasked, QList<bool>({true, false}));
+        QVERIFY(tree.selectPath(desktop.folder("A")));          // the user's choice
+        QCOMPARE(unasked, QList<bool>({true, false, false}));
+        QVERIFY(QDir(desktop.folder("A")).removeRecursively());  // the node went
+        QTRY_COMPARE(unasked.size(), 4);
+        QCOMPARE(unasked.last(), false);
+        QCOMPARE(tree.selectedPath(), desktop.path());
+        QVERIFY(!tree.announcingUnaskedRefresh());
     }
 
     void aChangedFileDoesNotRefresh()

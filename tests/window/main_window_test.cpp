@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -249,6 +250,21 @@ private slots:
         QTest::newRow("RzURLLabel1") << "RzURLLabel1" << 121;
         QTest::newRow("RzURLLabel3") << "RzURLLabel3" << 160;
         QTest::newRow("RzLabel5") << "RzLabel5" << 117;
+    }
+
+    void textsAreTheFormsOwn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("RzLabel2") << "RzLabel2" << "Ju FALEMINDERIT ...";
+        QTest::newRow("RzLabel5") << "RzLabel5" << "Ctrl+Click = Slektimi i me\n shume se nje  fotoje.";
+    }
+    void textsAreTheFormsOwn()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        MainWindow window;
+        QCOMPARE(control<QLabel>(window, name.toLatin1().constData())->text(), text);
     }
 
     void textsFitTheirPlaces()

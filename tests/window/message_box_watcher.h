@@ -28,7 +28,8 @@ public:
     }
 
     QList<SeenBox> seen;
-    // Called with each box before it is closed, while it is open.
+    // Called with each box before it is closed, while it is open; it may wait (QTRY_*), the
+    // watcher looks again only once it has returned.
     std::function<void(QMessageBox*)> onOpen;
 
 private:
@@ -40,8 +41,10 @@ private:
                 continue;
             seen.append({box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
                          box->parentWidget(), box->isModal()});
+            timer_.stop();
             if (onOpen)
                 onOpen(box);
+            timer_.start(5);
             box->button(QMessageBox::Ok)->click();
         }
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 #include "tests/conversion/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/private_trash.h"
 #include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
 #include "window/browsing/folder_tree.h"
@@ -25,6 +27,9 @@ using druvenke::MainWindow;
 using druvenke::test::TempFolder;
 
 namespace {
+
+// Runs here put earlier results into a Trash of the test's own.
+const druvenke::test::PrivateTrash& trash = druvenke::test::PrivateTrash::instance();
 
 const std::string kOutput = "/Foto per Tarvoleni/";
 
@@ -104,6 +109,7 @@ private slots:
         // While photos are being converted (no box open yet), the window's thread ticks; the
         // first such tick tries the list, the keyboard, the button and closing.
         int ticksWhileConverting = 0;
+        bool busyWhileConverting = false;
         bool closeRefused = false;
         bool inputChangedNothing = false;
         const auto selection = [&] {
@@ -118,6 +124,8 @@ private slots:
                 return;
             if (++ticksWhileConverting > 1)
                 return;
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            busyWhileConverting = cursor && cursor->shape() == Qt::BusyCursor && button->isDown();
             const QList<bool> before = selection();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(list->item(1)).center());
@@ -130,9 +138,11 @@ private slots:
 
         druvenke::test::MessageBoxWatcher boxes;
         bool treeQuietDuringBox = false;
+        bool busyLookGoneAtTheBox = false;
         boxes.onOpen = [&](QMessageBox*) {
             treeQuietDuringBox = window.runInProgress() && !window.treeNotificationAttached() &&
                                  !window.treeMovesList();
+            busyLookGoneAtTheBox = !QGuiApplication::overrideCursor() && !button->isDown();
         };
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(buttonClicks.count(), 1);
@@ -141,6 +151,8 @@ private slots:
         ticker.stop();
 
         QVERIFY(ticksWhileConverting > 0);
+        QVERIFY(busyWhileConverting);
+        QVERIFY(busyLookGoneAtTheBox);
         QVERIFY(inputChangedNothing);
         QVERIFY(closeRefused);
         QVERIFY(window.isVisible());
@@ -191,10 +203,69 @@ private slots:
         QCOMPARE(boxes.seen[0].text,
                  QStringLiteral("Fotografia 2 \"b.jpg\" nuk u konvertua:\nJPEG error #51."));
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!window.findChild<QPushButton*>("btkonvert")->isDown());
         QVERIFY(std::filesystem::exists(folder.path() + kOutput + "1.jpg"));
         QCOMPARE(window.findChild<QProgressBar*>("G")->value(), 1);
         QVERIFY(desktop.opened.isEmpty());
         QVERIFY(window.close());
+    }
+
+    // The completion box names the damaged photos and the earlier results put in the Trash.
+    void theCompletionBoxNamesDamagedPhotosAndEarlierResults()
+    {
+        TempFolder folder;
+        druvenke::test::writeTestJpeg(folder.file("a.jpg"), 100, 80);
+        std::vector<std::uint8_t> cut =
+            druvenke::test::encodeTestJpeg(druvenke::test::photoLikePicture(64, 48));
+        cut.resize(cut.size() / 2);
+        druvenke::test::writeFileBytes(folder.file("cut.jpg"), cut);
+        const std::string output = folder.path() + kOutput;
+        std::filesystem::create_directory(output);
+        for (int n = 1; n <= 4; ++n) {
+            druvenke::test::writeTestJpeg(output + std::to_string(n) + ".jpg", 10, 10);
+            druvenke::test::setModified(output + std::to_string(n) + ".jpg",
+                                        druvenke::test::secondsFromNow(-3600));
+        }
+        trash.empty();
+        MainWindow window;
+        window.show();
+        showPhotos(window, folder.path(), {{"a.jpg", true}, {"cut.jpg", true}});
+        druvenke::test::MessageBoxWatcher boxes;
+        window.convertSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral("Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n"
+                                "Kujdes, fotografi te demtuara: cut.jpg\n"
+                                "2 fotografi te meparshme u hodhen ne kosh."));
+        const std::vector<druvenke::test::PrivateTrash::Entry> trashed = trash.entries();
+        QCOMPARE(trashed.size(), std::size_t{2});
+        QCOMPARE(trashed[0].originalPath, output + "3.jpg");
+        QCOMPARE(trashed[1].originalPath, output + "4.jpg");
+        QVERIFY(trashed[0].hasDeletionDate && trashed[1].hasDeletionDate);
+        trash.empty();
+    }
+
+    // Without a desktop that opens folders the error box tells where the results are; the
+    // run still ends on the output folder.
+    void anOutputFolderTheDesktopCannotOpenIsShownInTheErrorBox()
+    {
+        TempFolder folder;
+        druvenke::test::writeTestJpeg(folder.file("a.jpg"), 100, 80);
+        MainWindow window;
+        window.show();
+        showPhotos(window, folder.path(), {{"a.jpg", true}});
+        druvenke::test::MessageBoxWatcher boxes;
+        QDesktopServices::unsetUrlHandler("file");
+        window.convertSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
+        QDesktopServices::setUrlHandler("file", &desktop, "open");
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(boxes.seen[1].text,
+                 QString::fromStdString("Cannot open folder \"" + folder.path() + kOutput + "\""));
+        QCOMPARE(boxes.seen[1].icon, QMessageBox::Critical);
+        QCOMPARE(window.listFolder(), QString::fromStdString(folder.path() + "/Foto per Tarvoleni"));
     }
 
     // Closing the program mid-run must neither hang nor leave the thread running.

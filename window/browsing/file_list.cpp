@@ -11,33 +11,23 @@
 #include <QScrollBar>
 
 #include "conversion/conversion_error.h"
+#include "conversion/path_forms.h"
 #include "conversion/photo_listing.h"
 #include "window/browsing/file_row_delegate.h"
 
 namespace druvenke {
 namespace {
 
-constexpr std::size_t kQuietRows = 100;
-constexpr int kFileNameRole = Qt::UserRole;  // reading more rows than this shows the busy cursor
+constexpr int kFileNameRole = Qt::UserRole;
 
-// Shows the busy cursor while it lives.
+// Shows the busy cursor while it lives: from before a folder is read, since how long the
+// reading takes is known only once it is done.
 class BusyCursor {
 public:
-    explicit BusyCursor(bool busy) : busy_(busy)
-    {
-        if (busy_)
-            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    }
-    ~BusyCursor()
-    {
-        if (busy_)
-            QGuiApplication::restoreOverrideCursor();
-    }
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    bool busy_;
 };
 
 // Throws the I/O error of a folder that does not exist or cannot be entered.
@@ -73,17 +63,32 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
             &FileList::onSelectionChanged);
 }
 
-void FileList::ShowFolder(const QString& path)
+void FileList::ShowFolder(const QByteArray& path)
 {
     if (path.isEmpty())
         return;
-    const QString folder = QDir::cleanPath(path);
-    requireEnterable(QFile::encodeName(folder));
+    // Latin-1 keeps every byte as it is; cleaning looks at "/" and "." alone.
+    const QByteArray folder = QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
+    requireEnterable(folder);
     if (folder == listFolder_)
         return;
-    const std::vector<std::string> names = listPhotos(QFile::encodeName(folder).toStdString());
+    const BusyCursor busy;
+    const std::vector<std::string> names = listPhotos(folder.toStdString());
     listFolder_ = folder;
     reread(names);
+}
+
+void FileList::rereadIfRowsWent()
+{
+    const std::string folder = listFolder_.toStdString();
+    for (int row = 0; row < count(); ++row) {
+        struct stat st {};
+        if (::stat(joinPath(folder, fileName(row)).c_str(), &st) != 0) {
+            const BusyCursor busy;
+            reread(listPhotos(folder));
+            return;
+        }
+    }
 }
 
 std::string FileList::fileName(int row) const
@@ -97,7 +102,6 @@ std::string FileList::fileName(int row) const
 
 void FileList::reread(const std::vector<std::string>& names)
 {
-    const BusyCursor busy(names.size() > kQuietRows);
     clear();
     QStringList rows;
     rows.reserve(static_cast<qsizetype>(names.size()));
@@ -110,6 +114,8 @@ void FileList::reread(const std::vector<std::string>& names)
         if (QFile::encodeName(rows[static_cast<qsizetype>(row)]) != bytes)
             item(static_cast<int>(row))->setData(kFileNameRole, bytes);
     }
+    // A new folder starts at its first row, not where the previous one was scrolled to.
+    horizontalScrollBar()->setValue(0);
     typed_.clear();
     announce();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListWidget>
 
 #include "window/browsing/file_type_icons.h"
@@ -27,11 +28,17 @@ public:
     // cannot be entered throws ConversionError with the I/O error text, changing nothing. The
     // list folder itself (trailing separators aside) changes nothing and announces nothing.
     // Otherwise the folder becomes the list folder and its photos are read anew.
-    void ShowFolder(const QString& path);
+    void ShowFolder(const QByteArray& path);
+    void ShowFolder(const QString& path) { ShowFolder(QFile::encodeName(path)); }
 
     // The folder the rows come from, without a trailing separator except for "/"; "" before
-    // the first ShowFolder.
-    QString listFolder() const { return listFolder_; }
+    // the first ShowFolder. As the file system's bytes, and as text.
+    const QByteArray& listFolderBytes() const { return listFolder_; }
+    QString listFolder() const { return QFile::decodeName(listFolder_); }
+
+    // Reads the list folder anew when a row's file has gone from it (a run put it away), so
+    // that no row names a file that is not there; otherwise changes nothing.
+    void rereadIfRowsWent();
 
     // Row's file name exactly as the file system spells it, for building its path (also
     // for a name that is no valid text in the locale's encoding).
@@ -57,7 +64,7 @@ private:
     void fitColumnWidth();
 
     FileTypeIcons icons_;
-    QString listFolder_;
+    QByteArray listFolder_;
     int announcedRow_ = -1;
     QString typed_;
     QElapsedTimer sinceTyped_;

@@ -1,6 +1,7 @@
 #include "window/browsing/folder_tree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardPaths>
@@ -14,7 +15,7 @@
 namespace druvenke {
 namespace {
 
-enum Role { kPathRole = Qt::UserRole, kKindRole, kReadRole, kKeyRole };
+enum Role { kPathRole = Qt::UserRole, kKindRole, kReadRole, kKeyRole, kBytesRole };
 
 bool isUnder(const QString& path, const QString& folder)
 {
@@ -26,6 +27,11 @@ bool isUnder(const QString& path, const QString& folder)
 QString pathOf(const QTreeWidgetItem* item)
 {
     return item->data(0, kPathRole).toString();
+}
+
+QByteArray bytesOf(const QTreeWidgetItem* item)
+{
+    return item->data(0, kBytesRole).toByteArray();
 }
 
 bool isRead(const QTreeWidgetItem* item)
@@ -47,6 +53,7 @@ struct FolderTree::Entry {
     QString path;  // empty for nodes that stand for no folder
     bool hidden = false;
     bool expandable = false;
+    QByteArray bytes = {};  // the path as the file system spells it, when text cannot say it
 };
 
 FolderTree::FolderTree(QWidget* parent, const QString& desktopFolder)
@@ -66,9 +73,9 @@ FolderTree::FolderTree(QWidget* parent, const QString& desktopFolder)
     header()->setStretchLastSection(false);
 
     delay_.setSingleShot(true);
-    connect(&delay_, &QTimer::timeout, this, &FolderTree::refresh);
+    connect(&delay_, &QTimer::timeout, this, [this] { refreshFor(false); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderTree::folderChanged);
-    connect(new MountWatcher(this), &MountWatcher::changed, this, &FolderTree::refresh);
+    connect(new MountWatcher(this), &MountWatcher::changed, this, [this] { refreshFor(false); });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         if (!isRead(item))
             readChildren(item);
@@ -99,6 +106,12 @@ QString FolderTree::selectedPath() const
     return item ? pathOf(item) : QString();
 }
 
+QByteArray FolderTree::selectedFolder() const
+{
+    const QTreeWidgetItem* item = currentItem();
+    return item ? bytesOf(item) : QByteArray();
+}
+
 void FolderTree::setRefreshDelays(int focusedMs, int unfocusedMs)
 {
     focusedDelayMs_ = focusedMs;
@@ -111,6 +124,7 @@ QTreeWidgetItem* FolderTree::makeItem(const Entry& entry)
     item->setData(0, kKindRole, static_cast<int>(entry.kind));
     item->setData(0, kKeyRole, entry.key);
     item->setData(0, kPathRole, entry.path);
+    item->setData(0, kBytesRole, entry.bytes.isEmpty() ? QFile::encodeName(entry.path) : entry.bytes);
     item->setData(0, kReadRole, false);
     decorate(item, entry);
     return item;
@@ -139,13 +153,16 @@ void FolderTree::decorate(QTreeWidgetItem* item, const Entry& entry)
                                                        : QTreeWidgetItem::DontShowIndicator);
 }
 
-QList<FolderTree::Entry> FolderTree::folderEntries(const QString& folder) const
+QList<FolderTree::Entry> FolderTree::folderEntries(const QByteArray& folder) const
 {
     QList<Entry> entries;
-    for (const QString& name : subfolderNames(folder)) {
-        const QString path = childPath(folder, name);
-        entries.push_back({Kind::Folder, path, name, path, name.startsWith(QLatin1Char('.')),
-                           hasSubfolders(path)});
+    for (const QByteArray& name : subfolderNames(folder)) {
+        const QByteArray path = childPath(folder, name);
+        // Keyed by the bytes: two names that differ only in bytes no text can say are two
+        // nodes.
+        entries.push_back({Kind::Folder, QString::fromLatin1(path), displayName(name),
+                           QFile::decodeName(path), name.startsWith('.'), hasSubfolders(path),
+                           path});
     }
     return entries;
 }
@@ -157,19 +174,19 @@ QList<FolderTree::Entry> FolderTree::childEntries(const QTreeWidgetItem* item) c
         const QString home = QDir::cleanPath(QDir::homePath());
         QList<Entry> entries{
             {Kind::Home, QStringLiteral("#home"), QStringLiteral("Home"), home, false,
-             hasSubfolders(home)},
+             hasSubfolders(QFile::encodeName(home))},
             {Kind::Computer, QStringLiteral("#computer"), QStringLiteral("Computer"), QString(),
              false, true},
             {Kind::Trash, QStringLiteral("#trash"), QStringLiteral("Trash"), QString(), false, false},
         };
-        return entries + folderEntries(desktopFolder_);
+        return entries + folderEntries(QFile::encodeName(desktopFolder_));
     }
     case Kind::Computer: {
         QList<Entry> entries{{Kind::Volume, QStringLiteral("/"), QStringLiteral("/"),
                               QStringLiteral("/"), false, true}};
         for (const UserVolume& volume : userVolumes())
             entries.push_back({Kind::Volume, volume.rootPath, volume.name, volume.rootPath, false,
-                               hasSubfolders(volume.rootPath)});
+                               hasSubfolders(QFile::encodeName(volume.rootPath))});
         return entries;
     }
     case Kind::Trash:
@@ -179,7 +196,7 @@ QList<FolderTree::Entry> FolderTree::childEntries(const QTreeWidgetItem* item) c
     case Kind::Folder:
         break;
     }
-    return folderEntries(pathOf(item));
+    return folderEntries(bytesOf(item));
 }
 
 void FolderTree::readChildren(QTreeWidgetItem* item)
@@ -231,7 +248,8 @@ void FolderTree::watchKnownFolders()
         QTreeWidgetItem* item = pending.takeLast();
         if (!isRead(item))
             continue;
-        if (!pathOf(item).isEmpty())
+        // The watcher takes text: a folder whose name text cannot say is left to F5.
+        if (!pathOf(item).isEmpty() && QFile::encodeName(pathOf(item)) == bytesOf(item))
             known.insert(pathOf(item));
         for (int i = 0; i < item->childCount(); ++i)
             pending.push_back(item->child(i));
@@ -250,20 +268,21 @@ void FolderTree::watchKnownFolders()
 // Changes to files restart nothing: only subfolders created, removed or renamed count.
 bool FolderTree::subfoldersDiffer(const QString& folder) const
 {
-    QSet<QString> now;
-    for (const QString& name : subfolderNames(folder))
-        now.insert(childPath(folder, name));
+    QSet<QByteArray> now;
+    const QByteArray bytes = QFile::encodeName(folder);
+    for (const QByteArray& name : subfolderNames(bytes))
+        now.insert(childPath(bytes, name));
     QList<const QTreeWidgetItem*> pending{topLevelItem(0)};
     while (!pending.isEmpty()) {
         const QTreeWidgetItem* item = pending.takeLast();
         if (!isRead(item))
             continue;
         if (pathOf(item) == folder) {
-            QSet<QString> shown;
+            QSet<QByteArray> shown;
             for (int i = 0; i < item->childCount(); ++i) {
                 const auto kind = static_cast<Kind>(item->child(i)->data(0, kKindRole).toInt());
                 if (kind == Kind::Folder)
-                    shown.insert(pathOf(item->child(i)));
+                    shown.insert(bytesOf(item->child(i)));
             }
             if (shown != now)
                 return true;
@@ -282,6 +301,11 @@ void FolderTree::folderChanged(const QString& folder)
 
 void FolderTree::refresh()
 {
+    refreshFor(true);
+}
+
+void FolderTree::refreshFor(bool asked)
+{
     delay_.stop();
     const QStringList chain = keyChain(currentItem());
     announce_ = false;
@@ -291,7 +315,9 @@ void FolderTree::refresh()
     setCurrentItem(node);
     scrollToItem(node);
     announce_ = true;
+    unaskedSameNode_ = !asked && keyChain(node) == chain;
     emit changed();
+    unaskedSameNode_ = false;
 }
 
 QStringList FolderTree::keyChain(const QTreeWidgetItem* item) const

@@ -31,9 +31,12 @@ public:
     // The XDG desktop folder when it exists, else the home folder.
     static QString defaultDesktopFolder();
 
-    // The selected node's folder path: "" for nodes without one; "/" and other mount points
-    // keep their trailing separator only when it is the whole path.
+    // The selected node's folder path as text: "" for nodes without one; "/" and other mount
+    // points keep their trailing separator only when it is the whole path. A folder whose
+    // name is no valid text shows replacement characters here.
     QString selectedPath() const;
+    // The same path as the file system's bytes, which open the folder in every case.
+    QByteArray selectedFolder() const;
 
     // Selects the node of folder, expanding the nodes above it, as a user would (announced
     // when it is another node). Returns false, changing nothing, when no node leads there.
@@ -42,7 +45,12 @@ public:
     // Refresh delays in milliseconds while the tree has the focus and while it does not.
     void setRefreshDelays(int focusedMs, int unfocusedMs);
 
+    // True while changed() is emitted for a refresh nobody asked for (a folder or a volume
+    // change) that selected the same node again: no choice of the user's.
+    bool announcingUnaskedRefresh() const { return unaskedSameNode_; }
+
 public slots:
+    // The refresh F5 asks for.
     void refresh();
 
 signals:
@@ -61,13 +69,13 @@ private:
     QTreeWidgetItem* makeItem(const Entry& entry);
     void decorate(QTreeWidgetItem* item, const Entry& entry);
     QList<Entry> childEntries(const QTreeWidgetItem* item) const;
-    QList<Entry> folderEntries(const QString& folder) const;
+    QList<Entry> folderEntries(const QByteArray& folder) const;
     void readChildren(QTreeWidgetItem* item);
     void rereadChildren(QTreeWidgetItem* item);
     void rereadKnown(QTreeWidgetItem* item);
     void watchKnownFolders();
     void folderChanged(const QString& folder);
-    void delayRunOut();
+    void refreshFor(bool asked);
     bool subfoldersDiffer(const QString& folder) const;
     void onCurrentChanged(QTreeWidgetItem* current);
     void onCollapsed(QTreeWidgetItem* item);
@@ -84,6 +92,7 @@ private:
     int focusedDelayMs_ = 400;
     int unfocusedDelayMs_ = 2000;
     bool announce_ = false;
+    bool unaskedSameNode_ = false;
 };
 
 }  // namespace druvenke

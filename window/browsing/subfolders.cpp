@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 
 #include <QCollator>
-#include <QFile>
+
+#include <glib.h>
 
 #include "conversion/directory_entry.h"
 
@@ -19,9 +20,9 @@ bool isDotEntry(const char* name)
 
 // Calls visit(name) for each subfolder until it returns false.
 template <typename Visit>
-void forEachSubfolder(const QString& folder, Visit visit)
+void forEachSubfolder(const QByteArray& folder, Visit visit)
 {
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
@@ -33,24 +34,32 @@ void forEachSubfolder(const QString& folder, Visit visit)
 
 }  // namespace
 
-QStringList subfolderNames(const QString& folder)
+QList<QByteArray> subfolderNames(const QByteArray& folder)
 {
-    QStringList names;
-    forEachSubfolder(folder, [&names](const char* name) {
-        names.push_back(QFile::decodeName(name));
+    struct Named {
+        QByteArray name;
+        QString shown;
+    };
+    QList<Named> found;
+    forEachSubfolder(folder, [&found](const char* name) {
+        found.push_back({QByteArray(name), displayName(name)});
         return true;
     });
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
-    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
-        const int order = collator.compare(a, b);
-        return order != 0 ? order < 0 : a < b;
+    std::sort(found.begin(), found.end(), [&collator](const Named& a, const Named& b) {
+        const int order = collator.compare(a.shown, b.shown);
+        return order != 0 ? order < 0 : a.name < b.name;
     });
+    QList<QByteArray> names;
+    names.reserve(found.size());
+    for (const Named& named : found)
+        names.push_back(named.name);
     return names;
 }
 
-bool hasSubfolders(const QString& folder)
+bool hasSubfolders(const QByteArray& folder)
 {
     bool found = false;
     forEachSubfolder(folder, [&found](const char*) {
@@ -60,9 +69,22 @@ bool hasSubfolders(const QString& folder)
     return found;
 }
 
-QString childPath(const QString& folder, const QString& name)
+QByteArray childPath(const QByteArray& folder, const QByteArray& name)
 {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+QString displayName(const QByteArray& name)
+{
+    char* shown = g_filename_display_name(name.constData());
+    QString text = QString::fromUtf8(shown);
+    g_free(shown);
+    // As GIO's display name (and so the file manager) marks it.
+    char* valid = g_filename_to_utf8(name.constData(), name.size(), nullptr, nullptr, nullptr);
+    if (valid == nullptr)
+        text += QStringLiteral(" (invalid encoding)");
+    g_free(valid);
+    return text;
 }
 
 }  // namespace druvenke

@@ -1,6 +1,9 @@
 #include "window/widgets/status_pane.h"
 
+#include <algorithm>
+
 #include <QPainter>
+#include <QStyle>
 
 namespace druvenke {
 
@@ -25,6 +28,20 @@ void StatusPane::setFill(const QColor& colour)
     update();
 }
 
+void StatusPane::setElidesInTheMiddle(bool elides)
+{
+    elides_ = elides;
+    setSizePolicy(elides ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Preferred);
+    updateGeometry();
+}
+
+QString StatusPane::shownText() const
+{
+    if (!elides_)
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
 QSize StatusPane::sizeHint() const
 {
     // QLabel::setText asks the layout to look again, which brings it here.
@@ -35,19 +52,24 @@ QSize StatusPane::sizeHint() const
 
 QSize StatusPane::minimumSizeHint() const
 {
-    return sizeHint();
+    const QSize wanted = sizeHint();
+    return elides_ ? QSize(std::min(wanted.width(), kEmptyWidth), wanted.height()) : wanted;
 }
 
 void StatusPane::paintEvent(QPaintEvent* event)
 {
-    {
-        QPainter painter(this);
-        if (fill_.isValid())
-            painter.fillRect(rect(), fill_);
-        painter.setPen(palette().color(QPalette::Dark).lighter(140));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    QPainter painter(this);
+    if (fill_.isValid())
+        painter.fillRect(rect(), fill_);
+    painter.setPen(palette().color(QPalette::Dark).lighter(140));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (!elides_) {
+        painter.end();
+        QLabel::paintEvent(event);
+        return;
     }
-    QLabel::paintEvent(event);
+    style()->drawItemText(&painter, contentsRect(), static_cast<int>(alignment()), palette(),
+                          isEnabled(), shownText(), foregroundRole());
 }
 
 }  // namespace druvenke
