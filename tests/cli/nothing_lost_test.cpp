@@ -368,7 +368,9 @@ TEST_F(NothingLost, EveryResultIsOnDiskBeforeItsNameAndTheFolderBeforeTheMessage
     const std::string log = folder.file("strace.log");
     const Outcome outcome =
         Batch({"--jobs", "1", folder.path(), "a.jpg", "b.bmp"}, -1,
-              {"strace", "-qq", "-o", log, "-e",
+              // LeakSanitizer cannot stop a traced process's threads: it would fail the
+              // sanitizer build's program at exit.
+              {"strace", "-qq", "-o", log, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
                "trace=openat,open,fdatasync,fsync,linkat,rename,renameat,renameat2,write"})
             .outcome();
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
