@@ -1,15 +1,86 @@
-// druvenke: the photo window. It takes no arguments of its own (Qt's standard options, such
-// as -platform, still work) and saves nothing.
+// druvenke: the photo window. It takes no arguments of its own besides -h/--help and
+// --version (Qt's standard options, such as -platform, still work) and saves nothing.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 
 #include "app/first_paint_report.h"
+#include "app/runtime_folder.h"
+#include "app/window_start.h"
 #include "window/main_window.h"
 #include "window/program_icon.h"
 #include "window/run/termination_cleanup.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "Opens the Druvenke window: pick a folder, select JPEG or BMP photos and press one button;\n"
+    "each is fitted into 640 x 480 and written as 1.jpg, 2.jpg, ... into the folder's\n"
+    "subfolder \"Foto per Tarvoleni\". It takes no arguments of its own.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Qt's standard options work, such as -platform NAME (offscreen needs no display),\n"
+    "-style NAME and -reverse. druvenke-batch converts from a terminal, without a display.\n"
+    "\n"
+    "Exit status: 0 the window was closed, 1 no display, 2 bad usage.\n";
+
+// Qt has taken its own options out of argv, so whatever is left is no argument of ours.
+bool refuseLeftOverArguments(int argc, char** argv)
+{
+    if (argc <= 1)
+        return false;
+    std::fprintf(stderr, "druvenke: unknown argument \"%s\"\n%s\n", argv[1],
+                 druvenke::kWindowUsageLine);
+    return true;
+}
+
+// Without a display, Qt still reads its options, on a platform that needs none, so that bad
+// usage is told as such and not as the missing display.
+int reportNoDisplay(int argc, char** argv)
+{
+    if (argc > 1) {
+        std::vector<std::string> args = druvenke::offscreenArguments(argc, argv);
+        std::vector<char*> pointers;
+        for (std::string& arg : args)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        int count = static_cast<int>(args.size());
+        const QApplication qt(count, pointers.data());
+        if (refuseLeftOverArguments(count, pointers.data()))
+            return 2;
+    }
+    std::fprintf(stderr, "%s\n", druvenke::kNoDisplayText);
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const druvenke::WindowStart start =
+        druvenke::windowStart(argc, argv, druvenke::displayEnvironment());
+    switch (start) {
+    case druvenke::WindowStart::Help:
+        std::printf("%s\n%s", druvenke::kWindowUsageLine, kHelp);
+        return 0;
+    case druvenke::WindowStart::Version:
+        std::printf("druvenke %s\n", DRUVENKE_VERSION);
+        return 0;
+    case druvenke::WindowStart::NoDisplay:
+    case druvenke::WindowStart::Open:
+        break;
+    }
+    druvenke::provideRuntimeFolder();
+    if (start == druvenke::WindowStart::NoDisplay)
+        return reportNoDisplay(argc, argv);
+
     QApplication app(argc, argv);
+    if (refuseLeftOverArguments(argc, argv))
+        return 2;
     QApplication::setApplicationName(QStringLiteral("druvenke"));
     // Lets the desktop match the window to our .desktop file and its icon.
     QGuiApplication::setDesktopFileName(druvenke::kDesktopId);

@@ -1,6 +1,7 @@
-// druvenke-batch's arguments: [--quiet] [--jobs N] FOLDER [NAME...], or --help, or --version.
-// Options come before FOLDER; "--" ends them, so a folder may start with "-". Everything
-// after FOLDER is a name, whatever it looks like.
+// druvenke-batch's arguments: [-q|--quiet] [-j N|--jobs N] [--] FOLDER [NAME...], or
+// -h|--help, or --version. Options come before FOLDER (getopt_long's rules: -jN, --jobs=N,
+// bundled short options, unambiguous abbreviations of long ones); "--" ends them, so a folder
+// may start with "-". Everything after FOLDER is a name, whatever it looks like.
 #pragma once
 
 #include <string>
@@ -18,10 +19,11 @@ struct CommandLine {
     std::string problem;             // why the arguments were refused (Action::Usage)
 };
 
+// Not reentrant: it runs getopt_long, whose state is global.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 inline constexpr const char* kUsageLine =
-    "usage: druvenke-batch [--quiet] [--jobs N] FOLDER [NAME...]";
+    "usage: druvenke-batch [-q|--quiet] [-j N|--jobs N] [--] FOLDER [NAME...]";
 
 // The most --jobs accepts: far more threads than cores only cost memory.
 inline constexpr int kMaxJobs = 256;

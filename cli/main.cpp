@@ -6,14 +6,13 @@
 
 #include "cli/command_line.h"
 #include "cli/interruption.h"
+#include "cli/photo_selection.h"
 #include "cli/progress_bar.h"
 #include "cli/standard_streams.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
 #include "conversion/batch_run.h"
 #include "conversion/conversion_error.h"
-#include "conversion/path_forms.h"
-#include "conversion/photo_listing.h"
 
 namespace {
 
@@ -22,25 +21,31 @@ constexpr const char* kHelp =
     "into FOLDER/Foto per Tarvoleni/, numbered in the order given. Without NAMEs, every photo\n"
     "of FOLDER, in the order the window lists them.\n"
     "\n"
-    "  --quiet    no progress bar\n"
-    "  --jobs N   convert on N threads (1 to 256, at most one per processor core;\n"
-    "             default: one per core); the results are the same bytes for any N\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -q, --quiet      no progress bar\n"
+    "  -j, --jobs N     convert on N threads (1 to 256, at most one per core; default: one\n"
+    "                   per core); the results are the same bytes for any N\n"
+    "  -h, --help       show this help and exit\n"
+    "      --version    show the version and exit\n"
+    "  --               end of options (for a FOLDER starting with \"-\")\n"
     "\n"
-    "A photo that fails is named on the line before the error; a damaged photo that still\n"
-    "converts is named in a warning. Interrupted, it removes what it had half-written.\n"
+    "Every NAME is checked before anything is written. A photo or folder that fails is named\n"
+    "on the line before the error; a damaged photo that still converts is named in a warning.\n"
+    "Interrupted, it removes what it had half-written.\n"
     "Once every photo is converted, results numbered above the run's count that an earlier\n"
     "run left (older than the run) go to the Trash; a line on stderr says how many.\n"
     "\n"
     "Exit status: 0 converted, 1 a photo or folder failed (earlier results stay), 2 bad usage.\n";
 
-// Which photo failed, on the line before the error text.
+// Which photo or folder failed, on the line before the error text.
 void reportFailure(const std::exception& failure)
 {
     if (const auto* photo = dynamic_cast<const druvenke::PhotoFailure*>(&failure)) {
         std::fprintf(stderr, "druvenke-batch: photo %d \"%s\" failed:\n", photo->n(),
                      druvenke::escapeControls(photo->name()).c_str());
+    }
+    if (const auto* folder = dynamic_cast<const druvenke::FolderFailure*>(&failure)) {
+        std::fprintf(stderr, "druvenke-batch: folder \"%s\":\n",
+                     druvenke::escapeControls(folder->folder()).c_str());
     }
     const std::string text = druvenke::errorBoxText(druvenke::failureText(failure));
     std::fprintf(stderr, "%s\n", druvenke::escapeControls(text).c_str());
@@ -50,11 +55,8 @@ int convert(const druvenke::CommandLine& line)
 {
     druvenke::ProgressBar progress(stderr, !line.quiet && ::isatty(STDERR_FILENO));
     try {
-        std::vector<std::string> names = line.names;
-        // A blank folder lists nothing: the run itself then asks for a folder.
-        if (names.empty() && !druvenke::isBlankFolder(line.folder))
-            names = druvenke::listPhotos(line.folder);
-        druvenke::TerminalHost host(line.folder, std::move(names), progress);
+        druvenke::TerminalHost host(line.folder, druvenke::selectPhotos(line.folder, line.names),
+                                    progress);
         druvenke::btKonvertClick(host, line.jobs);
         return 0;
     } catch (const std::exception& failure) {

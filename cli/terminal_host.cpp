@@ -2,6 +2,7 @@
 
 #include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
+#include "conversion/conversion_error.h"
 #include "conversion/photo_listing.h"
 
 namespace druvenke {
@@ -26,7 +27,11 @@ void TerminalHost::showCompletion(const RunCompletion& completion)
 
 void TerminalHost::ShowFolder(const std::string& path)
 {
-    listPhotos(path);
+    try {
+        listPhotos(path);
+    } catch (const ConversionError& failure) {
+        throw FolderFailure(path, failure.what());
+    }
 }
 
 void TerminalHost::photoWarning(int n, const std::string& name, const std::string& text)

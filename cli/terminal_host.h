@@ -1,7 +1,8 @@
 // The batch run's host for a terminal: the rows are given names of one folder, all selected;
 // the gauge is a progress bar; the completion message goes to stdout. There is no tree and no
 // file manager: those operations do nothing. ShowFolder reads the folder as the window's list
-// would, so that an output folder which cannot be entered fails here as it does there.
+// would, so that an output folder which cannot be entered fails here as it does there (as a
+// FolderFailure naming it).
 #pragma once
 
 #include <cstdio>

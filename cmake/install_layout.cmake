@@ -1,5 +1,6 @@
 # What `cmake --install` lays out (GNUInstallDirs): both programs, the menu entry, the icon at
-# every rendered size plus the drawing itself, the AppStream metainfo and the man pages.
+# every rendered size plus the drawing itself, the AppStream metainfo, the man pages and the
+# batch program's bash completion.
 include(GNUInstallDirs)
 
 install(TARGETS druvenke druvenke-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -25,3 +26,7 @@ foreach(page druvenke druvenke-batch)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+
+# Where bash-completion looks for a command's completion when it is first completed.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/druvenke-batch
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

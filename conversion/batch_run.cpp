@@ -276,7 +276,8 @@ void btTestClick(const ConversionHost& host)
         return;
     const std::string output = outputFolder(photoFolder);
     if (!isDirectory(output) && ::mkdir(output.c_str(), 0777) != 0)
-        throw ConversionError(errno == EEXIST ? folderNameTakenText(output) : ioErrorText(errno));
+        throw FolderFailure(output, errno == EEXIST ? folderNameTakenText(output)
+                                                    : ioErrorText(errno));
 }
 
 void btKonvertClick(ConversionHost& host, int jobs)

@@ -12,8 +12,9 @@
 namespace druvenke {
 
 // Makes sure the output folder of host.lDir() exists, creating that one level when missing.
-// Does nothing for a blank folder text. Throws folderNameTakenText when a file (or a dangling
-// link) has the folder's name, the I/O error text when creation fails otherwise.
+// Does nothing for a blank folder text. Throws a FolderFailure naming the folder when
+// creation fails: folderNameTakenText when a file (or a dangling link) has its name, else
+// the I/O error text.
 void btTestClick(const ConversionHost& host);
 
 // Asks a run to use one thread per processor core.

@@ -32,6 +32,21 @@ private:
     std::string name_;
 };
 
+// A failure of a folder rather than of a photo (the photo folder cannot be read, the output
+// folder cannot be made or used): what() is the text, and the folder is named, so that a
+// front end can say which folder failed.
+class FolderFailure : public ConversionError {
+public:
+    FolderFailure(std::string folder, const std::string& text)
+        : ConversionError(text), folder_(std::move(folder))
+    {
+    }
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string folder_;
+};
+
 namespace text {
 inline constexpr const char* kFloatDivisionByZero = "Floating point division by zero";
 inline constexpr const char* kInvalidFloatOperation = "Invalid floating point operation";

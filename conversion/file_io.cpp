@@ -34,18 +34,24 @@ private:
 
 }  // namespace
 
-void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t largest)
+void requireRegularFile(const std::string& path)
 {
-    // Looked at before opening: opening a device can already do something.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         throw ConversionError(cannotOpenText(path, errno));
     requireRegular(path, st);
+}
+
+void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t largest)
+{
+    // Looked at before opening: opening a device can already do something.
+    requireRegularFile(path);
     // Without blocking: a FIFO put in its place since would wait for a writer for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         throw ConversionError(cannotOpenText(path, errno));
     const Descriptor file(fd);
+    struct stat st {};
     if (::fstat(fd, &st) != 0)
         throw ConversionError(cannotOpenText(path, errno));
     requireRegular(path, st);

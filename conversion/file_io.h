@@ -11,6 +11,10 @@
 
 namespace druvenke {
 
+// Makes sure path is a regular file or a link to one, without opening it. Throws
+// ConversionError "Cannot open file ..." when it is missing, unreachable or anything else.
+void requireRegularFile(const std::string& path);
+
 // Reads the whole content of path into `into`, reusing its memory. path must be a regular
 // file (or a link to one) of at most largest bytes. A FIFO, device or folder is refused
 // before it is opened or read, so none can hang or flood the run. Throws ConversionError:

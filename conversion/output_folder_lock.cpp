@@ -27,15 +27,15 @@ bool isLink(const std::string& path)
 
 }  // namespace
 
-OutputFolderLock::OutputFolderLock(const std::string& path)
+OutputFolderLock::OutputFolderLock(const std::string& path) : path_(path)
 {
     const std::string folder = withoutTrailingSlashes(path);
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) {
         const int err = errno;
         if ((err == ELOOP || err == ENOTDIR) && isLink(folder))
-            throw ConversionError(linkedOutputFolderText(path));
-        throw ConversionError(ioErrorText(err));
+            throw FolderFailure(path, linkedOutputFolderText(path));
+        throw FolderFailure(path, ioErrorText(err));
     }
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
         return;
@@ -43,7 +43,7 @@ OutputFolderLock::OutputFolderLock(const std::string& path)
     if (err == ENOLCK || err == EINVAL || err == EOPNOTSUPP)
         return;
     ::close(fd_);
-    throw ConversionError(err == EWOULDBLOCK ? anotherRunText(path) : ioErrorText(err));
+    throw FolderFailure(path, err == EWOULDBLOCK ? anotherRunText(path) : ioErrorText(err));
 }
 
 OutputFolderLock::~OutputFolderLock()
@@ -55,7 +55,7 @@ void OutputFolderLock::sync()
 {
     // Some file systems cannot sync a folder; their entries are safe as they are.
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
-        throw ConversionError(ioErrorText(errno));
+        throw FolderFailure(path_, ioErrorText(errno));
 }
 
 }  // namespace druvenke

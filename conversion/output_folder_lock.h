@@ -9,7 +9,8 @@ namespace druvenke {
 
 class OutputFolderLock {
 public:
-    // Opens and locks the existing folder path without waiting. Throws ConversionError:
+    // Opens and locks the existing folder path without waiting. Throws a FolderFailure
+    // naming path, with:
     // linkedOutputFolderText when path is a symbolic link (its results would land in, and
     // replace the files of, whatever folder it leads to), anotherRunText when another run
     // holds the folder, the I/O error text when it cannot be opened. Where the file system
@@ -19,11 +20,12 @@ public:
     OutputFolderLock(const OutputFolderLock&) = delete;
     OutputFolderLock& operator=(const OutputFolderLock&) = delete;
 
-    // Waits until the folder's entries (the results' names) are on disk. Throws
-    // ConversionError with the I/O error text when that fails.
+    // Waits until the folder's entries (the results' names) are on disk. Throws a
+    // FolderFailure with the I/O error text when that fails.
     void sync();
 
 private:
+    std::string path_;
     int fd_ = -1;
 };
 

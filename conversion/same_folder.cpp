@@ -18,7 +18,7 @@ void refuseOutputFolderInPlaceOfPhotos(const std::string& photoFolder)
 {
     const std::string output = outputFolder(photoFolder);
     if (isSameFolder(output, photoFolder))
-        throw ConversionError(outputIsPhotoFolderText(output));
+        throw FolderFailure(output, outputIsPhotoFolderText(output));
 }
 
 }  // namespace druvenke

@@ -20,5 +20,9 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libexif-dev liblcms2-dev
                 libglib2.0-dev qt6-base-dev fonts-dejavu-core fonts-liberation)
 
+# What the tests need beyond the build: GoogleTest, strace for the durability checks and
+# bash-completion for the completion's.
+TEST_PACKAGES=(libgtest-dev strace bash-completion)
+
 # What scripts/check-install needs to check the installed tree and the Debian package.
-INSTALL_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base dpkg-dev file)
+INSTALL_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base dpkg-dev file bash-completion)

@@ -36,7 +36,8 @@ using test::TempFolder;
 // Set before any run, so that every druvenke-batch started here inherits it.
 const test::PrivateTrash& trash = test::PrivateTrash::instance();
 
-const std::string kUsage = "usage: druvenke-batch [--quiet] [--jobs N] FOLDER [NAME...]\n";
+const std::string kUsage =
+    "usage: druvenke-batch [-q|--quiet] [-j N|--jobs N] [--] FOLDER [NAME...]\n";
 
 std::pair<int, int> fitted(int w, int h)
 {
@@ -93,10 +94,6 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
         std::string err;
     };
     const Case cases[] = {
-        {{folder.path(), "b.jpg", "zz.jpg"}, 1, "",
-         "druvenke-batch: photo 2 \"zz.jpg\" failed:\n"
-         "Cannot open file \"" + folder.file("zz.jpg") + "\". No such file or directory.\n"},
-        {{folder.file("gone")}, 1, "", "File not found.\n"},
         {{""}, 1, "", "Zgjidh direktorine ...\n"},
         {{}, 2, "", "druvenke-batch: no FOLDER given\n" + kUsage},
         {{"--fast", folder.path()}, 2, "", "druvenke-batch: unknown option --fast\n" + kUsage},
@@ -107,9 +104,11 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
         {{"--jobs", "-3", folder.path()}, 2, "",
          "druvenke-batch: --jobs takes a number from 1 to 256, not \"-3\"\n" + kUsage},
         {{"--jobs"}, 2, "", "druvenke-batch: --jobs needs a number\n" + kUsage},
+        {{"-x", folder.path()}, 2, "", "druvenke-batch: unknown option -x\n" + kUsage},
         {{folder.path(), "../b.jpg"}, 2, "",
          "druvenke-batch: not a bare file name: \"../b.jpg\"\n" + kUsage},
         {{"--help"}, 0, kUsage, ""},
+        {{"-h"}, 0, kUsage, ""},
         {{"--version"}, 0, "druvenke-batch " DRUVENKE_VERSION "\n", ""},
     };
     for (const Case& c : cases) {
@@ -122,9 +121,79 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
         }
         EXPECT_EQ(outcome.err, c.err);
     }
-    // The failing run kept the photo before the missing one.
-    EXPECT_TRUE(std::filesystem::exists(result(1)));
-    EXPECT_FALSE(std::filesystem::exists(result(2)));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("Foto per Tarvoleni")));
+}
+
+TEST_F(DruvenkeBatch, ChecksEveryNameBeforeWritingAnything)
+{
+    ASSERT_EQ(::mkfifo(folder.file("pipe.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone.jpg", folder.file("dangling.jpg").c_str()), 0);
+    ASSERT_EQ(::symlink("b.jpg", folder.file("link.jpg").c_str()), 0);
+    std::filesystem::create_directory(folder.file("album.jpg"));
+    struct Case {
+        std::vector<std::string> names;
+        std::string err;
+    };
+    const auto noSuchFile = [&](const std::string& name) {
+        return "Cannot open file \"" + folder.file(name) + "\". No such file or directory.\n";
+    };
+    const Case cases[] = {
+        {{"b.jpg", "a.JPG", "zz.jpg"}, "druvenke-batch: photo 3 \"zz.jpg\" failed:\n" + noSuchFile("zz.jpg")},
+        {{"gone.jpg", "b.jpg"}, "druvenke-batch: photo 1 \"gone.jpg\" failed:\n" + noSuchFile("gone.jpg")},
+        {{"b.jpg", "dangling.jpg"},
+         "druvenke-batch: photo 2 \"dangling.jpg\" failed:\n" + noSuchFile("dangling.jpg")},
+        {{"b.jpg", "album.jpg"}, "druvenke-batch: photo 2 \"album.jpg\" failed:\n" +
+                                     cannotOpenText(folder.file("album.jpg"), EISDIR) + ".\n"},
+        // Checked without opening it, so the check cannot hang on it either.
+        {{"b.jpg", "pipe.jpg"},
+         "druvenke-batch: photo 2 \"pipe.jpg\" failed:\n" +
+             cannotOpenText(folder.file("pipe.jpg"), text::kNotRegularFile) + ".\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.names));
+        std::vector<std::string> args{"--jobs", "1", folder.path()};
+        args.insert(args.end(), c.names.begin(), c.names.end());
+        const Outcome outcome = runBatch(args);
+
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+        // Not even the output folder.
+        EXPECT_FALSE(std::filesystem::exists(folder.file("Foto per Tarvoleni")));
+    }
+    // A link to a photo is a photo.
+    const Outcome linked = runBatch({folder.path(), "link.jpg"});
+    EXPECT_EQ(linked.exitCode, 0) << linked.err;
+    EXPECT_EQ(test::jpegSize(result(1)), fitted(40, 30));
+}
+
+TEST_F(DruvenkeBatch, AFailingFolderIsNamedOnTheLineBeforeTheError)
+{
+    const std::string file = folder.file("b.jpg");
+    struct Case {
+        std::vector<std::string> args;
+        std::string folderLine;  // names the folder as given, or the output folder
+        std::string error;       // "" where only the folder line is the point
+    };
+    std::vector<Case> cases = {
+        {{folder.file("gone")}, folder.file("gone"), "File not found.\n"},
+        {{folder.file("gone"), "b.jpg"}, folder.file("gone"), "File not found.\n"},
+        {{"--", file}, file, "Invalid filename.\n"},
+        {{folder.file("ctl\x1b[2J")}, folder.file("ctl\\x1B[2J"), "File not found.\n"},
+    };
+    // Permissions do not bind root.
+    TempFolder locked;
+    if (::geteuid() != 0) {
+        cases.push_back({{locked.path()}, locked.path(), "File access denied.\n"});
+        ::chmod(locked.path().c_str(), 0);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const Outcome outcome = runBatch(c.args);
+
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, "druvenke-batch: folder \"" + c.folderLine + "\":\n" + c.error);
+    }
 }
 
 TEST_F(DruvenkeBatch, DrawsTheProgressBarOnlyOnATerminalAndNotWhenQuiet)
@@ -173,14 +242,15 @@ TEST_F(DruvenkeBatch, HostileSourcesFailAtOnceWithLittleMemory)
     struct Case {
         const char* name;
         std::string text;
+        bool upFront;  // refused before anything is written, by the check of the names
     };
     const Case cases[] = {
-        {"pipe.jpg", cannotOpenText(folder.file("pipe.jpg"), text::kNotRegularFile)},
-        {"zero.jpg", cannotOpenText(folder.file("zero.jpg"), text::kNotRegularFile)},
-        {"folder.jpg", cannotOpenText(folder.file("folder.jpg"), EISDIR)},
-        {"sparse.jpg", budget},
-        {"huge.jpg", budget},
-        {"scans.jpg", scanLimitText(DecodingLimits{}.scanLimit)},
+        {"pipe.jpg", cannotOpenText(folder.file("pipe.jpg"), text::kNotRegularFile), true},
+        {"zero.jpg", cannotOpenText(folder.file("zero.jpg"), text::kNotRegularFile), true},
+        {"folder.jpg", cannotOpenText(folder.file("folder.jpg"), EISDIR), true},
+        {"sparse.jpg", budget, false},
+        {"huge.jpg", budget, false},
+        {"scans.jpg", scanLimitText(DecodingLimits{}.scanLimit), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +260,9 @@ TEST_F(DruvenkeBatch, HostileSourcesFailAtOnceWithLittleMemory)
         EXPECT_EQ(outcome.err, photoFailed(2, c.name, c.text));
         // Far below what any of them would take unchecked (1.5 GiB and more).
         EXPECT_LT(outcome.peakKilobytes, 256 * 1024);
-        EXPECT_TRUE(std::filesystem::exists(result(1)));
+        EXPECT_EQ(std::filesystem::exists(result(1)), !c.upFront);
         EXPECT_FALSE(std::filesystem::exists(result(2)));
+        std::filesystem::remove_all(folder.file("Foto per Tarvoleni"));
     }
 }
 

@@ -212,6 +212,12 @@ TEST_F(NothingLost, AfterAKillTheNextRunConvertsExactlyThePhotosAndRemovesStaleT
                                         ".keep.jpg.12-x"}));
 }
 
+// What druvenke-batch prints when folder fails with text.
+std::string folderFailed(const std::string& folder, const std::string& text)
+{
+    return "druvenke-batch: folder \"" + folder + "\":\n" + errorBoxText(text) + "\n";
+}
+
 // Case 5: one run per output folder, in either program.
 TEST_F(NothingLost, ASecondRunOnTheSameOutputFolderFailsAtOnceNamingIt)
 {
@@ -221,7 +227,7 @@ TEST_F(NothingLost, ASecondRunOnTheSameOutputFolderFailsAtOnceNamingIt)
         const OutputFolderLock otherRun(outputPath);
         const Outcome outcome = runBatch({folder.path()});
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.err, errorBoxText(anotherRunText(outputPath)) + "\n");
+        EXPECT_EQ(outcome.err, folderFailed(outputPath, anotherRunText(outputPath)));
         EXPECT_EQ(namesBut(output(), {}), std::vector<std::string>{});
     }
     // Two runs started together: each either converts everything or is refused; the
@@ -237,7 +243,7 @@ TEST_F(NothingLost, ASecondRunOnTheSameOutputFolderFailsAtOnceNamingIt)
     for (const Outcome& outcome : outcomes) {
         if (outcome.exitCode != 0) {
             EXPECT_EQ(outcome.exitCode, 1);
-            EXPECT_EQ(outcome.err, errorBoxText(anotherRunText(outputPath)) + "\n");
+            EXPECT_EQ(outcome.err, folderFailed(outputPath, anotherRunText(outputPath)));
         }
     }
     EXPECT_TRUE(outcomes[0].exitCode == 0 || outcomes[1].exitCode == 0);
@@ -283,7 +289,7 @@ TEST_F(NothingLost, AnOutputFolderThatIsALinkOrAFileIsRefusedBeforeAnythingIsWri
         const Outcome outcome = runBatch({folder.path()});
 
         EXPECT_EQ(outcome.exitCode, 1);
-        EXPECT_EQ(outcome.err, errorBoxText(c.err) + "\n");
+        EXPECT_EQ(outcome.err, folderFailed(outputPath, c.err));
         EXPECT_EQ(namesBut(folder.path(), {}), before);
         EXPECT_EQ(namesBut(elsewhere.path(), {}), std::vector<std::string>{"1.jpg"});
         EXPECT_EQ(test::readFileBytes(elsewhere.file("1.jpg")),
@@ -364,7 +370,9 @@ TEST_F(NothingLost, EveryResultIsOnDiskBeforeItsNameAndTheFolderBeforeTheMessage
     const std::string log = folder.file("strace.log");
     const Outcome outcome =
         Batch({"--jobs", "1", folder.path(), "a.jpg", "b.bmp"}, -1,
-              {"strace", "-qq", "-o", log, "-e",
+              // LeakSanitizer cannot stop a traced process's threads: it would fail the
+              // sanitizer build's program at exit.
+              {"strace", "-qq", "-o", log, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
                "trace=openat,open,fdatasync,fsync,linkat,rename,renameat,renameat2,write"})
             .outcome();
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
