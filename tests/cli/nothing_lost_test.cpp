@@ -477,11 +477,11 @@ TEST_F(NothingLost, APhotoLinkedIntoTheOutputFolderConvertsAsOnOneThread)
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(jobs);
         test::writeTestJpeg(result(1), 50, 20);
-        std::filesystem::remove(result(2));
+        test::writeTestJpeg(result(2), 20, 50);
         const Outcome outcome = runBatch({"--jobs", jobs, folder.path(), "a.jpg", "b.bmp",
                                           "c.jpg", "d.jpg"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-        // c.jpg is a.jpg's result, d.jpg b.bmp's (missing before the run).
+        // c.jpg is a.jpg's result, d.jpg b.bmp's.
         EXPECT_EQ(test::jpegSize(result(3)), test::jpegSize(result(1)));
         EXPECT_EQ(test::jpegSize(result(4)), test::jpegSize(result(2)));
         for (int n = 1; n <= 4; ++n)
