@@ -451,6 +451,9 @@ TEST_F(NothingLost, ABitmapCutShortWarnsAndTakesNoMemoryForTheMissingRows)
 // Case 7: a picture is freed before the next one is taken.
 TEST_F(NothingLost, APhotoNamedTwiceDoesNotHoldTwoPictures)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory in quarantine";
+#endif
     // An 8-bit bitmap is decoded into a picture of its own: 27 MB from a 9 MB file.
     test::writeFileBytes(folder.file("big.bmp"),
                          test::encodeBitmap(test::knownColours(3000, 3000, 8),
