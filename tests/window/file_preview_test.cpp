@@ -1,10 +1,12 @@
 // The file list's preview tooltip: made off the window's thread, upright, captioned, cached
-// per file, and never shown during a run.
+// per file, started when the pointer comes onto a row, and never shown during a run.
 #include <QtTest>
 
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
@@ -14,19 +16,48 @@
 #include "window/browsing/file_preview.h"
 #include "window/browsing/folder_tree.h"
 #include "window/browsing/preview_tooltip.h"
+#include "window/browsing/preview_worker.h"
 #include "window/main_window.h"
 
 using druvenke::FileList;
 using druvenke::FilePreview;
+using druvenke::PreviewKey;
+using druvenke::PreviewResult;
 using druvenke::PreviewTooltip;
+using druvenke::PreviewWorker;
 using druvenke::test::TempFolder;
 
 namespace {
 
+// The pointer moving, without a button, to point in the list's viewport.
+void moveTo(FileList& list, QPoint point)
+{
+    QMouseEvent move(QEvent::MouseMove, point, list.viewport()->mapToGlobal(point), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &move);
+}
+
+QPoint centreOf(const FileList& list, int row)
+{
+    return list.visualItemRect(list.item(row)).center();
+}
+
+// The file names of the previews worker made, in order.
+struct MadeNames {
+    explicit MadeNames(const PreviewWorker& worker)
+    {
+        QObject::connect(&worker, &PreviewWorker::made,
+                         [this](const PreviewKey& key, const PreviewResult&) {
+                             names << QString::fromUtf8(key.path.mid(key.path.lastIndexOf('/') + 1));
+                         });
+    }
+    QStringList names;
+};
+
 // The pointer coming to rest on row, as the application tells a widget after the delay.
 void restOn(FileList& list, int row)
 {
-    const QPoint centre = list.visualItemRect(list.item(row)).center();
+    const QPoint centre = centreOf(list, row);
     QHelpEvent rest(QEvent::ToolTip, centre, list.viewport()->mapToGlobal(centre));
     QApplication::sendEvent(list.viewport(), &rest);
 }
@@ -200,6 +231,111 @@ private slots:
         QTest::keyClick(&shown.list, Qt::Key_Menu);
         QTRY_VERIFY(tooltip.isVisible());
         QVERIFY(tooltip.caption().startsWith(QStringLiteral("DSC_4032.JPG")));
+
+        // Moving the focus by key starts the new row's preview, and the key then shows it
+        // at once.
+        MadeNames made(shown.preview.worker());
+        QTest::keyClick(&shown.list, Qt::Key_End);
+        QVERIFY(!tooltip.isVisible());
+        QTRY_COMPARE(made.names, QStringList{"text.jpg"});
+        QVERIFY(!tooltip.isVisible());
+        QTest::keyClick(&shown.list, Qt::Key_F10, Qt::ShiftModifier);
+        QVERIFY(tooltip.isVisible());
+        QCOMPARE(tooltip.caption(), QString::fromUtf8("text.jpg \u2014 5 bytes"));
+    }
+
+    void comingOntoARowStartsItsPreviewWhichTheToolTipThenShows()
+    {
+        PhotoFolder photos;
+        PreviewedList shown(photos.folder);
+        const PreviewTooltip& tooltip = shown.tooltip();
+        MadeNames made(shown.preview.worker());
+        QSignalSpy entered(&shown.list, &FileList::entered);
+        shown.list.setCurrentRow(kBroken);
+        const auto selected = shown.list.selectedItems();
+        const QImage before = shown.list.viewport()->grab().toImage();
+
+        // Made without showing, and without the list seeing the pointer.
+        moveTo(shown.list, centreOf(shown.list, kOrientedJpeg));
+        QTRY_COMPARE(made.names, QStringList{"DSC_4032.JPG"});
+        QVERIFY(!tooltip.isVisible());
+        QCOMPARE(entered.size(), 0);
+        QCOMPARE(shown.list.selectedItems(), selected);
+        QCOMPARE(shown.list.currentRow(), int(kBroken));
+        QCOMPARE(shown.list.viewport()->grab().toImage(), before);
+        // The tooltip then shows it at once, from what was made.
+        restOn(shown.list, kOrientedJpeg);
+        QVERIFY(tooltip.isVisible());
+        QVERIFY(tooltip.caption().startsWith(QStringLiteral("DSC_4032.JPG")));
+
+        // Asked for while it is still being made, it waits for that one; the next row's
+        // preview then comes after it, not a second one of the same photo.
+        moveTo(shown.list, centreOf(shown.list, kBitmap));
+        restOn(shown.list, kBitmap);
+        QTRY_VERIFY(tooltip.caption().startsWith(QStringLiteral("scan.bmp")));
+        moveTo(shown.list, centreOf(shown.list, kBroken));
+        QTRY_COMPARE(made.names, (QStringList{"DSC_4032.JPG", "scan.bmp", "text.jpg"}));
+        QVERIFY(tooltip.caption().startsWith(QStringLiteral("scan.bmp")));
+    }
+
+    void nothingIsStartedDuringARunNorOverEmptySpace()
+    {
+        PhotoFolder photos;
+        PreviewedList shown(photos.folder);
+        MadeNames made(shown.preview.worker());
+        shown.busy = true;
+        moveTo(shown.list, centreOf(shown.list, kOrientedJpeg));
+        moveTo(shown.list, centreOf(shown.list, kBitmap));
+        shown.busy = false;
+        const QPoint empty(10, shown.list.viewport()->height() - 5);
+        QVERIFY(shown.list.indexAt(empty).row() < 0);
+        moveTo(shown.list, empty);
+        QVERIFY(shown.preview.worker().idle());
+        // The only one made is the one asked for after the run.
+        moveTo(shown.list, centreOf(shown.list, kBroken));
+        QTRY_COMPARE(made.names, QStringList{"text.jpg"});
+        QVERIFY(!shown.tooltip().isVisible());
+    }
+
+    void theWorkerMakesOnlyTheLatestRequestAndNoPhotoTwiceInARow()
+    {
+        // Stops at each photo until let through, so that requests meet one being made.
+        QSemaphore started, letThrough;
+        PreviewWorker worker([&](const PreviewKey&) {
+            started.release();
+            letThrough.acquire();
+            return PreviewResult();
+        });
+        const auto unblock = qScopeGuard([&] { letThrough.release(100); });
+        QList<QByteArray> made;
+        QObject::connect(&worker, &PreviewWorker::made,
+                         [&](const PreviewKey& key, const PreviewResult&) { made << key.path; });
+        const auto request = [&](const char* path) {
+            PreviewKey key;
+            key.path = path;
+            worker.request(key);
+        };
+
+        // Moving across rows: the first is being made, only the last of the others follows.
+        request("a");
+        QVERIFY(started.tryAcquire(1, 10000));
+        request("b");
+        request("c");
+        request("d");
+        letThrough.release(2);
+        QTRY_COMPARE(made, (QList<QByteArray>{"a", "d"}));
+
+        // Back onto the photo being made: it is not queued again, and drops the waiting one.
+        QVERIFY(started.tryAcquire(1, 10000));  // d's
+        request("k");
+        QVERIFY(started.tryAcquire(1, 10000));
+        request("l");
+        request("k");
+        letThrough.release(1);
+        QTRY_COMPARE(made.size(), 3);
+        request("z");
+        letThrough.release(1);
+        QTRY_COMPARE(made, (QList<QByteArray>{"a", "d", "k", "z"}));
     }
 
     void noPreviewShowsDuringARun()

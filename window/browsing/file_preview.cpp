@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QtMath>
 
 #include "window/browsing/file_list.h"
@@ -50,6 +51,9 @@ FilePreview::FilePreview(FileList& list, std::function<bool()> busy)
 {
     list_.installEventFilter(this);
     viewport_->installEventFilter(this);
+    // So that the pointer's moves without a button reach the filter, which keeps them from
+    // the list as before: it would mark the hovered row otherwise.
+    viewport_->setMouseTracking(true);
     connect(&worker_, &PreviewWorker::made, this, &FilePreview::made);
     connect(&list_, &FileList::changed, this, &FilePreview::dropCacheOnFolderChange);
 }
@@ -59,6 +63,7 @@ FilePreview::~FilePreview() = default;
 void FilePreview::hide()
 {
     awaited_.reset();
+    pointedRow_ = -1;
     tooltip_->hide();
 }
 
@@ -94,6 +99,17 @@ bool FilePreview::viewportEvent(QEvent* event)
             showRow(row, QRect(help->globalPos(), kPointerSize));
         return true;
     }
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (move->buttons() != Qt::NoButton)
+            break;
+        const int row = list_.indexAt(move->position().toPoint()).row();
+        if (row != pointedRow_) {
+            pointedRow_ = row;
+            prepareRow(row);
+        }
+        return true;
+    }
     case QEvent::Leave:
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
@@ -109,6 +125,15 @@ bool FilePreview::listKeyPress(QKeyEvent* event)
 {
     if (!isPreviewKey(*event)) {
         hide();
+        // Once the list has moved the focus with this key, the new row's preview is started,
+        // so that Shift+F10 shows it at once.
+        QMetaObject::invokeMethod(
+            this,
+            [this, before = list_.currentRow()] {
+                if (list_.currentRow() != before)
+                    prepareRow(list_.currentRow());
+            },
+            Qt::QueuedConnection);
         return false;
     }
     const int row = list_.currentRow();
@@ -121,9 +146,18 @@ bool FilePreview::listKeyPress(QKeyEvent* event)
     return true;
 }
 
-void FilePreview::showRow(int row, const QRect& around)
+void FilePreview::prepareRow(int row)
 {
+    if (row < 0 || busy_())
+        return;
     dropCacheOnFolderChange();
+    const PreviewKey key = keyOf(row);
+    if (!cache_.contains(key))
+        request(key);
+}
+
+PreviewKey FilePreview::keyOf(int row) const
+{
     PreviewKey key;
     key.path = folderPrefix() + QByteArray::fromStdString(list_.fileName(row));
     key.box = qCeil(kBox * list_.devicePixelRatioF());
@@ -132,6 +166,21 @@ void FilePreview::showRow(int row, const QRect& around)
         key.bytes = st.st_size;
         key.modified = qint64{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
     }
+    return key;
+}
+
+void FilePreview::request(const PreviewKey& key)
+{
+    if (requested_ && *requested_ == key)
+        return;
+    requested_ = key;
+    worker_.request(key);
+}
+
+void FilePreview::showRow(int row, const QRect& around)
+{
+    dropCacheOnFolderChange();
+    const PreviewKey key = keyOf(row);
     if (const PreviewResult* known = cache_.object(key)) {
         awaited_.reset();
         show(key, *known, around);
@@ -142,7 +191,7 @@ void FilePreview::showRow(int row, const QRect& around)
         tooltip_->hide();
     awaited_ = key;
     awaitedAround_ = around;
-    worker_.request(key);
+    request(key);
 }
 
 void FilePreview::show(const PreviewKey& key, const PreviewResult& result, const QRect& around)
@@ -160,6 +209,8 @@ void FilePreview::show(const PreviewKey& key, const PreviewResult& result, const
 
 void FilePreview::made(const PreviewKey& key, const PreviewResult& result)
 {
+    if (requested_ && *requested_ == key)
+        requested_.reset();
     // A preview of the folder shown before is no longer wanted.
     if (key.path.startsWith(folderPrefix()))
         cache_.insert(key, new PreviewResult(result), costOf(result));

@@ -6,7 +6,9 @@
 // click, a key, the wheel or the focus leaving hides it. Nothing of the list changes.
 //
 // Previews are made on a worker thread and kept per file (path, size, modification time) up
-// to about 32 MB, dropped when the list shows another folder.
+// to about 32 MB, dropped when the list shows another folder. A photo's preview is started
+// as soon as the pointer comes onto its row, or the keyboard onto it, so that it is mostly
+// ready by the time the tooltip is due; nothing shows before then.
 #pragma once
 
 #include <functional>
@@ -40,6 +42,7 @@ public:
     void hide();
 
     const PreviewTooltip& tooltip() const { return *tooltip_; }
+    const PreviewWorker& worker() const { return worker_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +50,11 @@ protected:
 private:
     bool viewportEvent(QEvent* event);
     bool listKeyPress(QKeyEvent* event);
+    // Starts making row's preview without showing it; row -1 is no row.
+    void prepareRow(int row);
+    PreviewKey keyOf(int row) const;
+    // Asks the worker for key's preview unless it was asked for and has not come yet.
+    void request(const PreviewKey& key);
     // around: the pointer's area or the row's, in global coordinates, left uncovered.
     void showRow(int row, const QRect& around);
     void show(const PreviewKey& key, const PreviewResult& result, const QRect& around);
@@ -62,9 +70,13 @@ private:
     PreviewWorker worker_;
     QCache<PreviewKey, PreviewResult> cache_{kCacheBytes};
     QString cachedFolder_;
-    // The preview asked for and not yet made, and where it is to show.
+    // The preview to show when it comes, and where.
     std::optional<PreviewKey> awaited_;
     QRect awaitedAround_;
+    // The latest preview asked of the worker, until it comes.
+    std::optional<PreviewKey> requested_;
+    // The row under the pointer when it last moved, -1 for none.
+    int pointedRow_ = -1;
 };
 
 // "DSC_4032.JPG — 4000 x 3000, 3.2 MB"; without a photo size (it could not be decoded),

@@ -35,7 +35,7 @@ PreviewResult makePreview(const PreviewKey& key)
     return result;
 }
 
-PreviewWorker::PreviewWorker(QObject* parent) : QObject(parent), thread_([this] { work(); })
+PreviewWorker::PreviewWorker(Maker make) : make_(std::move(make)), thread_([this] { work(); })
 {
 }
 
@@ -53,9 +53,18 @@ void PreviewWorker::request(const PreviewKey& key)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        waiting_ = key;
+        if (making_ && *making_ == key)
+            waiting_.reset();
+        else
+            waiting_ = key;
     }
     wake_.notify_one();
+}
+
+bool PreviewWorker::idle() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return !waiting_ && !making_;
 }
 
 void PreviewWorker::work()
@@ -64,13 +73,17 @@ void PreviewWorker::work()
         PreviewKey key;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            // Only now, after the last result was handed over: a request for its key until
+            // then is answered by that result.
+            making_.reset();
             wake_.wait(lock, [this] { return stopping_ || waiting_; });
             if (stopping_)
                 return;
             key = std::move(*waiting_);
             waiting_.reset();
+            making_ = key;
         }
-        PreviewResult result = makePreview(key);
+        PreviewResult result = make_(key);
         // Handed to the worker's own thread; dropped unread if the worker is gone by then.
         QMetaObject::invokeMethod(
             this, [this, key, result = std::move(result)] { emit made(key, result); },

@@ -1,10 +1,14 @@
 // Makes the file list's previews on a thread of its own, one at a time, so the window never
 // waits for a photo to be decoded. Only the latest request matters (the row the pointer rests
-// on now): a request made while another is being made replaces any that is still waiting.
-// Results come back on the thread that made the worker, through made().
+// on now): a request made while another is being made replaces any that is still waiting,
+// and a request for the photo being made drops the waiting one and waits for that, so no
+// photo is decoded twice in a row. Results come back on the thread that made the worker,
+// through made(); each request is answered by one made() of its key, unless another
+// request replaced it first.
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -45,14 +49,22 @@ struct PreviewResult {
     QString error;
 };
 
+// The preview of key's file, made by the conversion's own decoders; never throws.
+PreviewResult makePreview(const PreviewKey& key);
+
 class PreviewWorker : public QObject {
     Q_OBJECT
 public:
-    explicit PreviewWorker(QObject* parent = nullptr);
+    using Maker = std::function<PreviewResult(const PreviewKey&)>;
+
+    // make runs on the worker's thread and must not throw; tests give one they can hold.
+    explicit PreviewWorker(Maker make = makePreview);
     // Waits for the preview being made (one photo's decoding) and drops any still waiting.
     ~PreviewWorker() override;
 
     void request(const PreviewKey& key);
+    // Whether no request is waiting or being made.
+    bool idle() const;
 
 signals:
     void made(const druvenke::PreviewKey& key, const druvenke::PreviewResult& result);
@@ -60,14 +72,13 @@ signals:
 private:
     void work();
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable wake_;
+    const Maker make_;
     std::optional<PreviewKey> waiting_;
+    std::optional<PreviewKey> making_;
     bool stopping_ = false;
     std::thread thread_;
 };
-
-// The preview of key's file, made by the conversion's own decoders; never throws.
-PreviewResult makePreview(const PreviewKey& key);
 
 }  // namespace druvenke
