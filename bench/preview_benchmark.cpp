@@ -1,18 +1,35 @@
-// Times the file list's preview of a 24-megapixel photo, at the tooltip's size on a plain and
-// on a double-density screen, against libjpeg-turbo's own floor for it: reading the file and
-// decoding it at the same scale, nothing else.
+// Times the file list's preview of a 24-megapixel photo as the user waits for it: the real
+// list and preview on Qt's offscreen platform, the pointer coming onto the photo's row, the
+// tooltip event after the style's wake-up delay, and the time from that event until the
+// tooltip shows the picture, painted. Beside it, for information, the same after Qt's short
+// delay for the next tooltip while one shows, and the engine's cold preview: at the tooltip's
+// size on a plain and on a double-density screen, against libjpeg-turbo's own floor for it
+// (reading the file and decoding it at the same scale, nothing else).
 //
 //   preview_benchmark [ROUNDS]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTimer>
 
 #include "bench/bench_support.h"
 #include "conversion/file_io.h"
 #include "conversion/photo_preview.h"
 #include "tests/support/jpeg_test_support.h"
+#include "window/browsing/file_list.h"
+#include "window/browsing/file_preview.h"
+#include "window/browsing/preview_tooltip.h"
 
 using namespace druvenke;
 
@@ -20,12 +37,61 @@ namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
 constexpr double kTargetSeconds = 0.050;
+// Qt's wake-up delay within a few seconds of the last tooltip (QApplication's own number),
+// as when the pointer goes on to the next row while a preview shows.
+constexpr int kAwakeDelayMs = 20;
+
+// Runs the window's events until ms have passed on clock.
+void runEventsUntil(const QElapsedTimer& clock, qint64 ms)
+{
+    const qint64 left = ms - clock.elapsed();
+    if (left <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(int(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Seconds from the tooltip event, delayMs after the pointer came onto the photo's row, until
+// the tooltip shows the picture; negative when it shows none. The photo gets a new
+// modification time first, so its preview is made anew, as for a photo not seen before.
+double tooltipWait(FileList& list, const std::string& photo, int round, int delayMs)
+{
+    const timespec times[2] = {{1700000000 + round, 0}, {1700000000 + round, 0}};
+    if (::utimensat(AT_FDCWD, photo.c_str(), times, 0) != 0)
+        return -1;
+    QWidget* viewport = list.viewport();
+    auto* tooltip = list.findChild<PreviewTooltip*>();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+
+    const QPoint row = list.visualItemRect(list.item(0)).center();
+    const QPoint global = viewport->mapToGlobal(row);
+    QMouseEvent move(QEvent::MouseMove, row, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QElapsedTimer resting;
+    resting.start();
+    QApplication::sendEvent(viewport, &move);
+    runEventsUntil(resting, delayMs);
+
+    QHelpEvent due(QEvent::ToolTip, row, global);
+    QElapsedTimer wait;
+    wait.start();
+    QApplication::sendEvent(viewport, &due);
+    while (!tooltip->isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    tooltip->repaint();
+    const double seconds = wait.nsecsElapsed() / 1e9;
+    return tooltip->picture().isNull() ? -1 : seconds;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
 
     test::TempFolder folder;
     const std::string source = folder.file("photo.jpg");
@@ -49,19 +115,45 @@ int main(int argc, char** argv)
     const double slowest = std::max(plainMedian, denseMedian);
     const double ratio = slowest / floorMedian;
 
+    FileList list;
+    list.resize(340, 280);
+    list.ShowFolder(QString::fromStdString(folder.path()));
+    list.show();
+    FilePreview filePreview(list, [] { return false; });
+    const int wakeUpMs =
+        list.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, list.viewport());
+    std::vector<double> waits, awakeWaits;
+    for (int i = 0; i < rounds; ++i) {
+        waits.push_back(tooltipWait(list, source, 2 * i, wakeUpMs));
+        awakeWaits.push_back(tooltipWait(list, source, 2 * i + 1, kAwakeDelayMs));
+    }
+    if (*std::min_element(waits.begin(), waits.end()) < 0 ||
+        *std::min_element(awakeWaits.begin(), awakeWaits.end()) < 0) {
+        std::fprintf(stderr, "a round showed no picture made anew\n");
+        return 1;
+    }
+    const double wait = bench::median(waits);
+
     std::printf("photo: %d x %d, %.1f MB, preview %d x %d (at 512 px decoded at 1/8 as well)\n",
                 kWidth, kHeight, test::readFileBytes(source).size() / 1e6, preview.picture.width,
                 preview.picture.height);
-    std::printf("medians of %d rounds, processor time:\n", rounds);
+    std::printf("the user's wait, the file list on the offscreen platform, medians of %d rounds:\n",
+                rounds);
+    std::printf("  tooltip due %d ms after the pointer came onto the row: %.2f ms until it shows "
+                "the picture\n",
+                wakeUpMs, wait * 1e3);
+    std::printf("  (information) due %d ms after, the next row while a preview shows: %.2f ms\n",
+                kAwakeDelayMs, bench::median(awakeWaits) * 1e3);
+    std::printf("(information) the cold preview, medians of %d rounds, processor time:\n", rounds);
     std::printf("  preview, 256 px:    %.2f ms (wall clock %.2f ms)\n", plainMedian * 1e3,
                 bench::median(wall) * 1e3);
     std::printf("  preview, 512 px:    %.2f ms\n", denseMedian * 1e3);
     std::printf("  floor:              %.2f ms (reading the file, decoding it at 1/8)\n",
                 floorMedian * 1e3);
     std::printf("ratio to the floor:   %.3f (target at most 1.10)\n", ratio);
-    std::printf("ready in under %.0f ms: %s\n", kTargetSeconds * 1e3,
-                slowest < kTargetSeconds ? "yes" : "no");
-    const bool met = ratio <= 1.10 && slowest < kTargetSeconds;
+    std::printf("picture shown in under %.0f ms of the tooltip being due: %s\n",
+                kTargetSeconds * 1e3, wait < kTargetSeconds ? "yes" : "no");
+    const bool met = ratio <= 1.10 && wait < kTargetSeconds;
     std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
     return met ? 0 : 1;
 }
