@@ -5,25 +5,28 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace druvenke {
 
 class ByteBuffer {
 public:
-    std::uint8_t* data() { return bytes_.get(); }
-    const std::uint8_t* data() const { return bytes_.get(); }
+    ByteBuffer() = default;
+    ~ByteBuffer() { release(); }
+    ByteBuffer(ByteBuffer&& other) noexcept { *this = static_cast<ByteBuffer&&>(other); }
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+    std::uint8_t* data() { return bytes_; }
+    const std::uint8_t* data() const { return bytes_; }
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
 
     // Makes room for at least n bytes, keeping the first size() ones; the rest are undefined.
+    // Throws std::bad_alloc.
     void reserve(std::size_t n);
     // Frees the memory.
-    void release()
-    {
-        bytes_.reset();
-        size_ = capacity_ = 0;
-    }
+    void release();
     // Sets the size; bytes past the old size are undefined until written.
     void resize(std::size_t n)
     {
@@ -32,7 +35,7 @@ public:
     }
 
 private:
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::uint8_t* bytes_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };

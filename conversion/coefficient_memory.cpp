@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/mman.h>
 
 #include <jerror.h>
 
+#include "conversion/large_pages.h"
 #include "conversion/libjpeg_errors.h"
 #include "conversion/memory_budget.h"
 
@@ -96,18 +96,11 @@ JBLOCKARRAY accessArray(j_common_ptr codec, jvirt_barray_ptr handle, JDIMENSION 
     return array.rows + startRow;
 }
 
-void* reserve(std::size_t bytes)
-{
-    return ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-}
-
 }  // namespace
 
 void CoefficientMemory::release()
 {
-    if (base_ != nullptr)
-        ::munmap(base_, reserved_);
+    unmapLargeMemory(base_, reserved_);
     base_ = nullptr;
     reserved_ = used_ = 0;
 }
@@ -119,10 +112,10 @@ JBLOCK* CoefficientMemory::take(std::size_t bytes)
         // Address space only: pages are taken from the system as they are first written.
         // Where the address space is limited, just what this photo needs.
         std::size_t room = std::max(bytes, kMemoryBudget);
-        void* base = reserve(room);
-        if (base == MAP_FAILED && room > bytes)
-            base = reserve(room = bytes);
-        if (base == MAP_FAILED)
+        void* base = mapLargeMemory(room, true);
+        if (base == nullptr && room > bytes)
+            base = mapLargeMemory(room = bytes, true);
+        if (base == nullptr)
             return nullptr;
         base_ = base;
         reserved_ = room;
