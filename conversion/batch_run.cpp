@@ -138,12 +138,12 @@ ByteBuffer& readWithinBudget(PhotoTask& task, PhotoWorkspace& workspace,
                              BudgetReservation& reservation)
 {
     if (task.keptSource) {
-        reservation.hold(photoMemory(task, *task.keptSource));
+        workspace.holdBudget(reservation, photoMemory(task, *task.keptSource));
         return *task.keptSource;
     }
     std::size_t wanted = fileSizeOf(task.source);
     for (;;) {
-        reservation.hold(wanted);
+        workspace.holdBudget(reservation, wanted);
         readWholeFile(task.source, workspace.source);
         const std::size_t needed = photoMemory(task, workspace.source);
         if (reservation.tryGrow(needed))

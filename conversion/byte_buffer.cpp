@@ -9,7 +9,8 @@ namespace druvenke {
 namespace {
 
 // From here on a buffer is a photo's worth and comes in large pages (large_pages.h).
-constexpr std::size_t kLargeBuffer = std::size_t{1} << 20;
+constexpr std::size_t kLargeBuffer =
+    kBytesInLargePages ? std::size_t{1} << 20 : static_cast<std::size_t>(-1);
 
 std::uint8_t* take(std::size_t n)
 {

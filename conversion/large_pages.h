@@ -8,6 +8,19 @@
 
 namespace druvenke {
 
+// Under AddressSanitizer photo bytes stay on the heap, where it sees a read past their end.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kBytesInLargePages = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kBytesInLargePages = false;
+#else
+inline constexpr bool kBytesInLargePages = true;
+#endif
+#else
+inline constexpr bool kBytesInLargePages = true;
+#endif
+
 // Address space for bytes, its pages taken from the system as they are first written; with
 // noReserve, beyond what the system would promise (for a range of which only the start may be
 // used). Null when the system gives none.

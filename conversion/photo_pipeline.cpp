@@ -10,8 +10,10 @@ namespace {
 
 // Steps that wait for a worker, a worker's worth each: the calling thread queues more as soon
 // as a worker takes one, so a free worker always finds work, and the costliest of them can
-// go first.
-constexpr std::size_t kWaitingPerWorker = 4;
+// go first. A waiting step holds nothing but its name, so the look-ahead is deep: a big
+// photo among the last sixteen a worker starts early enough that the other workers are
+// still busy with the small ones when it ends.
+constexpr std::size_t kWaitingPerWorker = 16;
 // Photos in flight per worker: being converted, waiting for a worker, or converted and waiting
 // for their turn to be placed. Only a worker's workspace holds a whole photo; one waiting for
 // its turn holds its small written result (and its file's descriptor). So a slow photo ahead
@@ -147,6 +149,12 @@ void PhotoPipeline::workerLoop()
         Entry* entry = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
+            if (waiting_.empty() && workspace.holdsBudget()) {
+                // Photos on other workers may wait for what an idle one holds.
+                lock.unlock();
+                workspace.releaseBudgetHeld();
+                lock.lock();
+            }
             workArrived_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
             if (stopping_)
                 return;
