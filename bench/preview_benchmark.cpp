@@ -119,6 +119,10 @@ int main(int argc, char** argv)
     list.resize(340, 280);
     list.ShowFolder(QString::fromStdString(folder.path()));
     list.show();
+    // Qt gives tooltips to the active window only.
+    list.activateWindow();
+    while (!list.isActiveWindow())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     FilePreview filePreview(list, [] { return false; });
     const int wakeUpMs =
         list.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, list.viewport());

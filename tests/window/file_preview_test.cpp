@@ -278,7 +278,7 @@ private slots:
         QVERIFY(tooltip.caption().startsWith(QStringLiteral("scan.bmp")));
     }
 
-    void nothingIsStartedDuringARunNorOverEmptySpace()
+    void nothingIsStartedDuringARunNorOverEmptySpaceNorInAnInactiveWindow()
     {
         PhotoFolder photos;
         PreviewedList shown(photos.folder);
@@ -291,6 +291,16 @@ private slots:
         QVERIFY(shown.list.indexAt(empty).row() < 0);
         moveTo(shown.list, empty);
         QVERIFY(shown.preview.worker().idle());
+
+        // No tooltip comes to a window that is not active.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        moveTo(shown.list, centreOf(shown.list, kOrientedJpeg));
+        QVERIFY(shown.preview.worker().idle());
+        shown.list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&shown.list));
         // The only one made is the one asked for after the run.
         moveTo(shown.list, centreOf(shown.list, kBroken));
         QTRY_COMPARE(made.names, QStringList{"text.jpg"});

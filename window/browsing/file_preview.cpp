@@ -103,6 +103,9 @@ bool FilePreview::viewportEvent(QEvent* event)
         const auto* move = static_cast<QMouseEvent*>(event);
         if (move->buttons() != Qt::NoButton)
             break;
+        // Qt gives tooltips to the active window only, so none is due in another.
+        if (!list_.isActiveWindow())
+            return true;
         const int row = list_.indexAt(move->position().toPoint()).row();
         if (row != pointedRow_) {
             pointedRow_ = row;

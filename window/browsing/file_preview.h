@@ -7,8 +7,9 @@
 //
 // Previews are made on a worker thread and kept per file (path, size, modification time) up
 // to about 32 MB, dropped when the list shows another folder. A photo's preview is started
-// as soon as the pointer comes onto its row, or the keyboard onto it, so that it is mostly
-// ready by the time the tooltip is due; nothing shows before then.
+// as soon as the pointer comes onto its row (in the active window, the only one that gets
+// tooltips), or the keyboard onto it, so that it is mostly ready by the time the tooltip is
+// due; nothing shows before then.
 #pragma once
 
 #include <functional>
