@@ -162,7 +162,7 @@ void convertBitmap(const PhotoTask& task, ByteBuffer& bitmap, PhotoWorkspace& wo
 {
     BitmapToJpeg(bitmap, *task.settings, workspace, warnings);
     const EncodedJpeg& intermediate = workspace.intermediate;
-    resizeJpegToJpeg(intermediate.bytes.get(), intermediate.size, task.boxWidth, task.boxHeight,
+    resizeJpegToJpeg(intermediate.data(), intermediate.size(), task.boxWidth, task.boxHeight,
                      workspace.canvas, workspace.result);
 }
 
@@ -208,7 +208,7 @@ public:
         warnings_ = convertPhoto(task_, workspace);
         asPhoto(task_, [&] {
             written_ = std::make_unique<PendingFile>(destination_);
-            written_->write(workspace.result.bytes.get(), workspace.result.size);
+            written_->write(workspace.result.data(), workspace.result.size());
         });
     }
     void finish() override

@@ -57,7 +57,7 @@ void preConvert(ByteBuffer& bytes, const PreConversionSettings& settings,
                 warnings->push_back(warning);
         }
     }
-    workspace.intermediate.size = 0;
+    workspace.intermediate.bytes.resize(0);
     if (!rows.empty())
         encodeJpeg(rows, quality, workspace.intermediate);
 }

@@ -1,5 +1,10 @@
 #include "conversion/jpeg_writer.h"
 
+#include <algorithm>
+#include <new>
+
+#include <jerror.h>
+
 #include "conversion/conversion_error.h"
 #include "conversion/libjpeg_errors.h"
 #include "conversion/pending_file.h"
@@ -7,13 +12,73 @@
 namespace druvenke {
 namespace {
 
-// Returns 0, or libjpeg's message code on failure. *out is malloc'ed by libjpeg in both
-// cases and belongs to the caller. Nothing with a destructor lives across the setjmp.
-int encodeToMemory(const PixelRows* pixels, int quality, unsigned char** out,
-                   unsigned long* outSize)
+// libjpeg's output grown in a ByteBuffer: kept from photo to photo in a workspace and, for a
+// big stream, in large pages, where libjpeg's own memory destination would take fresh small
+// pages for every doubling.
+struct BufferDestination {
+    jpeg_destination_mgr pub;
+    ByteBuffer* buffer;
+};
+
+// Room for the first bytes of a stream: about what a photo-like picture takes at the highest
+// quality, so that it seldom grows.
+std::size_t firstRoom(const PixelRows& pixels)
+{
+    return std::max(std::size_t{1} << 16,
+                    static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
+}
+
+BufferDestination& destinationOf(j_compress_ptr codec)
+{
+    return *reinterpret_cast<BufferDestination*>(codec->dest);
+}
+
+// Gives the bytes past size() to libjpeg. Called with nothing alive that a longjmp would skip.
+void offerRoom(j_compress_ptr codec, std::size_t capacity)
+{
+    ByteBuffer& buffer = *destinationOf(codec).buffer;
+    bool grown = true;
+    try {
+        buffer.reserve(capacity);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown)
+        failLibjpeg(reinterpret_cast<j_common_ptr>(codec), JERR_OUT_OF_MEMORY);
+    codec->dest->next_output_byte = buffer.data() + buffer.size();
+    codec->dest->free_in_buffer = buffer.capacity() - buffer.size();
+}
+
+void startStream(j_compress_ptr codec)
+{
+    ByteBuffer& buffer = *destinationOf(codec).buffer;
+    const auto& pixels = *static_cast<const PixelRows*>(codec->client_data);
+    buffer.resize(0);
+    offerRoom(codec, std::max(buffer.capacity(), firstRoom(pixels)));
+}
+
+boolean growStream(j_compress_ptr codec)
+{
+    // libjpeg has filled all it was given.
+    ByteBuffer& buffer = *destinationOf(codec).buffer;
+    buffer.resize(buffer.capacity());
+    offerRoom(codec, buffer.capacity() * 2);
+    return TRUE;
+}
+
+void endStream(j_compress_ptr codec)
+{
+    ByteBuffer& buffer = *destinationOf(codec).buffer;
+    buffer.resize(buffer.capacity() - codec->dest->free_in_buffer);
+}
+
+// Returns 0, or libjpeg's message code on failure. Nothing with a destructor lives across the
+// setjmp.
+int encodeToMemory(const PixelRows* pixels, int quality, ByteBuffer* out)
 {
     jpeg_compress_struct codec;
     LibjpegErrorManager errors;
+    BufferDestination destination{{nullptr, 0, startStream, growStream, endStream}, out};
     codec.err = installLibjpegErrors(errors);
     if (setjmp(errors.jump)) {
         const int code = errors.pub.msg_code;
@@ -21,7 +86,8 @@ int encodeToMemory(const PixelRows* pixels, int quality, unsigned char** out,
         return code;
     }
     jpeg_create_compress(&codec);
-    jpeg_mem_dest(&codec, out, outSize);
+    codec.dest = &destination.pub;
+    codec.client_data = const_cast<PixelRows*>(pixels);
     codec.image_width = static_cast<JDIMENSION>(pixels->width);
     codec.image_height = static_cast<JDIMENSION>(pixels->height);
     codec.input_components = 3;
@@ -45,18 +111,11 @@ int encodeToMemory(const PixelRows* pixels, int quality, unsigned char** out,
 
 void encodeJpeg(const PixelRows& rows, int quality, EncodedJpeg& out)
 {
-    // libjpeg writes into the buffer it is given and, should that fill up, into a larger one
-    // of its own; either way the stream ends up in `buffer`.
-    unsigned char* buffer = out.bytes.get();
-    unsigned long size = buffer != nullptr ? static_cast<unsigned long>(out.capacity) : 0;
-    const int code = encodeToMemory(&rows, quality, &buffer, &size);
-    if (buffer != out.bytes.get()) {
-        out.bytes.reset(buffer);
-        out.capacity = size;
-    }
-    out.size = code == 0 ? size : 0;
-    if (code != 0)
+    const int code = encodeToMemory(&rows, quality, &out.bytes);
+    if (code != 0) {
+        out.bytes.resize(0);
         throw ConversionError(jpegErrorText(code));
+    }
 }
 
 EncodedJpeg encodeJpeg(const PixelRows& rows, int quality)
@@ -69,7 +128,7 @@ EncodedJpeg encodeJpeg(const PixelRows& rows, int quality)
 void writeJpegFile(const std::string& path, const EncodedJpeg& encoded)
 {
     PendingFile file(path);
-    file.write(encoded.bytes.get(), encoded.size);
+    file.write(encoded.data(), encoded.size());
     file.replaceDestination();
 }
 

@@ -5,24 +5,21 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
+#include <cstdint>
 #include <string>
 
+#include "conversion/byte_buffer.h"
 #include "conversion/pixel_rows.h"
 #include "conversion/rgb_picture.h"
 
 namespace druvenke {
 
-// An encoded JPEG stream, in the buffer libjpeg grew it in. Encoding into it again reuses
-// that buffer.
+// An encoded JPEG stream. Encoding into it again reuses its buffer.
 struct EncodedJpeg {
-    struct Free {
-        void operator()(unsigned char* p) const { std::free(p); }
-    };
-    std::unique_ptr<unsigned char, Free> bytes;
-    std::size_t size = 0;
-    std::size_t capacity = 0;  // bytes usable in the buffer
+    ByteBuffer bytes;  // the stream, all of its size()
+
+    const std::uint8_t* data() const { return bytes.data(); }
+    std::size_t size() const { return bytes.size(); }
 };
 
 // Encodes non-empty rows in memory into out, reusing its buffer. Throws ConversionError

@@ -14,8 +14,8 @@ void PhotoWorkspace::releaseLargeBuffers()
             *picture = RgbPicture();
     }
     for (EncodedJpeg* encoded : {&intermediate, &result}) {
-        if (encoded->capacity > kKeptBetweenPhotos)
-            *encoded = EncodedJpeg();
+        if (encoded->bytes.capacity() > kKeptBetweenPhotos)
+            encoded->bytes.release();
     }
 }
 

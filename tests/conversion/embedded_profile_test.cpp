@@ -65,7 +65,7 @@ Resized resize(const std::vector<std::uint8_t>& jpeg)
     Resized r;
     EncodedJpeg encoded;
     resizeJpegToJpeg(jpeg.data(), jpeg.size(), 640, 480, r.canvas, encoded, &r.warnings);
-    r.bytes.assign(encoded.bytes.get(), encoded.bytes.get() + encoded.size);
+    r.bytes.assign(encoded.data(), encoded.data() + encoded.size());
     return r;
 }
 
@@ -196,8 +196,8 @@ PreConverted preConvert(const test::TempFolder& folder, const std::vector<std::u
     readWholeFile(path, workspace.source);
     BitmapToJpeg(workspace.source, Quality100(), workspace, &out.warnings);
     const EncodedJpeg& jpeg = workspace.intermediate;
-    out.picture = test::decodeTestJpeg(std::vector<std::uint8_t>(jpeg.bytes.get(),
-                                                                 jpeg.bytes.get() + jpeg.size));
+    out.picture = test::decodeTestJpeg(std::vector<std::uint8_t>(jpeg.data(),
+                                                                 jpeg.data() + jpeg.size()));
     return out;
 }
 
