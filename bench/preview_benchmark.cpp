@@ -1,8 +1,10 @@
 // Times the file list's preview of a 24-megapixel photo as the user waits for it: the real
 // list and preview on Qt's offscreen platform, the pointer coming onto the photo's row, the
 // tooltip event after the style's wake-up delay, and the time from that event until the
-// tooltip shows the picture, painted. Beside it, for information, the same after Qt's short
-// delay for the next tooltip while one shows, and the engine's cold preview: at the tooltip's
+// tooltip shows the picture, painted; then the same for the next row, which the pointer goes
+// on to after a glance at the first photo's preview and whose tooltip Qt sends after its short
+// delay while one shows. Beside them, for information, that short delay for a photo not
+// prepared at all, and the engine's cold preview: at the tooltip's
 // size on a plain and on a double-density screen, against libjpeg-turbo's own floor for it
 // (reading the file and decoding it at the same scale, nothing else).
 //
@@ -40,6 +42,8 @@ constexpr double kTargetSeconds = 0.050;
 // Qt's wake-up delay within a few seconds of the last tooltip (QApplication's own number),
 // as when the pointer goes on to the next row while a preview shows.
 constexpr int kAwakeDelayMs = 20;
+// How long a preview shows before the pointer goes on to the next row: a glance.
+constexpr int kGlanceMs = 300;
 
 // Runs the window's events until ms have passed on clock.
 void runEventsUntil(const QElapsedTimer& clock, qint64 ms)
@@ -52,36 +56,68 @@ void runEventsUntil(const QElapsedTimer& clock, qint64 ms)
     loop.exec();
 }
 
-// Seconds from the tooltip event, delayMs after the pointer came onto the photo's row, until
-// the tooltip shows the picture; negative when it shows none. The photo gets a new
-// modification time first, so its preview is made anew, as for a photo not seen before.
-double tooltipWait(FileList& list, const std::string& photo, int round, int delayMs)
+// Moves the pointer onto row, sends the tooltip event delayMs later and returns the seconds
+// from that event until the tooltip shows the photo named name, painted; negative when it
+// shows no picture.
+double moveAndWait(FileList& list, int row, int delayMs, const QString& name)
 {
-    const timespec times[2] = {{1700000000 + round, 0}, {1700000000 + round, 0}};
-    if (::utimensat(AT_FDCWD, photo.c_str(), times, 0) != 0)
-        return -1;
     QWidget* viewport = list.viewport();
     auto* tooltip = list.findChild<PreviewTooltip*>();
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(viewport, &leave);
-
-    const QPoint row = list.visualItemRect(list.item(0)).center();
-    const QPoint global = viewport->mapToGlobal(row);
-    QMouseEvent move(QEvent::MouseMove, row, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    const QPoint centre = list.visualItemRect(list.item(row)).center();
+    const QPoint global = viewport->mapToGlobal(centre);
+    QMouseEvent move(QEvent::MouseMove, centre, global, Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QElapsedTimer resting;
     resting.start();
     QApplication::sendEvent(viewport, &move);
     runEventsUntil(resting, delayMs);
 
-    QHelpEvent due(QEvent::ToolTip, row, global);
+    QHelpEvent due(QEvent::ToolTip, centre, global);
     QElapsedTimer wait;
     wait.start();
     QApplication::sendEvent(viewport, &due);
-    while (!tooltip->isVisible())
+    while (!tooltip->isVisible() || !tooltip->caption().startsWith(name))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     tooltip->repaint();
     const double seconds = wait.nsecsElapsed() / 1e9;
     return tooltip->picture().isNull() ? -1 : seconds;
+}
+
+QString nameOf(const std::string& path)
+{
+    return QString::fromStdString(path.substr(path.rfind('/') + 1));
+}
+
+// Gives the photo a new modification time, so that its preview is made anew, as for a photo
+// not seen before.
+bool touch(const std::string& photo, int round)
+{
+    const timespec times[2] = {{1700000000 + round, 0}, {1700000000 + round, 0}};
+    return ::utimensat(AT_FDCWD, photo.c_str(), times, 0) == 0;
+}
+
+// The wait for the tooltip of the first row's photo, due delayMs after the pointer came
+// onto the row from outside the list.
+double tooltipWait(FileList& list, const std::string& photo, int round, int delayMs)
+{
+    if (!touch(photo, round))
+        return -1;
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(list.viewport(), &leave);
+    return moveAndWait(list, 0, delayMs, nameOf(photo));
+}
+
+// The wait for the tooltip of the second row, due kAwakeDelayMs after the pointer went on to
+// it from the first, whose preview had shown for kGlanceMs. Both photos are made anew.
+double nextRowWait(FileList& list, const std::string& first, const std::string& second,
+                   int round, int wakeUpMs)
+{
+    if (!touch(second, round) || tooltipWait(list, first, round, wakeUpMs) < 0)
+        return -1;
+    QElapsedTimer glance;
+    glance.start();
+    runEventsUntil(glance, kGlanceMs);
+    return moveAndWait(list, 1, kAwakeDelayMs, nameOf(second));
 }
 
 }  // namespace
@@ -96,6 +132,9 @@ int main(int argc, char** argv)
     test::TempFolder folder;
     const std::string source = folder.file("photo.jpg");
     bench::writePhotoLikeJpeg(source, kWidth, kHeight, 7);
+    // The row below it in the list, a photo of the same size.
+    const std::string next = folder.file("photo2.jpg");
+    bench::writePhotoLikeJpeg(next, kWidth, kHeight, 8);
 
     // Both sizes decode at 1/8, the floor's scale: 750 x 500 still covers 512 x 341. Processor
     // time is compared, since other load on the machine moves wall-clock times; the wall-clock
@@ -126,17 +165,19 @@ int main(int argc, char** argv)
     FilePreview filePreview(list, [] { return false; });
     const int wakeUpMs =
         list.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, list.viewport());
-    std::vector<double> waits, awakeWaits;
+    std::vector<double> waits, awakeWaits, nextWaits;
     for (int i = 0; i < rounds; ++i) {
-        waits.push_back(tooltipWait(list, source, 2 * i, wakeUpMs));
-        awakeWaits.push_back(tooltipWait(list, source, 2 * i + 1, kAwakeDelayMs));
+        waits.push_back(tooltipWait(list, source, 3 * i, wakeUpMs));
+        awakeWaits.push_back(tooltipWait(list, source, 3 * i + 1, kAwakeDelayMs));
+        nextWaits.push_back(nextRowWait(list, source, next, 3 * i + 2, wakeUpMs));
     }
     if (*std::min_element(waits.begin(), waits.end()) < 0 ||
-        *std::min_element(awakeWaits.begin(), awakeWaits.end()) < 0) {
+        *std::min_element(awakeWaits.begin(), awakeWaits.end()) < 0 ||
+        *std::min_element(nextWaits.begin(), nextWaits.end()) < 0) {
         std::fprintf(stderr, "a round showed no picture made anew\n");
         return 1;
     }
-    const double wait = bench::median(waits);
+    const double wait = std::max(bench::median(waits), bench::median(nextWaits));
 
     std::printf("photo: %d x %d, %.1f MB, preview %d x %d (at 512 px decoded at 1/8 as well)\n",
                 kWidth, kHeight, test::readFileBytes(source).size() / 1e6, preview.picture.width,
@@ -146,7 +187,10 @@ int main(int argc, char** argv)
     std::printf("  tooltip due %d ms after the pointer came onto the row: %.2f ms until it shows "
                 "the picture\n",
                 wakeUpMs, wait * 1e3);
-    std::printf("  (information) due %d ms after, the next row while a preview shows: %.2f ms\n",
+    std::printf("  the next row, %d ms after its neighbour's preview showed, tooltip due %d ms "
+                "after: %.2f ms\n",
+                kGlanceMs, kAwakeDelayMs, bench::median(nextWaits) * 1e3);
+    std::printf("  (information) a photo not prepared, tooltip due %d ms after: %.2f ms\n",
                 kAwakeDelayMs, bench::median(awakeWaits) * 1e3);
     std::printf("(information) the cold preview, medians of %d rounds, processor time:\n", rounds);
     std::printf("  preview, 256 px:    %.2f ms (wall clock %.2f ms)\n", plainMedian * 1e3,

@@ -5,7 +5,6 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSemaphore>
 
 #include "tests/support/batch_fixtures.h"
@@ -110,6 +109,32 @@ struct PhotoFolder {
 
 enum Row { kOrientedJpeg, kBitmap, kBroken };
 
+// A worker that stops at each photo until let through, so that requests meet one being made,
+// and the paths of the previews it made, in order.
+struct HeldWorker {
+    HeldWorker()
+    {
+        QObject::connect(&worker, &PreviewWorker::made,
+                         [this](const PreviewKey& key, const PreviewResult&) { made << key.path; });
+    }
+    ~HeldWorker() { letThrough.release(100); }
+    static PreviewKey keyOf(const char* path)
+    {
+        PreviewKey key;
+        key.path = path;
+        return key;
+    }
+    void request(const char* path) { worker.request(keyOf(path)); }
+
+    QSemaphore started, letThrough;
+    PreviewWorker worker{[this](const PreviewKey&) {
+        started.release();
+        letThrough.acquire();
+        return PreviewResult();
+    }};
+    QList<QByteArray> made;
+};
+
 }  // namespace
 
 class FilePreviewTest : public QObject {
@@ -212,25 +237,13 @@ private slots:
         PhotoFolder photos;
         PreviewedList shown(photos.folder);
         const PreviewTooltip& tooltip = shown.tooltip();
-        shown.list.setCurrentRow(kBitmap);
-        shown.list.item(kBitmap)->setSelected(false);
-        const auto selected = shown.list.selectedItems();
-
-        QTest::keyClick(&shown.list, Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_VERIFY(tooltip.isVisible());
-        QVERIFY(tooltip.caption().startsWith(QStringLiteral("scan.bmp")));
-        // Below the row, clear of its name.
-        const QRect row = shown.list.visualItemRect(shown.list.item(kBitmap));
-        QVERIFY(tooltip.geometry().top() > shown.list.viewport()->mapToGlobal(row.bottomLeft()).y());
-        QCOMPARE(shown.list.selectedItems(), selected);
-        QCOMPARE(shown.list.currentRow(), int(kBitmap));
-
-        QTest::keyClick(&shown.list, Qt::Key_Escape);
-        QVERIFY(!tooltip.isVisible());
         shown.list.setCurrentRow(kOrientedJpeg);
         QTest::keyClick(&shown.list, Qt::Key_Menu);
         QTRY_VERIFY(tooltip.isVisible());
         QVERIFY(tooltip.caption().startsWith(QStringLiteral("DSC_4032.JPG")));
+        QTest::keyClick(&shown.list, Qt::Key_Escape);
+        QVERIFY(!tooltip.isVisible());
+        QTRY_VERIFY(shown.preview.worker().idle());
 
         // Moving the focus by key starts the new row's preview, and the key then shows it
         // at once.
@@ -242,6 +255,39 @@ private slots:
         QTest::keyClick(&shown.list, Qt::Key_F10, Qt::ShiftModifier);
         QVERIFY(tooltip.isVisible());
         QCOMPARE(tooltip.caption(), QString::fromUtf8("text.jpg \u2014 5 bytes"));
+        QTest::keyClick(&shown.list, Qt::Key_Escape);
+
+        shown.list.setCurrentRow(kBitmap);
+        shown.list.item(kBitmap)->setSelected(false);
+        const auto selected = shown.list.selectedItems();
+        QTest::keyClick(&shown.list, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(tooltip.isVisible());
+        QVERIFY(tooltip.caption().startsWith(QStringLiteral("scan.bmp")));
+        // Below the row, clear of its name.
+        const QRect row = shown.list.visualItemRect(shown.list.item(kBitmap));
+        QVERIFY(tooltip.geometry().top() > shown.list.viewport()->mapToGlobal(row.bottomLeft()).y());
+        QCOMPARE(shown.list.selectedItems(), selected);
+        QCOMPARE(shown.list.currentRow(), int(kBitmap));
+    }
+
+    void whileAPreviewShowsTheRowsBesideItAreMadeSoMovingOnShowsAtOnce()
+    {
+        PhotoFolder photos;
+        PreviewedList shown(photos.folder);
+        const PreviewTooltip& tooltip = shown.tooltip();
+        MadeNames made(shown.preview.worker());
+        restOn(shown.list, kBitmap);
+        QTRY_VERIFY(tooltip.isVisible());
+        QTRY_COMPARE(made.names, (QStringList{"scan.bmp", "text.jpg", "DSC_4032.JPG"}));
+        for (const Row next : {kBroken, kOrientedJpeg}) {
+            moveTo(shown.list, centreOf(shown.list, next));
+            restOn(shown.list, next);
+            QVERIFY(tooltip.isVisible());
+            QVERIFY(tooltip.caption().startsWith(next == kBroken ? QStringLiteral("text.jpg")
+                                                                 : QStringLiteral("DSC_4032.JPG")));
+        }
+        QTRY_VERIFY(shown.preview.worker().idle());
+        QCOMPARE(made.names.size(), 3);
     }
 
     void comingOntoARowStartsItsPreviewWhichTheToolTipThenShows()
@@ -309,43 +355,44 @@ private slots:
 
     void theWorkerMakesOnlyTheLatestRequestAndNoPhotoTwiceInARow()
     {
-        // Stops at each photo until let through, so that requests meet one being made.
-        QSemaphore started, letThrough;
-        PreviewWorker worker([&](const PreviewKey&) {
-            started.release();
-            letThrough.acquire();
-            return PreviewResult();
-        });
-        const auto unblock = qScopeGuard([&] { letThrough.release(100); });
-        QList<QByteArray> made;
-        QObject::connect(&worker, &PreviewWorker::made,
-                         [&](const PreviewKey& key, const PreviewResult&) { made << key.path; });
-        const auto request = [&](const char* path) {
-            PreviewKey key;
-            key.path = path;
-            worker.request(key);
-        };
-
+        HeldWorker held;
         // Moving across rows: the first is being made, only the last of the others follows.
-        request("a");
-        QVERIFY(started.tryAcquire(1, 10000));
-        request("b");
-        request("c");
-        request("d");
-        letThrough.release(2);
-        QTRY_COMPARE(made, (QList<QByteArray>{"a", "d"}));
+        held.request("a");
+        QVERIFY(held.started.tryAcquire(1, 10000));
+        held.request("b");
+        held.request("c");
+        held.request("d");
+        held.letThrough.release(2);
+        QTRY_COMPARE(held.made, (QList<QByteArray>{"a", "d"}));
 
         // Back onto the photo being made: it is not queued again, and drops the waiting one.
-        QVERIFY(started.tryAcquire(1, 10000));  // d's
-        request("k");
-        QVERIFY(started.tryAcquire(1, 10000));
-        request("l");
-        request("k");
-        letThrough.release(1);
-        QTRY_COMPARE(made.size(), 3);
-        request("z");
-        letThrough.release(1);
-        QTRY_COMPARE(made, (QList<QByteArray>{"a", "d", "k", "z"}));
+        QVERIFY(held.started.tryAcquire(1, 10000));  // d's
+        held.request("k");
+        QVERIFY(held.started.tryAcquire(1, 10000));
+        held.request("l");
+        held.request("k");
+        held.letThrough.release(1);
+        QTRY_COMPARE(held.made.size(), 3);
+        held.request("z");
+        held.letThrough.release(1);
+        QTRY_COMPARE(held.made, (QList<QByteArray>{"a", "d", "k", "z"}));
+    }
+
+    void previewsWantedSoonAreMadeOnlyWhileNoRequestWaits()
+    {
+        HeldWorker held;
+        // Behind the photo being made, and skipping it; a request then goes first and drops
+        // them, as the pointer has moved on.
+        held.request("a");
+        QVERIFY(held.started.tryAcquire(1, 10000));
+        held.worker.requestWhenIdle(
+            {HeldWorker::keyOf("a"), HeldWorker::keyOf("x"), HeldWorker::keyOf("y")});
+        held.letThrough.release(1);
+        QVERIFY(held.started.tryAcquire(1, 10000));
+        held.request("b");
+        held.letThrough.release(2);
+        QTRY_COMPARE(held.made, (QList<QByteArray>{"a", "x", "b"}));
+        QTRY_VERIFY(held.worker.idle());
     }
 
     void noPreviewShowsDuringARun()

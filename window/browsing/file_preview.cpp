@@ -62,6 +62,7 @@ FilePreview::~FilePreview() = default;
 
 void FilePreview::hide()
 {
+    worker_.dropIdleWork();
     awaited_.reset();
     pointedRow_ = -1;
     tooltip_->hide();
@@ -187,14 +188,28 @@ void FilePreview::showRow(int row, const QRect& around)
     if (const PreviewResult* known = cache_.object(key)) {
         awaited_.reset();
         show(key, *known, around);
-        return;
+    } else {
+        // Another photo's preview would stand for this one while it is made.
+        if (!awaited_ || !(*awaited_ == key))
+            tooltip_->hide();
+        awaited_ = key;
+        awaitedAround_ = around;
+        request(key);
     }
-    // Another photo's preview would stand for this one while it is made.
-    if (!awaited_ || !(*awaited_ == key))
-        tooltip_->hide();
-    awaited_ = key;
-    awaitedAround_ = around;
-    request(key);
+    prepareNeighbours(row);
+}
+
+void FilePreview::prepareNeighbours(int row)
+{
+    QList<PreviewKey> keys;
+    for (const int neighbour : {row + 1, row - 1}) {
+        if (neighbour < 0 || neighbour >= list_.count())
+            continue;
+        const PreviewKey key = keyOf(neighbour);
+        if (!cache_.contains(key))
+            keys << key;
+    }
+    worker_.requestWhenIdle(keys);
 }
 
 void FilePreview::show(const PreviewKey& key, const PreviewResult& result, const QRect& around)

@@ -9,7 +9,8 @@
 // to about 32 MB, dropped when the list shows another folder. A photo's preview is started
 // as soon as the pointer comes onto its row (in the active window, the only one that gets
 // tooltips), or the keyboard onto it, so that it is mostly ready by the time the tooltip is
-// due; nothing shows before then.
+// due; nothing shows before then. While a preview shows, the worker makes those of the rows
+// beside it when it has nothing else to do.
 #pragma once
 
 #include <functional>
@@ -58,6 +59,9 @@ private:
     void request(const PreviewKey& key);
     // around: the pointer's area or the row's, in global coordinates, left uncovered.
     void showRow(int row, const QRect& around);
+    // While row's preview shows, those of the rows beside it are made, so that moving on to
+    // one of them shows it at once.
+    void prepareNeighbours(int row);
     void show(const PreviewKey& key, const PreviewResult& result, const QRect& around);
     void made(const PreviewKey& key, const PreviewResult& result);
     void dropCacheOnFolderChange();

@@ -53,7 +53,8 @@ void PreviewWorker::request(const PreviewKey& key)
 {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (making_ && *making_ == key)
+        whenIdle_.clear();
+        if (underWay(key))
             waiting_.reset();
         else
             waiting_ = key;
@@ -61,10 +62,34 @@ void PreviewWorker::request(const PreviewKey& key)
     wake_.notify_one();
 }
 
+void PreviewWorker::requestWhenIdle(QList<PreviewKey> keys)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        whenIdle_.clear();
+        for (const PreviewKey& key : keys) {
+            if (!underWay(key))
+                whenIdle_ << key;
+        }
+    }
+    wake_.notify_one();
+}
+
+void PreviewWorker::dropIdleWork()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    whenIdle_.clear();
+}
+
+bool PreviewWorker::underWay(const PreviewKey& key) const
+{
+    return (making_ && *making_ == key) || delivering_.contains(key);
+}
+
 bool PreviewWorker::idle() const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return !waiting_ && !making_;
+    return !waiting_ && !making_ && whenIdle_.isEmpty() && delivering_.isEmpty();
 }
 
 void PreviewWorker::work()
@@ -73,20 +98,33 @@ void PreviewWorker::work()
         PreviewKey key;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            // Only now, after the last result was handed over: a request for its key until
-            // then is answered by that result.
-            making_.reset();
-            wake_.wait(lock, [this] { return stopping_ || waiting_; });
+            wake_.wait(lock, [this] { return stopping_ || waiting_ || !whenIdle_.isEmpty(); });
             if (stopping_)
                 return;
-            key = std::move(*waiting_);
-            waiting_.reset();
+            if (waiting_) {
+                key = std::move(*waiting_);
+                waiting_.reset();
+            } else {
+                key = whenIdle_.takeFirst();
+            }
             making_ = key;
         }
         PreviewResult result = make_(key);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            making_.reset();
+            delivering_ << key;
+        }
         // Handed to the worker's own thread; dropped unread if the worker is gone by then.
         QMetaObject::invokeMethod(
-            this, [this, key, result = std::move(result)] { emit made(key, result); },
+            this,
+            [this, key, result = std::move(result)] {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex_);
+                    delivering_.removeOne(key);
+                }
+                emit made(key, result);
+            },
             Qt::QueuedConnection);
     }
 }

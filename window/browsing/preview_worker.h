@@ -1,9 +1,10 @@
 // Makes the file list's previews on a thread of its own, one at a time, so the window never
 // waits for a photo to be decoded. Only the latest request matters (the row the pointer rests
 // on now): a request made while another is being made replaces any that is still waiting,
-// and a request for the photo being made drops the waiting one and waits for that, so no
-// photo is decoded twice in a row. Results come back on the thread that made the worker,
-// through made(); each request is answered by one made() of its key, unless another
+// and a request for the photo being made (or made and on its way) drops the waiting one and
+// waits for that, so no photo is decoded twice in a row. Previews that may be wanted soon
+// are made only while no request waits. Results come back on the thread that made the
+// worker, through made(); each request is answered by one made() of its key, unless another
 // request replaced it first.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -62,8 +64,13 @@ public:
     // Waits for the preview being made (one photo's decoding) and drops any still waiting.
     ~PreviewWorker() override;
 
+    // Makes key's preview next; drops the previews asked for when idle.
     void request(const PreviewKey& key);
-    // Whether no request is waiting or being made.
+    // Makes these previews, in order, while no request waits; replaces those asked for so
+    // before, and is dropped by a request or by dropIdleWork().
+    void requestWhenIdle(QList<PreviewKey> keys);
+    void dropIdleWork();
+    // Whether nothing is waiting, being made or on its way.
     bool idle() const;
 
 signals:
@@ -71,12 +78,17 @@ signals:
 
 private:
     void work();
+    // Being made or on its way: a request for it is answered by that result.
+    bool underWay(const PreviewKey& key) const;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     const Maker make_;
     std::optional<PreviewKey> waiting_;
+    QList<PreviewKey> whenIdle_;
     std::optional<PreviewKey> making_;
+    QList<PreviewKey> delivering_;  // made, not yet handed to the window's thread
+
     bool stopping_ = false;
     std::thread thread_;
 };
