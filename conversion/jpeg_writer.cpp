@@ -21,11 +21,13 @@ struct BufferDestination {
 };
 
 // Room for the first bytes of a stream: about what a photo-like picture takes at the highest
-// quality, so that it seldom grows.
+// quality, so that it seldom grows, but never much: a picture may declare far more than its
+// file holds, and its stream grows only as it is written.
 std::size_t firstRoom(const PixelRows& pixels)
 {
-    return std::max(std::size_t{1} << 16,
-                    static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
+    const std::size_t area =
+        static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
+    return std::clamp(area, std::size_t{1} << 16, std::size_t{4} << 20);
 }
 
 BufferDestination& destinationOf(j_compress_ptr codec)
