@@ -31,6 +31,15 @@ void writeBitmaps(const std::string& folder)
             druvenke::test::writeFileBytes(folder + "/claims-8192x8192-" + form.name + ".bmp",
                                            bytes);
         }
+        // Rows encoded where they lie, claiming more pixels than the budget has bytes: the
+        // encoder once reserved a byte for each.
+        if (form.headerSize == 40 && form.bitCount == 24 && form.compression == 0 &&
+            !form.topDown) {
+            druvenke::test::set32(bytes, druvenke::test::at::kWidth, 31488);
+            druvenke::test::set32(bytes, druvenke::test::at::kHeight, 8192);
+            druvenke::test::writeFileBytes(folder + "/claims-31488x8192-" + form.name + ".bmp",
+                                           bytes);
+        }
     }
     druvenke::test::writeFileBytes(folder + "/empty.bmp", {});
 }
