@@ -23,10 +23,9 @@ struct BufferDestination {
 // Room for the first bytes of a stream: about what a photo-like picture takes at the highest
 // quality, so that it seldom grows, but never much: a picture may declare far more than its
 // file holds, and its stream grows only as it is written.
-std::size_t firstRoom(const PixelRows& pixels)
+std::size_t firstRoom(j_compress_ptr codec)
 {
-    const std::size_t area =
-        static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height);
+    const std::size_t area = std::size_t{codec->image_width} * codec->image_height;
     return std::clamp(area, std::size_t{1} << 16, std::size_t{4} << 20);
 }
 
@@ -54,9 +53,8 @@ void offerRoom(j_compress_ptr codec, std::size_t capacity)
 void startStream(j_compress_ptr codec)
 {
     ByteBuffer& buffer = *destinationOf(codec).buffer;
-    const auto& pixels = *static_cast<const PixelRows*>(codec->client_data);
     buffer.resize(0);
-    offerRoom(codec, std::max(buffer.capacity(), firstRoom(pixels)));
+    offerRoom(codec, std::max(buffer.capacity(), firstRoom(codec)));
 }
 
 boolean growStream(j_compress_ptr codec)
@@ -89,7 +87,6 @@ int encodeToMemory(const PixelRows* pixels, int quality, ByteBuffer* out)
     }
     jpeg_create_compress(&codec);
     codec.dest = &destination.pub;
-    codec.client_data = const_cast<PixelRows*>(pixels);
     codec.image_width = static_cast<JDIMENSION>(pixels->width);
     codec.image_height = static_cast<JDIMENSION>(pixels->height);
     codec.input_components = 3;
