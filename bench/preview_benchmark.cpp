@@ -156,7 +156,7 @@ int main(int argc, char** argv)
 
     FileList list;
     list.resize(340, 280);
-    list.ShowFolder(QString::fromStdString(folder.path()));
+    list.showFolder(QString::fromStdString(folder.path()));
     list.show();
     // Qt gives tooltips to the active window only.
     list.activateWindow();

@@ -115,12 +115,12 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     std::vector<double> times;
-    list.ShowFolder(QString::fromStdString(folders[1].path()));
+    list.showFolder(QString::fromStdString(folders[1].path()));
     for (int round = 0; round < rounds; ++round) {
         const QString next = QString::fromStdString(folders[round % 2].path());
         QApplication::processEvents();
         times.push_back(1000 * bench::secondsFor([&] {
-            list.ShowFolder(next);
+            list.showFolder(next);
             list.viewport()->repaint();  // lays the rows out and paints the visible ones
         }));
         if (list.count() != kPhotos) {
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         }
     }
     const double listMs = bench::median(times);
-    std::printf("ShowFolder, %d photos, read + sort + paint, median of %d: %.1f ms (target under %.0f)\n",
+    std::printf("showFolder, %d photos, read + sort + paint, median of %d: %.1f ms (target under %.0f)\n",
                 kPhotos, rounds, listMs, kListTargetMs);
 
     test::TempFolder home;

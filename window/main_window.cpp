@@ -385,7 +385,7 @@ void MainWindow::returnFocus()
 void MainWindow::readWorkingDirectory()
 {
     try {
-        fileList_->ShowFolder(QDir::currentPath());
+        fileList_->showFolder(QDir::currentPath());
     } catch (const ConversionError&) {
     }
     showSelectionCount();
@@ -414,7 +414,7 @@ void MainWindow::pointListAtTreeFolder()
 {
     const QByteArray folder = folderTree_->selectedFolder();
     if (!isBlankFolder(folder.toStdString()))
-        fileList_->ShowFolder(folder);
+        fileList_->showFolder(folder);
     photoFolder_ = folder;
     folderPane_->setText(folderTree_->selectedPath());
     // The pane may show the path with its middle left out.
@@ -524,10 +524,10 @@ void MainWindow::openFolder(const QString& path)
         showErrorBox(this, cannotOpenFolderText(path.toStdString()));
 }
 
-void MainWindow::ShowFolder(const QByteArray& path)
+void MainWindow::showOutputFolder(const QByteArray& path)
 {
     const QByteArray before = fileList_->listFolderBytes();
-    fileList_->ShowFolder(path);
+    fileList_->showFolder(path);
     if (fileList_->listFolderBytes() == before)
         fileList_->rereadIfRowsWent();
     listOnRunOutput_ = true;

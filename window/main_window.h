@@ -82,7 +82,7 @@ public:
     // showed it already and the run put some of its files away (throws ConversionError when
     // it cannot be entered). The list then stays there until the user picks a node or asks
     // for a refresh.
-    void ShowFolder(const QByteArray& path);
+    void showOutputFolder(const QByteArray& path);
 
     // The folder the list shows (the run's source folder).
     QString listFolder() const;
@@ -157,7 +157,7 @@ private:
     // The control that had the focus when the run started, to have it again after.
     QPointer<QWidget> focusBeforeRun_;
     bool treeNotificationAttached_ = true;
-    // From a completed run's ShowFolder until the user picks a node or asks for a refresh:
+    // From a completed run's showOutputFolder until the user picks a node or asks for a refresh:
     // the list shows the run's output folder, and a refresh nobody asked for leaves it there.
     bool listOnRunOutput_ = false;
     bool showingRun_ = false;

@@ -71,7 +71,7 @@ private slots:
         QVERIFY(::chmod(QFile::encodeName(folder.file("h.jpg")).constData(), 0444) == 0);
         FileList list;
         QSignalSpy changed(&list, &FileList::changed);
-        list.ShowFolder(folder.path());
+        list.showFolder(folder.path());
         QCOMPARE(rowNames(list), QStringList({"a.JPG", "b.jpeg", "c.Bmp", "h.jpg"}));
         QCOMPARE(list.fileName(2), std::string("c.Bmp"));
         QCOMPARE(list.listFolder(), folder.path());
@@ -82,7 +82,7 @@ private slots:
     {
         PhotoFolder folder({"b.jpg", "a.jpg"});
         FileList list;
-        list.ShowFolder(folder.path());
+        list.showFolder(folder.path());
         QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&list);
         QVERIFY(view);
         QCOMPARE(view->role(), QAccessible::List);
@@ -99,7 +99,7 @@ private slots:
         druvenke::test::writeFileBytes(folder.file(latin1), {});
         druvenke::test::writeFileBytes(folder.file("plain.jpg"), {});
         FileList list;
-        list.ShowFolder(QString::fromStdString(folder.path()));
+        list.showFolder(QString::fromStdString(folder.path()));
         QCOMPARE(list.count(), 2);
         QCOMPARE(list.fileName(0), latin1);
         QCOMPARE(list.fileName(1), std::string("plain.jpg"));
@@ -109,7 +109,7 @@ private slots:
     {
         PhotoFolder folder({"c.jpg", "B.jpg", "a.jpg", "IMG_9.jpg", "IMG_10.jpg"});
         FileList list;
-        list.ShowFolder(folder.path());
+        list.showFolder(folder.path());
         QCOMPARE(rowNames(list), QStringList({"a.jpg", "B.jpg", "c.jpg", "IMG_10.jpg", "IMG_9.jpg"}));
     }
 
@@ -118,14 +118,14 @@ private slots:
         PhotoFolder photos({"a.jpg"});
         PhotoFolder empty({"notes.txt"});
         FileList list;
-        list.ShowFolder(photos.path());
+        list.showFolder(photos.path());
         QSignalSpy changed(&list, &FileList::changed);
-        list.ShowFolder(empty.path());
+        list.showFolder(empty.path());
         QCOMPARE(list.count(), 0);
         QCOMPARE(changed.count(), 1);
     }
 
-    // What ShowFolder leaves alone: rows, selection, focus and the list folder stay, and
+    // What showFolder leaves alone: rows, selection, focus and the list folder stay, and
     // nothing is announced; a folder that cannot be entered says why.
     void showFolderLeavesTheListAlone_data()
     {
@@ -144,7 +144,7 @@ private slots:
         QFETCH(QString, error);
         PhotoFolder folder({"a.jpg", "b.jpg", "c.jpg"});
         FileList list;
-        list.ShowFolder(folder.path());
+        list.showFolder(folder.path());
         list.item(2)->setSelected(true);
         list.setCurrentRow(1, QItemSelectionModel::Select);
         QSignalSpy changed(&list, &FileList::changed);
@@ -152,7 +152,7 @@ private slots:
         const QString path = suffix == "<empty>" ? QString() : folder.path() + suffix;
         QString thrown;
         try {
-            list.ShowFolder(path);
+            list.showFolder(path);
         } catch (const ConversionError& e) {
             thrown = QString::fromStdString(e.what());
         }
@@ -169,12 +169,12 @@ private slots:
         PhotoFolder a({"a1.jpg", "a2.jpg"});
         PhotoFolder b({"b1.jpg"});
         FileList list;
-        list.ShowFolder(a.path());
+        list.showFolder(a.path());
         list.item(1)->setSelected(true);
         touch(a.file("a0.jpg"));
         QSignalSpy changed(&list, &FileList::changed);
-        list.ShowFolder(b.path());
-        list.ShowFolder(a.path() + "/");
+        list.showFolder(b.path());
+        list.showFolder(a.path() + "/");
         QCOMPARE(changed.count(), 2);
         QCOMPARE(list.listFolder(), a.path());
         QCOMPARE(rowNames(list), QStringList({"a0.jpg", "a1.jpg", "a2.jpg"}));
@@ -189,9 +189,9 @@ private slots:
         QVERIFY(QDir(root).mkdir("photos") && QDir(root).mkdir("Photos"));
         touch(root + "/Photos/x.jpg");
         FileList list;
-        list.ShowFolder(root + "/photos");
+        list.showFolder(root + "/photos");
         QSignalSpy changed(&list, &FileList::changed);
-        list.ShowFolder(root + "/Photos");
+        list.showFolder(root + "/Photos");
         QCOMPARE(changed.count(), 1);
         QCOMPARE(rowNames(list), QStringList({"x.jpg"}));
     }
@@ -202,7 +202,7 @@ private slots:
     {
         PhotoFolder folder({"1.jpg", "2.jpg", "3.jpg"});
         FileList list;
-        list.ShowFolder(folder.path());
+        list.showFolder(folder.path());
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         struct Step {
@@ -239,7 +239,7 @@ private slots:
     {
         PhotoFolder folder({"apple.jpg", "banana.jpg", "bread.jpg", "Brick.jpg", "cherry.jpg"});
         FileList list;
-        list.ShowFolder(folder.path());
+        list.showFolder(folder.path());
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         list.item(0)->setSelected(true);
@@ -272,7 +272,7 @@ private slots:
         PhotoFolder folder(names);
         FileList list;
         list.resize(200, 120);
-        list.ShowFolder(folder.path());
+        list.showFolder(folder.path());
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const int width = list.viewport()->width();
@@ -310,11 +310,11 @@ private slots:
             const QCursor* cursor = QGuiApplication::overrideCursor();
             busyWhileAdding = cursor && cursor->shape() == Qt::BusyCursor;
         });
-        list.ShowFolder(folder.path());
+        list.showFolder(folder.path());
         QCOMPARE(list.count(), rows);
         QVERIFY(busyWhileAdding);
         QVERIFY(!QGuiApplication::overrideCursor());
-        QVERIFY_THROWS_EXCEPTION(druvenke::ConversionError, list.ShowFolder(folder.path() + "/gone"));
+        QVERIFY_THROWS_EXCEPTION(druvenke::ConversionError, list.showFolder(folder.path() + "/gone"));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
@@ -329,10 +329,10 @@ private slots:
         list.resize(200, 100);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        list.ShowFolder(first.path());
+        list.showFolder(first.path());
         list.scrollToItem(list.item(59));
         QTRY_VERIFY(list.horizontalScrollBar()->value() > 0);
-        list.ShowFolder(second.path());
+        list.showFolder(second.path());
         QCOMPARE(list.horizontalScrollBar()->value(), 0);
     }
 };

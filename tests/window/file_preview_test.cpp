@@ -82,7 +82,7 @@ struct PreviewedList {
     explicit PreviewedList(const TempFolder& folder)
     {
         list.resize(300, 200);
-        list.ShowFolder(QString::fromStdString(folder.path()));
+        list.showFolder(QString::fromStdString(folder.path()));
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
     }
@@ -225,8 +225,8 @@ private slots:
         leave(shown.list);
 
         // Another folder drops them.
-        shown.list.ShowFolder(QString::fromStdString(other.path()));
-        shown.list.ShowFolder(QString::fromStdString(photos.folder.path()));
+        shown.list.showFolder(QString::fromStdString(other.path()));
+        shown.list.showFolder(QString::fromStdString(photos.folder.path()));
         restOn(shown.list, kOrientedJpeg);
         QVERIFY(!tooltip.isVisible());
         QTRY_VERIFY(tooltip.isVisible());

@@ -230,7 +230,7 @@ private slots:
         QVERIFY(!control(window, "btkonvert")->isEnabled());
         if (buttonEnabled) {
             auto* list = control<druvenke::FileList>(window, "ListF");
-            list->ShowFolder(QString::fromStdString(home.file("Desktop")));
+            list->showFolder(QString::fromStdString(home.file("Desktop")));
             list->setCurrentRow(0);
             QVERIFY(control(window, "btkonvert")->isEnabled());
         }

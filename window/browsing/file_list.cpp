@@ -63,7 +63,7 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
             &FileList::onSelectionChanged);
 }
 
-void FileList::ShowFolder(const QByteArray& path)
+void FileList::showFolder(const QByteArray& path)
 {
     if (path.isEmpty())
         return;

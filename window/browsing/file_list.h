@@ -28,11 +28,11 @@ public:
     // cannot be entered throws ConversionError with the I/O error text, changing nothing. The
     // list folder itself (trailing separators aside) changes nothing and announces nothing.
     // Otherwise the folder becomes the list folder and its photos are read anew.
-    void ShowFolder(const QByteArray& path);
-    void ShowFolder(const QString& path) { ShowFolder(QFile::encodeName(path)); }
+    void showFolder(const QByteArray& path);
+    void showFolder(const QString& path) { showFolder(QFile::encodeName(path)); }
 
     // The folder the rows come from, without a trailing separator except for "/"; "" before
-    // the first ShowFolder. As the file system's bytes, and as text.
+    // the first showFolder. As the file system's bytes, and as text.
     const QByteArray& listFolderBytes() const { return listFolder_; }
     QString listFolder() const { return QFile::decodeName(listFolder_); }
 

@@ -73,7 +73,7 @@ void WindowHost::openFolder(const std::string& path)
 
 void WindowHost::ShowFolder(const std::string& path)
 {
-    bridge_.call([&] { window_.ShowFolder(QByteArray::fromStdString(path)); });
+    bridge_.call([&] { window_.showOutputFolder(QByteArray::fromStdString(path)); });
 }
 
 void WindowHost::attachTreeNotification()
