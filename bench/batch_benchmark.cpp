@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "conversion/batch_run.h"
-#include "conversion/bitmap_to_jpeg.h"
-#include "conversion/photo_listing.h"
-#include "conversion/resize_to_box.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/bmp/bitmap_to_jpeg.h"
+#include "conversion/photos/photo_listing.h"
+#include "conversion/scaling/resize_to_box.h"
 #include "tests/support/jpeg_test_support.h"
 
 extern char** environ;

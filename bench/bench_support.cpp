@@ -11,10 +11,10 @@
 
 #include <jpeglib.h>
 
-#include "conversion/conversion_host.h"
-#include "conversion/file_io.h"
-#include "conversion/fit_to_box.h"
-#include "conversion/rgb_picture.h"
+#include "conversion/run/conversion_host.h"
+#include "conversion/files/file_io.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "conversion/base/rgb_picture.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"

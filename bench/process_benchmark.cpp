@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "conversion/batch_run.h"
-#include "conversion/conversion_host.h"
-#include "conversion/fit_to_box.h"
-#include "conversion/photo_pipeline.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/run/conversion_host.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "conversion/run/photo_pipeline.h"
 #include "tests/support/jpeg_test_support.h"
 
 extern char** environ;

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "bench/bench_support.h"
-#include "conversion/fit_to_box.h"
-#include "conversion/resize_to_box.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "conversion/scaling/resize_to_box.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/resident_memory.h"

@@ -11,8 +11,8 @@
 #include "cli/standard_streams.h"
 #include "cli/terminal_host.h"
 #include "cli/terminal_text.h"
-#include "conversion/batch_run.h"
-#include "conversion/conversion_error.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/messages/error_texts.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
-#include "conversion/conversion_error.h"
-#include "conversion/photo_listing.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/photos/photo_listing.h"
 
 namespace druvenke {
 

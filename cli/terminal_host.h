@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/progress_bar.h"
-#include "conversion/conversion_host.h"
+#include "conversion/run/conversion_host.h"
 
 namespace druvenke {
 

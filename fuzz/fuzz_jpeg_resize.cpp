@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "conversion/conversion_error.h"
-#include "conversion/jpeg_decoder.h"
-#include "conversion/resize_to_box.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/jpeg/jpeg_decoder.h"
+#include "conversion/scaling/resize_to_box.h"
 #include "fuzz/fuzz_limits.h"
 
 namespace {

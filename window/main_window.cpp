@@ -18,9 +18,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "conversion/batch_run.h"
-#include "conversion/conversion_error.h"
-#include "conversion/path_forms.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/files/path_forms.h"
 #include "window/accessibility.h"
 #include "window/browsing/file_list.h"
 #include "window/browsing/file_preview.h"

@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/conversion_error.h"
-#include "conversion/fit_to_box.h"
-#include "conversion/jpeg_decoder.h"
-#include "conversion/photo_listing.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "conversion/jpeg/jpeg_decoder.h"
+#include "conversion/photos/photo_listing.h"
 #include "tests/cli/batch_process.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/hostile_jpeg.h"

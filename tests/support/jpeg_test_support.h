@@ -7,7 +7,7 @@
 #include <time.h>
 #include <vector>
 
-#include "conversion/rgb_picture.h"
+#include "conversion/base/rgb_picture.h"
 
 namespace druvenke::test {
 

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "conversion/conversion_error.h"
+#include "conversion/messages/error_texts.h"
 #include "tests/support/jpeg_test_support.h"
 #include "window/browsing/file_list.h"
 

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "conversion/batch_run.h"
-#include "conversion/conversion_error.h"
-#include "tests/conversion/recording_host.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/messages/error_texts.h"
+#include "tests/conversion/run/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/window/control_by_name.h"

@@ -11,10 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "conversion/batch_run.h"
-#include "conversion/conversion_error.h"
-#include "conversion/output_folder_lock.h"
-#include "tests/conversion/recording_host.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/files/output_folder_lock.h"
+#include "tests/conversion/run/recording_host.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/private_trash.h"

@@ -4,7 +4,7 @@
 
 #include <QMetaObject>
 
-#include "conversion/batch_run.h"
+#include "conversion/run/batch_run.h"
 #include "window/main_window.h"
 #include "window/run/input_blocker.h"
 #include "window/run/window_host.h"

@@ -3,7 +3,7 @@
 // run's order, and what it throws there (ShowFolder's I/O error) is thrown again here.
 #pragma once
 
-#include "conversion/conversion_host.h"
+#include "conversion/run/conversion_host.h"
 #include "window/run/run_snapshot.h"
 #include "window/run/window_thread_bridge.h"
 

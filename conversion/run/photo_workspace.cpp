@@ -1,0 +1,37 @@
+#include "conversion/run/photo_workspace.h"
+
+namespace druvenke {
+
+void PhotoWorkspace::releaseLargeBuffers()
+{
+    if (source.capacity() > kKeptBetweenPhotos)
+        source.release();
+    if (coefficients.held() > kKeptBetweenPhotos &&
+        !keptCoefficients.tryGrow(coefficients.held()))
+        releaseBudgetHeld();
+    for (RgbPicture* picture : {&canvas, &bitmapPixels}) {
+        if (picture->pixels.capacity() > kKeptBetweenPhotos)
+            *picture = RgbPicture();
+    }
+    for (EncodedJpeg* encoded : {&intermediate, &result}) {
+        if (encoded->bytes.capacity() > kKeptBetweenPhotos)
+            encoded->bytes.release();
+    }
+}
+
+void PhotoWorkspace::holdBudget(BudgetReservation& reservation, std::size_t bytes)
+{
+    reservation.release();
+    if (reservation.tryGrow(bytes))
+        return;
+    releaseBudgetHeld();
+    reservation.hold(bytes);
+}
+
+void PhotoWorkspace::releaseBudgetHeld()
+{
+    coefficients.release();
+    keptCoefficients.release();
+}
+
+}  // namespace druvenke
