@@ -11,7 +11,7 @@
 
 #include <jpeglib.h>
 
-#include "conversion/run/conversion_host.h"
+#include "conversion/run/run_request.h"
 #include "conversion/files/file_io.h"
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/base/rgb_picture.h"
@@ -137,7 +137,7 @@ void writeBenchPhoto(const std::string& path, const BenchPhoto& photo, unsigned 
 
 void photoFloor(const std::string& path, const BenchPhoto& photo, const std::string& intermediate)
 {
-    const BoxFit fit = FitToBox(photo.width, photo.height, kBoxWidth, kBoxHeight);
+    const BoxFit fit = fitToBox(photo.width, photo.height, kResultBox.width, kResultBox.height);
     if (photo.bitmap)
         encodeBitmapRows(readWholeFile(path), photo.width, photo.height, intermediate);
     floorWork(photo.bitmap ? intermediate : path, fit.scaleDenom, fit.width, fit.height);

@@ -57,23 +57,6 @@ std::uint32_t le32(const std::uint8_t* p)
     throw ConversionError(text::kStreamRead);
 }
 
-// What the headers say, every field checked against the file's size.
-struct Layout {
-    int width = 0;
-    int height = 0;
-    bool topDown = false;
-    int bitCount = 0;
-    std::uint32_t compression = kPlain;
-    std::array<std::uint32_t, 3> masks{};  // red, green, blue; 16 and 32 bits only
-    std::size_t tableStart = 0;
-    std::size_t tableEntries = 0;  // as the file stores them; only the first 256 can be used
-    std::size_t entrySize = 4;
-    std::size_t pixelStart = 0;
-    // An embedded profile's place, as the version-5 header gives it (unchecked).
-    bool embeddedProfile = false;
-    std::uint64_t profileStart = 0;
-    std::uint64_t profileSize = 0;
-};
 
 bool readableForm(int bitCount, std::uint32_t compression, std::uint32_t headerSize)
 {
@@ -99,7 +82,9 @@ std::array<std::uint32_t, 3> plainMasks(int bitCount)
     return {0xFF0000, 0x00FF00, 0x0000FF};
 }
 
-Layout readLayout(const std::uint8_t* data, std::size_t size)
+}  // namespace
+
+BitmapLayout readBitmapLayout(const std::uint8_t* data, std::size_t size)
 {
     if (size < kFileHeaderSize)
         streamRead();
@@ -115,7 +100,7 @@ Layout readLayout(const std::uint8_t* data, std::size_t size)
     if (headerSize > size - kFileHeaderSize)
         streamRead();
 
-    Layout layout;
+    BitmapLayout layout;
     std::int64_t width = 0;
     std::int64_t height = 0;
     int planes = 0;
@@ -179,6 +164,8 @@ Layout readLayout(const std::uint8_t* data, std::size_t size)
     return layout;
 }
 
+namespace {
+
 // Maps the bits of one mask onto 0..255, a full field giving 255.
 class MaskChannel {
 public:
@@ -215,7 +202,7 @@ private:
 // Turns stored pixels into colours: through the colour table or the channel masks.
 class PixelForm {
 public:
-    PixelForm(const std::uint8_t* data, const Layout& layout)
+    PixelForm(const std::uint8_t* data, const BitmapLayout& layout)
         : bitCount_(layout.bitCount), width_(layout.width)
     {
         const std::size_t entries = std::min<std::size_t>(layout.tableEntries, palette_.size());
@@ -283,38 +270,38 @@ private:
 };
 
 // The picture's row of the n-th row stored in the file.
-int pictureRow(const Layout& layout, int storedRow)
+int pictureRow(const BitmapLayout& layout, int storedRow)
 {
     return layout.topDown ? storedRow : layout.height - 1 - storedRow;
 }
 
-std::uint64_t storedRowBytes(const Layout& layout)
+std::uint64_t storedRowBytes(const BitmapLayout& layout)
 {
     return (static_cast<std::uint64_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
 }
 
 // The stored rows that the file holds, whole or in part.
-int rowsPresent(std::size_t size, const Layout& layout)
+int rowsPresent(std::size_t size, const BitmapLayout& layout)
 {
     const std::uint64_t available = size - layout.pixelStart;
     const std::uint64_t rowBytes = storedRowBytes(layout);
     return static_cast<int>(std::min<std::uint64_t>(layout.height, (available + rowBytes - 1) / rowBytes));
 }
 
-bool isRle(const Layout& layout)
+bool isRle(const BitmapLayout& layout)
 {
     return layout.compression == kRle8 || layout.compression == kRle4;
 }
 
 // Uncompressed data shorter than the rows its header declares.
-bool isCutShort(std::size_t size, const Layout& layout)
+bool isCutShort(std::size_t size, const BitmapLayout& layout)
 {
     return !isRle(layout) && storedRowBytes(layout) * layout.height > size - layout.pixelStart;
 }
 
 // Decodes the stored rows the file holds, stored row r into row rowOf(r) of picture.
 template <typename RowOf>
-void decodePlain(const std::uint8_t* data, std::size_t size, const Layout& layout,
+void decodePlain(const std::uint8_t* data, std::size_t size, const BitmapLayout& layout,
                  const PixelForm& form, RgbPicture& picture, const RowOf& rowOf)
 {
     const std::uint64_t rowBytes = storedRowBytes(layout);
@@ -332,7 +319,7 @@ void decodePlain(const std::uint8_t* data, std::size_t size, const Layout& layou
 // loop ends with the data at the latest.
 class RleDecoder {
 public:
-    RleDecoder(const Layout& layout, const PixelForm& form, RgbPicture& picture)
+    RleDecoder(const BitmapLayout& layout, const PixelForm& form, RgbPicture& picture)
         : layout_(layout), form_(form), picture_(picture), four_(layout.compression == kRle4)
     {
     }
@@ -391,7 +378,7 @@ private:
         ++x_;
     }
 
-    const Layout& layout_;
+    const BitmapLayout& layout_;
     const PixelForm& form_;
     RgbPicture& picture_;
     bool four_;
@@ -406,7 +393,7 @@ void requireBudget(std::size_t size, std::size_t pictureBytes, std::size_t budge
 }
 
 // Decodes the whole picture into picture, whose earlier memory goes first.
-void decodePicture(const std::uint8_t* data, std::size_t size, const Layout& layout,
+void decodePicture(const std::uint8_t* data, std::size_t size, const BitmapLayout& layout,
                    std::size_t budget, RgbPicture& picture)
 {
     requireBudget(size, static_cast<std::size_t>(layout.width) * layout.height * 3, budget);
@@ -422,7 +409,7 @@ void decodePicture(const std::uint8_t* data, std::size_t size, const Layout& lay
 // The rows of a short uncompressed file: the rows it holds are decoded into storage, every
 // missing one is the same grey row after them, so a few bytes declaring a huge picture cost
 // no memory for it.
-PixelRows shortRows(const std::uint8_t* data, std::size_t size, const Layout& layout,
+PixelRows shortRows(const std::uint8_t* data, std::size_t size, const BitmapLayout& layout,
                     std::size_t budget, RgbPicture& storage)
 {
     const int present = rowsPresent(size, layout);
@@ -439,19 +426,19 @@ PixelRows shortRows(const std::uint8_t* data, std::size_t size, const Layout& la
 }
 
 // Plain 24-bit rows are already 8 bits a channel; only their order differs from the picture's.
-bool storedRowsUsable(std::size_t size, const Layout& layout)
+bool storedRowsUsable(std::size_t size, const BitmapLayout& layout)
 {
     return layout.compression == kPlain && layout.bitCount == 24 &&
            storedRowBytes(layout) * layout.height <= size - layout.pixelStart;
 }
 
-void noteCutShort(std::size_t size, const Layout& layout, std::string* warning)
+void noteCutShort(std::size_t size, const BitmapLayout& layout, std::string* warning)
 {
     if (warning != nullptr && isCutShort(size, layout))
         *warning = text::kBitmapCutShort;
 }
 
-PixelRows storedRows(const std::uint8_t* data, const Layout& layout)
+PixelRows storedRows(const std::uint8_t* data, const BitmapLayout& layout)
 {
     PixelRows rows;
     rows.width = layout.width;
@@ -467,69 +454,69 @@ PixelRows storedRows(const std::uint8_t* data, const Layout& layout)
 
 }  // namespace
 
+BitmapFile::BitmapFile(const std::uint8_t* data, std::size_t size) : data_(data), size_(size)
+{
+    if (size > 0)
+        layout_ = readBitmapLayout(data, size);
+}
+
+RgbPicture BitmapFile::picture(std::size_t budget, std::string* warning) const
+{
+    RgbPicture picture;
+    if (size_ == 0)
+        return picture;
+    decodePicture(data_, size_, layout_, budget, picture);
+    noteCutShort(size_, layout_, warning);
+    return picture;
+}
+
+PixelRows BitmapFile::rows(RgbPicture& storage, std::size_t budget, std::string* warning) const
+{
+    if (size_ == 0)
+        return {};
+    if (storedRowsUsable(size_, layout_))
+        return storedRows(data_, layout_);
+    noteCutShort(size_, layout_, warning);
+    if (isCutShort(size_, layout_))
+        return shortRows(data_, size_, layout_, budget, storage);
+    decodePicture(data_, size_, layout_, budget, storage);
+    return rowsOf(storage);
+}
+
+BitmapProfile BitmapFile::profile() const
+{
+    BitmapProfile profile;
+    if (size_ == 0 || !layout_.embeddedProfile || layout_.profileSize == 0)
+        return profile;
+    if (layout_.profileStart > size_ || layout_.profileSize > size_ - layout_.profileStart) {
+        profile.outsideFile = true;
+        return profile;
+    }
+    profile.data = data_ + layout_.profileStart;
+    profile.size = static_cast<std::size_t>(layout_.profileSize);
+    return profile;
+}
+
+std::size_t BitmapFile::storageBytes() const
+{
+    if (size_ == 0 || storedRowsUsable(size_, layout_))
+        return 0;
+    const std::size_t rows = isCutShort(size_, layout_)
+                                 ? static_cast<std::size_t>(rowsPresent(size_, layout_)) + 1
+                                 : static_cast<std::size_t>(layout_.height);
+    return rows * static_cast<std::size_t>(layout_.width) * 3;
+}
+
 RgbPicture readBitmap(const std::uint8_t* data, std::size_t size, std::size_t budget,
                       std::string* warning)
 {
-    RgbPicture picture;
-    if (size == 0)
-        return picture;
-    const Layout layout = readLayout(data, size);
-    decodePicture(data, size, layout, budget, picture);
-    noteCutShort(size, layout, warning);
-    return picture;
+    return BitmapFile(data, size).picture(budget, warning);
 }
 
 PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage,
                          std::size_t budget, std::string* warning)
 {
-    if (size == 0)
-        return {};
-    const Layout layout = readLayout(data, size);
-    if (storedRowsUsable(size, layout))
-        return storedRows(data, layout);
-    noteCutShort(size, layout, warning);
-    if (isCutShort(size, layout))
-        return shortRows(data, size, layout, budget, storage);
-    decodePicture(data, size, layout, budget, storage);
-    return rowsOf(storage);
-}
-
-BitmapProfile readBitmapProfile(const std::uint8_t* data, std::size_t size)
-{
-    if (size == 0)
-        return {};
-    const Layout layout = readLayout(data, size);
-    BitmapProfile profile;
-    if (!layout.embeddedProfile || layout.profileSize == 0)
-        return profile;
-    if (layout.profileStart > size || layout.profileSize > size - layout.profileStart) {
-        profile.outsideFile = true;
-        return profile;
-    }
-    profile.data = data + layout.profileStart;
-    profile.size = static_cast<std::size_t>(layout.profileSize);
-    return profile;
-}
-
-std::size_t bitmapStorageBytes(const std::uint8_t* data, std::size_t size)
-{
-    if (size == 0)
-        return 0;
-    const Layout layout = readLayout(data, size);
-    if (storedRowsUsable(size, layout))
-        return 0;
-    const std::size_t rows = isCutShort(size, layout)
-                                 ? static_cast<std::size_t>(rowsPresent(size, layout)) + 1
-                                 : static_cast<std::size_t>(layout.height);
-    return rows * static_cast<std::size_t>(layout.width) * 3;
-}
-
-BitmapSize readBitmapSize(const std::uint8_t* data, std::size_t size)
-{
-    if (size == 0)
-        return {};
-    const Layout layout = readLayout(data, size);
-    return {layout.width, layout.height};
+    return BitmapFile(data, size).rows(storage, budget, warning);
 }
 
 }  // namespace druvenke

@@ -29,7 +29,7 @@
 //   anything is allocated, so a small file claiming a huge picture fails at once. A picture
 //   that must be decoded into storage also counts, with the file, against a memory budget.
 // - A version-5 header may embed an ICC colour profile (PROFILE_EMBEDDED), which
-//   readBitmapProfile finds; the pixels are read as stored. A linked profile (PROFILE_LINKED,
+//   BitmapFile::profile finds; the pixels are read as stored. A linked profile (PROFILE_LINKED,
 //   a file name in the bitmap) is never opened, and other colour space fields are not read.
 #pragma once
 
@@ -38,6 +38,7 @@
 #include <string>
 
 #include "conversion/base/memory_budget.h"
+#include "conversion/bmp/bitmap_layout.h"
 #include "conversion/base/pixel_rows.h"
 #include "conversion/base/rgb_picture.h"
 
@@ -48,26 +49,6 @@ struct BitmapSize {
     int height = 0;
 };
 
-// The picture of the bitmap in data[0, size), rows from the top down. An empty input gives an
-// empty picture. Throws ConversionError "Bitmap image is not valid" (no "BM", planes other
-// than 1, a form listed above as unread, a side of 0 or too large a picture), "Stream read
-// error" (shorter than the file header, the info header, the masks or the colour table) or
-// memoryBudgetText (size + the picture's bytes exceed budget). For a short uncompressed
-// file, *warning (when given) becomes "Bitmap data is cut short".
-RgbPicture readBitmap(const std::uint8_t* data, std::size_t size,
-                      std::size_t budget = kMemoryBudget, std::string* warning = nullptr);
-
-// The same picture as rows for the JPEG writer. Plain 24-bit rows that the file holds whole
-// are handed over where they lie in data (blue first), without a copy; any other form is
-// decoded into storage (its earlier memory freed first). Of a short uncompressed file only
-// the rows it holds are decoded; the missing rows all point at one grey row. data and
-// storage must outlive the rows. Throws and warns as readBitmap does.
-PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage,
-                         std::size_t budget = kMemoryBudget, std::string* warning = nullptr);
-
-// The bytes readBitmapRows would take in storage for these data; throws as readBitmap does.
-std::size_t bitmapStorageBytes(const std::uint8_t* data, std::size_t size);
-
 // The ICC profile a version-5 bitmap embeds: size 0 when there is none (or only a linked one).
 struct BitmapProfile {
     const std::uint8_t* data = nullptr;  // inside the bitmap's bytes
@@ -75,12 +56,42 @@ struct BitmapProfile {
     bool outsideFile = false;            // the header places it past the end of the file
 };
 
-// The profile of the bitmap in data[0, size), after the checks of the headers readBitmapSize
-// makes, with the same errors.
-BitmapProfile readBitmapProfile(const std::uint8_t* data, std::size_t size);
+// A bitmap whose headers are read once, when it is made; data must outlive it. Empty data is
+// an empty bitmap. Throws ConversionError "Bitmap image is not valid" (no "BM", planes other
+// than 1, a form listed above as unread, a side of 0 or too large a picture) or "Stream read
+// error" (shorter than the file header, the info header, the masks or the colour table).
+class BitmapFile {
+public:
+    BitmapFile(const std::uint8_t* data, std::size_t size);
 
-// The size readBitmap would return, after the same checks of the headers; nothing is
-// decoded or allocated.
-BitmapSize readBitmapSize(const std::uint8_t* data, std::size_t size);
+    BitmapSize size() const { return {layout_.width, layout_.height}; }
+    // The picture, rows from the top down. Throws memoryBudgetText when the file and the
+    // picture's bytes exceed budget. For a short uncompressed file, *warning (when given)
+    // becomes "Bitmap data is cut short".
+    RgbPicture picture(std::size_t budget = kMemoryBudget, std::string* warning = nullptr) const;
+    // The same picture as rows for the JPEG writer. Plain 24-bit rows that the file holds
+    // whole are handed over where they lie in data (blue first), without a copy; any other
+    // form is decoded into storage (its earlier memory freed first). Of a short uncompressed
+    // file only the rows it holds are decoded; the missing rows all point at one grey row.
+    // storage must outlive the rows. Throws and warns as picture() does.
+    PixelRows rows(RgbPicture& storage, std::size_t budget = kMemoryBudget,
+                   std::string* warning = nullptr) const;
+    // The bytes rows() would take in storage.
+    std::size_t storageBytes() const;
+    BitmapProfile profile() const;
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    BitmapLayout layout_;
+};
+
+// BitmapFile(data, size).picture(budget, warning), for a caller with no use for the headers.
+RgbPicture readBitmap(const std::uint8_t* data, std::size_t size,
+                      std::size_t budget = kMemoryBudget, std::string* warning = nullptr);
+
+// BitmapFile(data, size).rows(storage, budget, warning).
+PixelRows readBitmapRows(const std::uint8_t* data, std::size_t size, RgbPicture& storage,
+                         std::size_t budget = kMemoryBudget, std::string* warning = nullptr);
 
 }  // namespace druvenke

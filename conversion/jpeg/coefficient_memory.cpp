@@ -1,4 +1,4 @@
-#include "conversion/jpeg/coefficient_memory.h"
+#include "conversion/jpeg/kept_coefficients.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +56,7 @@ void realizeArrays(j_common_ptr codec)
         total += bytesOf(*a);
     if (total > kept.limit)
         failLibjpeg(codec, JERR_NO_BACKING_STORE);  // as libjpeg over its memory limit
-    JBLOCK* blocks = total > 0 ? kept.memory->take(total) : nullptr;
+    JBLOCK* blocks = total > 0 ? static_cast<JBLOCK*>(kept.memory->take(total)) : nullptr;
     if (total > 0 && blocks == nullptr)
         failLibjpeg(codec, JERR_OUT_OF_MEMORY);
     for (auto* a = static_cast<KeptArray*>(kept.arrays); a != nullptr; a = a->next) {
@@ -105,7 +105,7 @@ void CoefficientMemory::release()
     reserved_ = used_ = 0;
 }
 
-JBLOCK* CoefficientMemory::take(std::size_t bytes)
+void* CoefficientMemory::take(std::size_t bytes)
 {
     if (bytes > reserved_) {
         release();
@@ -121,7 +121,7 @@ JBLOCK* CoefficientMemory::take(std::size_t bytes)
         reserved_ = room;
     }
     used_ = std::max(used_, bytes);
-    return static_cast<JBLOCK*>(base_);
+    return base_;
 }
 
 void takeCoefficientsFrom(jpeg_decompress_struct* codec, KeptCoefficients& kept)

@@ -14,9 +14,6 @@
 
 #include <cstddef>
 
-#include <cstdio>
-#include <jpeglib.h>
-
 namespace druvenke {
 
 class CoefficientMemory {
@@ -32,25 +29,12 @@ public:
     void release();
 
     // Room for at least bytes (its contents undefined), or null when the system has none.
-    JBLOCK* take(std::size_t bytes);
+    void* take(std::size_t bytes);
 
 private:
     void* base_ = nullptr;
     std::size_t reserved_ = 0;
     std::size_t used_ = 0;
 };
-
-// What a codec needs to take its coefficient buffer from a CoefficientMemory. Plain data: it
-// lives beside the codec, across its setjmp.
-struct KeptCoefficients {
-    CoefficientMemory* memory;
-    std::size_t limit;     // bytes the buffer may take; more fails as libjpeg's memory limit
-    void* arrays;          // the codec's arrays, in libjpeg's image pool
-    jpeg_memory_mgr original;
-};
-
-// Makes codec (created, its header not yet read) take its whole-picture coefficient buffer
-// from kept.memory. Uses codec->client_data.
-void takeCoefficientsFrom(jpeg_decompress_struct* codec, KeptCoefficients& kept);
 
 }  // namespace druvenke

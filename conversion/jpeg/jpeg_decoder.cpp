@@ -11,6 +11,7 @@
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/jpeg/libjpeg_errors.h"
 #include "conversion/jpeg/profile_markers.h"
+#include "conversion/jpeg/kept_coefficients.h"
 #include "conversion/jpeg/piece_source.h"
 
 namespace druvenke {
@@ -259,7 +260,7 @@ void readRows(jpeg_decompress_struct* codec, RowKind kind, const SrgbConversion*
 // What a decoding call takes in besides the data, and what it gives back but the picture.
 struct DecoderRun {
     int scaleDenom = 1;
-    std::size_t libjpegBudget = 0;  // for libjpeg's own buffers; 0: none given (header only)
+    std::size_t libjpegBudget = 1;  // for libjpeg's own buffers (0 would be no limit at all)
     int scanLimit = 0;
     char* warning = nullptr;        // JMSG_LENGTH_MAX bytes for the first warning, or null
     // The stream to read instead of data, without the scans the picture never reads; null
@@ -269,18 +270,46 @@ struct DecoderRun {
     KeptCoefficients* coefficients = nullptr;
 };
 
-// With sink null, reads the header into *header and the ICC profile into *profile, with why it
-// was not taken; otherwise decodes at 1/run.scaleDenom into sink, as many rows of as many
-// pixels as *header promises at that scale. Returns 0 or the message code of the failure.
-// Nothing with a destructor lives across the setjmp.
-int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
-               std::vector<std::uint8_t>* profile, ProfileTaken* taken, const DecoderRun& run,
-               DecodedRowSink* sink)
+// Reads the header into *header and the ICC profile into *profile, with why it was not taken.
+// Returns 0 or the message code of the failure. Nothing with a destructor lives across the
+// setjmp.
+int headerOf(const std::uint8_t* data, std::size_t size, JpegHeader* header,
+             std::vector<std::uint8_t>* profile, ProfileTaken* taken)
+{
+    jpeg_decompress_struct codec;
+    LibjpegErrorManager errors;
+    ProfileMarkers profileMarkers;
+    codec.err = installLibjpegErrors(errors);
+    if (setjmp(errors.jump)) {
+        const int code = errors.pub.msg_code;
+        jpeg_destroy_decompress(&codec);
+        return code;
+    }
+    jpeg_create_decompress(&codec);
+    jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
+    jpeg_set_marker_processor(&codec, kApp1, keepFirstExif);
+    keepProfileMarkers(&codec, profileMarkers);
+    jpeg_read_header(&codec, TRUE);
+    header->width = static_cast<int>(codec.image_width);
+    header->height = static_cast<int>(codec.image_height);
+    header->orientation = orientationOf(&codec);
+    header->coefficientBytes = coefficientBytesOf(&codec);
+    header->colours = coloursOf(&codec);
+    *taken = takeProfile(&codec, profileMarkers, *profile);
+    header->dcOnlyAtEighth = dcOnlyAtEighthOf(&codec);
+    jpeg_destroy_decompress(&codec);
+    return 0;
+}
+
+// Decodes at 1/run.scaleDenom into sink, as many rows of as many pixels as header promises at
+// that scale. Returns 0 or the message code of the failure. Nothing with a destructor lives
+// across the setjmp.
+int decodeInto(const std::uint8_t* data, std::size_t size, const JpegHeader& header,
+               const DecoderRun& run, DecodedRowSink& sink)
 {
     jpeg_decompress_struct codec;
     LibjpegErrorManager errors;
     ScanLimit scans{};
-    ProfileMarkers profileMarkers;
     PieceSource pieceSource{};
     codec.err = installLibjpegErrors(errors);
     if (setjmp(errors.jump)) {
@@ -296,47 +325,32 @@ int runDecoder(const std::uint8_t* data, std::size_t size, JpegHeader* header,
         readFromPieces(&codec, pieceSource, *run.pieces);
     else
         jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
-    if (sink == nullptr) {
-        jpeg_set_marker_processor(&codec, kApp1, keepFirstExif);
-        keepProfileMarkers(&codec, profileMarkers);
-    }
     jpeg_read_header(&codec, TRUE);
-    if (sink == nullptr) {
-        header->width = static_cast<int>(codec.image_width);
-        header->height = static_cast<int>(codec.image_height);
-        header->orientation = orientationOf(&codec);
-        header->coefficientBytes = coefficientBytesOf(&codec);
-        header->colours = coloursOf(&codec);
-        *taken = takeProfile(&codec, profileMarkers, *profile);
-        header->dcOnlyAtEighth = dcOnlyAtEighthOf(&codec);
-    } else {
-        codec.mem->max_memory_to_use = static_cast<long>(run.libjpegBudget);
-        scans.pub.progress_monitor = checkScans;
-        scans.limit = run.scanLimit;
-        scans.blocksLeft = std::max(kBlocksFloor, kBlocksPerByte * size);
-        codec.progress = &scans.pub;
-        const int scaleDenom = run.scaleDenom;
-        RowKind kind = RowKind::Rgb;
-        configure(&codec, scaleDenom, &kind);
-        // Smoothing would estimate the skipped coefficients, and with none of them there it
-        // would rewrite DC values too. The whole stream ends with nothing for it to do.
-        if (skipping)
-            codec.do_block_smoothing = FALSE;
-        jpeg_start_decompress(&codec);
-        const SrgbConversion* inks =
-            kind == RowKind::Cmyk && header->toSrgb ? &header->toSrgb : nullptr;
-        readRows(&codec, kind, inks,
-                 static_cast<JDIMENSION>(scaledSide(header->width, scaleDenom)),
-                 static_cast<JDIMENSION>(scaledSide(header->height, scaleDenom)), sink);
-        // A picture cut short ends here without an error: libjpeg warns and fills in grey.
-        if (run.warning != nullptr)
-            std::copy(errors.firstWarning, errors.firstWarning + JMSG_LENGTH_MAX, run.warning);
-    }
+    codec.mem->max_memory_to_use = static_cast<long>(run.libjpegBudget);
+    scans.pub.progress_monitor = checkScans;
+    scans.limit = run.scanLimit;
+    scans.blocksLeft = std::max(kBlocksFloor, kBlocksPerByte * size);
+    codec.progress = &scans.pub;
+    const int scaleDenom = run.scaleDenom;
+    RowKind kind = RowKind::Rgb;
+    configure(&codec, scaleDenom, &kind);
+    // Smoothing would estimate the skipped coefficients, and with none of them there it
+    // would rewrite DC values too. The whole stream ends with nothing for it to do.
+    if (skipping)
+        codec.do_block_smoothing = FALSE;
+    jpeg_start_decompress(&codec);
+    const SrgbConversion* inks =
+        kind == RowKind::Cmyk && header.toSrgb ? &header.toSrgb : nullptr;
+    readRows(&codec, kind, inks, static_cast<JDIMENSION>(scaledSide(header.width, scaleDenom)),
+             static_cast<JDIMENSION>(scaledSide(header.height, scaleDenom)), &sink);
+    // A picture cut short ends here without an error: libjpeg warns and fills in grey.
+    if (run.warning != nullptr)
+        std::copy(errors.firstWarning, errors.firstWarning + JMSG_LENGTH_MAX, run.warning);
     jpeg_destroy_decompress(&codec);
     return 0;
 }
 
-// The text of a failure that runDecoder returned.
+// The text of a failure that headerOf or decodeInto returned.
 std::string failureTextOf(int code, const DecodingLimits& limits)
 {
     switch (code) {
@@ -413,7 +427,7 @@ JpegHeader readJpegHeader(const std::uint8_t* data, std::size_t size)
     JpegHeader header;
     std::vector<std::uint8_t> profile;
     ProfileTaken taken = ProfileTaken::None;
-    if (const int code = runDecoder(data, size, &header, &profile, &taken, DecoderRun{}, nullptr))
+    if (const int code = headerOf(data, size, &header, &profile, &taken))
         throw ConversionError(failureTextOf(code, DecodingLimits{}));
     setColourConversion(header, profile, taken);
     return header;
@@ -442,8 +456,7 @@ void decodeJpegRows(const std::uint8_t* data, std::size_t size, const JpegHeader
     if (scaleDenom == 8 && limits.skipUnreadScans && header.coefficientBytes > 0)
         pieces = streamWithoutAcScans(data, size, header.dcOnlyAtEighth, limits.scanLimit);
     run.pieces = &pieces;
-    JpegHeader promised = header;
-    if (const int code = runDecoder(data, size, &promised, nullptr, nullptr, run, &sink))
+    if (const int code = decodeInto(data, size, header, run, sink))
         throw ConversionError(failureTextOf(code, limits));
     if (warning != nullptr)
         *warning = firstWarning;

@@ -8,7 +8,7 @@
 #include "conversion/colour/colour_profile.h"
 #include "conversion/jpeg/coefficient_memory.h"
 #include "conversion/base/decoded_row_sink.h"
-#include "conversion/base/memory_budget.h"
+#include "conversion/base/decoding_limits.h"
 #include "conversion/base/rgb_picture.h"
 
 namespace druvenke {
@@ -30,18 +30,6 @@ struct JpegHeader {
     // Bit c set: component c decoded at 1/8 is built from its DC coefficients alone (libjpeg
     // gives it the 1x1 inverse DCT; a subsampled component is scaled up by a larger one).
     unsigned dcOnlyAtEighth = 0;
-};
-
-// What decoding one photo may cost.
-struct DecodingLimits {
-    // Bytes for the source, libjpeg's buffers and the decoded picture together.
-    std::size_t memoryBudget = kMemoryBudget;
-    // Scans a picture may have: each costs a pass over the whole picture, and real photos have
-    // a few dozen at most (a hand-made script of every band and refinement a few hundred).
-    int scanLimit = 500;
-    // At 1/8, a progressive photo's AC scans that the picture never reads are skipped unread
-    // (see streamWithoutAcScans); false reads every scan, to compare against.
-    bool skipUnreadScans = true;
 };
 
 // Parses the header up to the first scan, with the ICC profile of the APP2 markers (at most

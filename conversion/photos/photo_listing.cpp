@@ -12,6 +12,7 @@
 
 #include "conversion/messages/error_texts.h"
 #include "conversion/photos/directory_entry.h"
+#include "conversion/photos/photo_format.h"
 
 namespace druvenke {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 std::vector<std::string> maskPatterns()
 {
     std::vector<std::string> patterns;
-    const std::string mask = kPhotoMask;
+    const std::string mask = photoMask();
     std::size_t start = 0;
     for (std::size_t end; (end = mask.find(';', start)) != std::string::npos; start = end + 1)
         patterns.push_back(mask.substr(start, end - start));

@@ -7,10 +7,8 @@
 
 namespace druvenke {
 
-// The list's name mask: patterns separated by ";", matched with letter case ignored.
-inline constexpr const char* kPhotoMask = "*.JPG;*.JPEG;*.BMP";
-
-// The bare names of folder's photos: entries matching the mask that are regular files or
+// The bare names of folder's photos: entries matching photoMask() (photo_format.h, its
+// patterns matched with letter case ignored) that are regular files or
 // links to one, not hidden (no leading "."), each once. Sorted with letter case ignored in
 // the collation of the user's locale (LC_COLLATE/LC_CTYPE of the environment; the process
 // locale is not touched), character by character: IMG_10.jpg before IMG_9.jpg.

@@ -6,14 +6,14 @@ void PhotoWorkspace::releaseLargeBuffers()
 {
     if (source.capacity() > kKeptBetweenPhotos)
         source.release();
-    if (coefficients.held() > kKeptBetweenPhotos &&
-        !keptCoefficients.tryGrow(coefficients.held()))
+    if (reader.coefficients.held() > kKeptBetweenPhotos &&
+        !keptCoefficients.tryGrow(reader.coefficients.held()))
         releaseBudgetHeld();
-    for (RgbPicture* picture : {&canvas, &bitmapPixels}) {
+    for (RgbPicture* picture : {&canvas, &reader.decoded}) {
         if (picture->pixels.capacity() > kKeptBetweenPhotos)
             *picture = RgbPicture();
     }
-    for (EncodedJpeg* encoded : {&intermediate, &result}) {
+    for (EncodedJpeg* encoded : {&reader.intermediate, &result}) {
         if (encoded->bytes.capacity() > kKeptBetweenPhotos)
             encoded->bytes.release();
     }
@@ -30,7 +30,7 @@ void PhotoWorkspace::holdBudget(BudgetReservation& reservation, std::size_t byte
 
 void PhotoWorkspace::releaseBudgetHeld()
 {
-    coefficients.release();
+    reader.coefficients.release();
     keptCoefficients.release();
 }
 

@@ -9,21 +9,19 @@
 #pragma once
 
 #include "conversion/base/byte_buffer.h"
-#include "conversion/jpeg/coefficient_memory.h"
 #include "conversion/base/decoding_budget.h"
-#include "conversion/jpeg/jpeg_writer.h"
 #include "conversion/base/rgb_picture.h"
+#include "conversion/jpeg/jpeg_writer.h"
+#include "conversion/photos/reader_memory.h"
 
 namespace druvenke {
 
 struct PhotoWorkspace {
-    ByteBuffer source;               // a photo's bytes
-    RgbPicture canvas;               // the result's pixels
-    RgbPicture bitmapPixels;         // a bitmap whose rows cannot be encoded where they lie
-    EncodedJpeg intermediate;        // a bitmap's intermediate JPEG, which the resize reads
-    EncodedJpeg result;              // the encoded result until it is written
+    ByteBuffer source;    // a photo's bytes
+    RgbPicture canvas;    // the result's pixels
+    EncodedJpeg result;   // the encoded result until it is written
+    ReaderMemory reader;  // what the photo formats' readers reuse
     BudgetReservation keptCoefficients;  // the budget a big kept coefficient buffer holds
-    CoefficientMemory coefficients;      // a progressive photo's coefficient buffer
 
     // Buffers above this size are freed once their photo is done (the coefficient buffer only
     // when the budget cannot hold it).

@@ -6,27 +6,19 @@
 
 namespace druvenke {
 
-ReadAhead::ReadAhead(const ConversionHost& host, const std::string& outputFolder)
-    : listFolder_(host.listFolder())
+ReadAhead::ReadAhead(const RunRequest& request, const std::string& outputFolder)
+    : sourceFolder_(request.sourceFolder)
 {
-    if (!isSameFolder(listFolder_, outputFolder))
+    if (!isSameFolder(sourceFolder_, outputFolder))
         return;
-    std::map<std::string, int> resultNames;  // "n.jpg" -> n, for every result of this run
-    std::vector<std::pair<int, int>> selected;  // (row, n)
-    int n = 0;
-    for (int i = 0; i < host.itemCount(); ++i) {
-        if (!host.itemSelected(i))
-            continue;
-        ++n;
-        resultNames[resultName(n)] = n;
-        selected.emplace_back(i, n);
-    }
-    for (const auto& [row, ownResult] : selected) {
-        const std::string name = host.itemName(row);
-        const auto replacedBy = resultNames.find(name);
-        if (replacedBy != resultNames.end() && replacedBy->second < ownResult) {
-            replacedByResult_[replacedBy->second].push_back({row, name});
-            resultReplacing_[row] = replacedBy->second;
+    const int count = static_cast<int>(request.photos.size());
+    for (int row = 0; row < count; ++row) {
+        const std::string& name = request.photos[static_cast<std::size_t>(row)];
+        const int replacedBy = resultNumber(name);
+        // Photo row becomes result row + 1; an earlier result of this name replaces it first.
+        if (replacedBy > 0 && replacedBy <= row) {
+            replacedByResult_[replacedBy].push_back({row, name});
+            resultReplacing_[row] = replacedBy;
         }
     }
 }
@@ -50,7 +42,7 @@ std::optional<ByteBuffer> ReadAhead::takeSource(int row)
     for (auto source = sources.begin(); source != sources.end(); ++source) {
         if (source->row != row)
             continue;
-        const std::string path = joinPath(listFolder_, source->name);
+        const std::string path = joinPath(sourceFolder_, source->name);
         sources.erase(source);
         try {
             bytes.emplace();
@@ -74,7 +66,7 @@ void ReadAhead::beforeResult(int n)
     if (found == replacedByResult_.end())
         return;
     for (const Source& source : found->second)
-        readWholeFile(joinPath(listFolder_, source.name), kept_[source.row]);
+        readWholeFile(joinPath(sourceFolder_, source.name), kept_[source.row]);
     replacedByResult_.erase(found);
 }
 

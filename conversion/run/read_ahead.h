@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "conversion/base/byte_buffer.h"
-#include "conversion/run/conversion_host.h"
+#include "conversion/run/run_request.h"
 
 namespace druvenke {
 
 class ReadAhead {
 public:
-    // Looks at the host's rows once; does nothing unless the list shows outputFolder.
-    ReadAhead(const ConversionHost& host, const std::string& outputFolder);
+    // Looks at the request's photos once; does nothing unless they are read from
+    // outputFolder. A row is a photo's index in request.photos.
+    ReadAhead(const RunRequest& request, const std::string& outputFolder);
 
     // When row's photo is queued: the bytes of its source if a result of this run replaces
     // that file first, else nothing (the photo reads its own file). A source that cannot be
@@ -38,7 +39,7 @@ private:
         int row;
         std::string name;
     };
-    std::string listFolder_;
+    std::string sourceFolder_;
     // result n -> the later rows' sources it replaces (one, unless a name is given twice)
     std::map<int, std::vector<Source>> replacedByResult_;
     std::map<int, int> resultReplacing_;      // row -> the result that replaces its source

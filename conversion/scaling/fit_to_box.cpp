@@ -38,7 +38,7 @@ int scaleFor(int wholeRatio)
 
 }  // namespace
 
-BoxFit FitToBox(int wi, int hi, int wb, int hb)
+BoxFit fitToBox(int wi, int hi, int wb, int hb)
 {
     const float ai = static_cast<float>(divide(wi, hi));
     const float ab = static_cast<float>(divide(wb, hb));

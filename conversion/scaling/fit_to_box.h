@@ -4,6 +4,12 @@
 
 namespace druvenke {
 
+// The box a photo is fitted into, in pixels.
+struct BoxSize {
+    int width = 0;
+    int height = 0;
+};
+
 struct BoxFit {
     int width = 0;          // fitted size Wo x Ho: one side equals the box's side
     int height = 0;
@@ -17,7 +23,7 @@ struct BoxFit {
 // Throws ConversionError "Invalid floating point operation" for 0 / 0 (an empty file),
 // "Floating point division by zero" when a fitted side rounds to 0, "Range check error"
 // when a fitted side is out of range.
-BoxFit FitToBox(int wi, int hi, int wb, int hb);
+BoxFit fitToBox(int wi, int hi, int wb, int hb);
 
 // libjpeg's size of a side decoded at 1/scaleDenom: the side divided, rounded up.
 int scaledSide(int side, int scaleDenom);

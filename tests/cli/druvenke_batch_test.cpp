@@ -41,7 +41,7 @@ const std::string kUsage =
 
 std::pair<int, int> fitted(int w, int h)
 {
-    const BoxFit fit = FitToBox(w, h, 640, 480);
+    const BoxFit fit = fitToBox(w, h, 640, 480);
     return {fit.width, fit.height};
 }
 

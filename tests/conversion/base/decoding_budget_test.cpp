@@ -68,7 +68,7 @@ constexpr std::size_t kBigBuffer = PhotoWorkspace::kKeptBetweenPhotos + (std::si
 // Leaves the workspace as a big progressive photo does when it is done.
 void convertBigProgressivePhoto(PhotoWorkspace& workspace)
 {
-    ASSERT_NE(workspace.coefficients.take(kBigBuffer), nullptr);
+    ASSERT_NE(workspace.reader.coefficients.take(kBigBuffer), nullptr);
     workspace.releaseLargeBuffers();
 }
 
@@ -77,7 +77,7 @@ TEST(KeptCoefficients, ABigBufferStaysCountedInTheBudgetAndGoesBeforeItsWorkerWa
     const std::size_t total = DecodingBudget::process().total();
     PhotoWorkspace workspace;
     convertBigProgressivePhoto(workspace);
-    EXPECT_EQ(workspace.coefficients.held(), kBigBuffer);
+    EXPECT_EQ(workspace.reader.coefficients.held(), kBigBuffer);
     BudgetReservation others;
     EXPECT_FALSE(others.tryGrow(total - kBigBuffer + 1));
     ASSERT_TRUE(others.tryGrow(total - 2 * kBigBuffer));
@@ -85,7 +85,7 @@ TEST(KeptCoefficients, ABigBufferStaysCountedInTheBudgetAndGoesBeforeItsWorkerWa
     BudgetReservation photo;
     workspace.holdBudget(photo, kBigBuffer + 1);
     EXPECT_EQ(photo.held(), kBigBuffer + 1);
-    EXPECT_EQ(workspace.coefficients.held(), 0u);
+    EXPECT_EQ(workspace.reader.coefficients.held(), 0u);
     EXPECT_FALSE(workspace.holdsBudget());
 }
 
@@ -102,7 +102,7 @@ TEST(KeptCoefficients, ABigBufferIsNotKeptWhileAPhotoWaitsForTheBudget)
         probe.release();
     PhotoWorkspace workspace;
     convertBigProgressivePhoto(workspace);
-    EXPECT_EQ(workspace.coefficients.held(), 0u);
+    EXPECT_EQ(workspace.reader.coefficients.held(), 0u);
     others.release();
     photo.join();
     EXPECT_EQ(waiting.held(), kBigBuffer + 1);

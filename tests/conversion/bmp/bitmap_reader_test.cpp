@@ -296,11 +296,11 @@ TEST(BitmapReader, LimitsThePictureTo2To28Pixels)
     std::vector<std::uint8_t> bytes = encodeBitmap(sample(form("24")), form("24"));
     set32(bytes, kWidth, 65500);
     set32(bytes, kHeight, 4098);  // 268,419,000 pixels: a short file of a big picture
-    const BitmapSize size = readBitmapSize(bytes.data(), bytes.size());
+    const BitmapSize size = BitmapFile(bytes.data(), bytes.size()).size();
     EXPECT_EQ(size.width, 65500);
     EXPECT_EQ(size.height, 4098);
     set32(bytes, kHeight, 4099);  // 268,484,500
-    EXPECT_THROW(readBitmapSize(bytes.data(), bytes.size()), ConversionError);
+    EXPECT_THROW(BitmapFile(bytes.data(), bytes.size()), ConversionError);
 }
 
 TEST(BitmapReader, RowsMissingFromAShortFileTakeNoMemory)
@@ -317,7 +317,7 @@ TEST(BitmapReader, RowsMissingFromAShortFileTakeNoMemory)
         readBitmapRows(claiming.data(), claiming.size(), storage, kMemoryBudget, &warning);
     EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
     EXPECT_EQ(warning, text::kBitmapCutShort);
-    EXPECT_EQ(bitmapStorageBytes(claiming.data(), claiming.size()), storage.pixels.size());
+    EXPECT_EQ(BitmapFile(claiming.data(), claiming.size()).storageBytes(), storage.pixels.size());
     ASSERT_EQ(rows.height, 16384);
     // Bottom-up: the file holds the bottom rows. One grey row stands for every missing one.
     EXPECT_EQ(rows.rows[0], rows.rows[1]);
@@ -346,7 +346,7 @@ TEST(BitmapReader, APictureToDecodeCountsAgainstTheMemoryBudget)
     const PixelRows rows = readBitmapRows(whole.data(), whole.size(), storage, whole.size());
     EXPECT_EQ(rows.height, 64);
     EXPECT_TRUE(storage.empty());
-    EXPECT_EQ(bitmapStorageBytes(whole.data(), whole.size()), 0u);
+    EXPECT_EQ(BitmapFile(whole.data(), whole.size()).storageBytes(), 0u);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/bmp/bitmap_to_jpeg.h"
+#include "conversion/colour/colour_profile.h"
 #include "conversion/files/file_io.h"
-#include "conversion/scaling/resize_to_box.h"
+#include "tests/support/photo_conversions.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
@@ -64,7 +64,7 @@ Resized resize(const std::vector<std::uint8_t>& jpeg)
 {
     Resized r;
     EncodedJpeg encoded;
-    resizeJpegToJpeg(jpeg.data(), jpeg.size(), 640, 480, r.canvas, encoded, &r.warnings);
+    test::resizeJpegToJpeg(jpeg.data(), jpeg.size(), 640, 480, r.canvas, encoded, &r.warnings);
     r.bytes.assign(encoded.data(), encoded.data() + encoded.size());
     return r;
 }
@@ -177,11 +177,6 @@ TEST(EmbeddedProfile, CmykAndYcckPhotosUseTheirProfileInsteadOfThePlainInversion
     }
 }
 
-struct Quality100 : PreConversionSettings {
-    int sKompres() const override { return 100; }
-    int cBit() const override { return 0; }
-};
-
 struct PreConverted {
     RgbPicture picture;  // the intermediate JPEG, decoded
     std::vector<std::string> warnings;
@@ -191,11 +186,12 @@ PreConverted preConvert(const test::TempFolder& folder, const std::vector<std::u
 {
     const std::string path = folder.file("photo.bmp");
     test::writeFileBytes(path, bitmap);
-    PhotoWorkspace workspace;
+    ByteBuffer source;
+    ReaderMemory memory;
     PreConverted out;
-    readWholeFile(path, workspace.source);
-    BitmapToJpeg(workspace.source, Quality100(), workspace, &out.warnings);
-    const EncodedJpeg& jpeg = workspace.intermediate;
+    readWholeFile(path, source);
+    test::preConvertBitmapBytes(source, 100, memory, &out.warnings);
+    const EncodedJpeg& jpeg = memory.intermediate;
     out.picture = test::decodeTestJpeg(std::vector<std::uint8_t>(jpeg.data(),
                                                                  jpeg.data() + jpeg.size()));
     return out;

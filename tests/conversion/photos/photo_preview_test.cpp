@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/messages/error_texts.h"
+#include "conversion/photos/photo_format.h"
 #include "conversion/photos/photo_preview.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
@@ -25,9 +26,10 @@ std::vector<std::uint8_t> bitmapOf(const RgbPicture& picture)
     throw std::logic_error("no 24-bit form");
 }
 
-PhotoPreview previewOf(const std::vector<std::uint8_t>& bytes, bool bitmap, int box = 256)
+PhotoPreview previewOf(std::vector<std::uint8_t> bytes, bool bitmap, int box = 256)
 {
-    return previewPhoto(bytes.data(), bytes.size(), bitmap, box);
+    return previewPhoto(photoFormatFor(bitmap ? "photo.bmp" : "photo.jpg"), bytes.data(),
+                        bytes.size(), box);
 }
 
 TEST(PreviewFit, FitsTheBoxWithoutEnlarging)

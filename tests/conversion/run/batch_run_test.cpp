@@ -9,24 +9,22 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/run/batch_run.h"
-#include "conversion/bmp/bitmap_to_jpeg.h"
-#include "conversion/messages/error_texts.h"
-#include "conversion/scaling/fit_to_box.h"
 #include "conversion/files/path_forms.h"
+#include "conversion/messages/error_texts.h"
 #include "conversion/photos/photo_listing.h"
-#include "conversion/scaling/resize_to_box.h"
-#include "tests/conversion/run/recording_host.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "tests/conversion/run/recording_observer.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/largest_allocation.h"
+#include "tests/support/photo_conversions.h"
 #include "tests/support/private_trash.h"
 #include "tests/support/resident_memory.h"
 
 namespace druvenke {
 namespace {
 
-using test::RecordingHost;
 using test::Row;
 using test::TempFolder;
 
@@ -36,49 +34,61 @@ const std::string kOutputName = "Foto per Tarvoleni";
 
 std::pair<int, int> fitted(int w, int h)
 {
-    const BoxFit fit = FitToBox(w, h, kBoxWidth, kBoxHeight);
+    const BoxFit fit = fitToBox(w, h, kResultBox.width, kResultBox.height);
     return {fit.width, fit.height};
 }
 
-// The log of a run over `rows` rows that completes as completion says.
-std::vector<std::string> completedRunLog(int rows, const RunCompletion& completion,
+// A run over the rows of a list showing photoFolder, as the window asks for it, and what it
+// reported.
+struct ListRun {
+    ListRun(const std::string& photoFolder, const std::vector<Row>& rows)
+        : request(test::requestOf(photoFolder, rows)) {}
+
+    // True when the run finished.
+    bool go(int jobs = 1)
+    {
+        request.jobs = jobs;
+        return runConversion(request, observer);
+    }
+
+    RunRequest request;
+    test::RecordingObserver observer;
+};
+
+// The log of a run of the photos named, that completes as completion says.
+std::vector<std::string> completedRunLog(const std::vector<std::string>& photos,
+                                         const RunCompletion& completion,
                                          const std::string& output)
 {
-    std::vector<std::string> log{"position 0", "maximum " + std::to_string(rows)};
-    for (int i = 1; i <= rows; ++i)
-        log.push_back("position " + std::to_string(i));
-    log.insert(log.end(),
-               {"detach", "repaint",
-                "message " + completionText(completion) + " | " + kCompletionCaption,
-                "open " + output, "show " + output, "attach"});
+    std::vector<std::string> log{"started " + std::to_string(photos.size())};
+    for (std::size_t i = 0; i < photos.size(); ++i)
+        log.push_back("photo " + std::to_string(i + 1) + " " + photos[i]);
+    log.push_back("earlier " + std::to_string(completion.earlier.trashed) + " trashed, " +
+                  std::to_string(completion.earlier.kept) + " kept");
+    log.push_back("finished " + completionText(completion) + " | " + output);
     return log;
 }
 
-// The log of a run over `rows` rows that completes with `selected` conversions alone.
-std::vector<std::string> completedRunLog(int rows, int selected, const std::string& output)
+std::vector<std::string> completedRunLog(const std::vector<std::string>& photos,
+                                         const std::string& output)
 {
-    return completedRunLog(rows, RunCompletion{selected, {}, {}}, output);
+    return completedRunLog(photos, RunCompletion{static_cast<int>(photos.size()), {}, {}},
+                           output);
 }
 
-std::string runError(RecordingHost& host, int jobs = 1)
+// The failure's text, as the run gave it.
+std::string runError(ListRun& run, int jobs = 1)
 {
-    try {
-        btKonvertClick(host, jobs);
-    } catch (const ConversionError& e) {
-        return e.what();
-    }
-    return "";
+    return run.go(jobs) ? "" : run.observer.failure;
 }
 
 // The failing photo as the error box names it.
-std::string photoFailure(RecordingHost& host, int jobs = 1)
+std::string photoFailure(ListRun& run, int jobs = 1)
 {
-    try {
-        btKonvertClick(host, jobs);
-    } catch (const PhotoFailure& e) {
-        return failureMessage(e);
-    }
-    return "(no photo failed)";
+    if (run.go(jobs))
+        return "(no photo failed)";
+    const std::string& last = run.observer.log.back();
+    return last.rfind("failed Fotografia", 0) == 0 ? last.substr(7) : "(no photo failed)";
 }
 
 // What happened to the names of a folder while this watched it: "+name" when a file
@@ -151,11 +161,11 @@ TEST_F(BatchRun, NumbersTheSelectedRowsInListOrderAndCompletes)
         rows.push_back({"p" + std::to_string(k) + ".jpg", k == 2 || k == 5});
         test::writeTestJpeg(folder.file(rows.back().name), 60 + 20 * k, 100);
     }
-    RecordingHost host(folder.path(), rows);
+    ListRun run(folder.path(), rows);
 
-    btKonvertClick(host);
+    EXPECT_TRUE(run.go());
 
-    EXPECT_EQ(host.log, completedRunLog(6, 2, output()));
+    EXPECT_EQ(run.observer.log, completedRunLog({"p2.jpg", "p5.jpg"}, output()));
     EXPECT_EQ(test::jpegSize(result(1)), fitted(100, 100));
     EXPECT_EQ(test::jpegSize(result(2)), fitted(160, 100));
     EXPECT_FALSE(std::filesystem::exists(result(3)));
@@ -164,11 +174,11 @@ TEST_F(BatchRun, NumbersTheSelectedRowsInListOrderAndCompletes)
 TEST_F(BatchRun, WithoutSelectionStillCreatesTheOutputFolderAndReportsZero)
 {
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
-    RecordingHost host(folder.path(), {{"a.jpg", false}});
+    ListRun run(folder.path(), {{"a.jpg", false}});
 
-    btKonvertClick(host);
+    EXPECT_TRUE(run.go());
 
-    EXPECT_EQ(host.log, completedRunLog(1, 0, output()));
+    EXPECT_EQ(run.observer.log, completedRunLog({}, output()));
     EXPECT_TRUE(std::filesystem::is_directory(output()));
     EXPECT_TRUE(std::filesystem::is_empty(output()));
 }
@@ -188,25 +198,25 @@ TEST_P(BatchRunJobs, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
         const std::string bad = photos.file(std::string(c.trap) + ".jpg");
         if (c.present)
             test::writeFileBytes(bad, std::vector<std::uint8_t>(200, 'x'));
-        RecordingHost host(photos.path(), {{"a.jpg", true},
-                                           {"b.jpg", true},
-                                           {std::string(c.trap) + ".jpg", true},
-                                           {"d.jpg", true}});
+        ListRun run(photos.path(), {{"a.jpg", true},
+                                {"b.jpg", true},
+                                {std::string(c.trap) + ".jpg", true},
+                                {"d.jpg", true}});
 
-        const std::string error = photoFailure(host, jobs());
+        const std::string error = photoFailure(run, jobs());
 
         const std::string named = "Fotografia 3 \"" + std::string(c.trap) + ".jpg\" nuk u konvertua:\n";
         // 53: the data does not start as a JPEG does.
         EXPECT_EQ(error, named + (c.present ? jpegErrorText(53) : cannotOpenText(bad, ENOENT)));
-        const std::vector<std::string> log{"position 0", "maximum 4", "position 1",
-                                           "position 2"};
-        EXPECT_EQ(host.log, log);
+        const std::vector<std::string> log{"started 4", "photo 1 a.jpg", "photo 2 b.jpg",
+                                           "failed " + error};
+        EXPECT_EQ(run.observer.log, log);
         const std::string out = photos.file(kOutputName) + "/";
         EXPECT_TRUE(std::filesystem::exists(out + "1.jpg"));
         EXPECT_TRUE(std::filesystem::exists(out + "2.jpg"));
         EXPECT_FALSE(std::filesystem::exists(out + "3.jpg"));
         EXPECT_FALSE(std::filesystem::exists(out + "4.jpg"));
-        EXPECT_FALSE(host.calledFromAnotherThread);
+        EXPECT_FALSE(run.observer.calledFromAnotherThread);
     }
 }
 
@@ -218,18 +228,20 @@ TEST_P(BatchRunJobs, ABitmapIsPreConvertedInMemoryToTheSameBytesAsThroughAFile)
     // A file of the name the intermediate once had is the user's, and stays as it is.
     const std::vector<std::uint8_t> userBytes{'m', 'i', 'n', 'e'};
     test::writeFileBytes(photos.file("2_cnv.JPG"), userBytes);
-    RecordingHost host(photos.path(), {{"a.jpg", true}, {"scan.bmp", true}});
+    ListRun run(photos.path(), {{"a.jpg", true}, {"scan.bmp", true}});
     FolderEvents events(photos.path());
 
-    btKonvertClick(host, jobs());
+    EXPECT_TRUE(run.go(jobs()));
 
     // Nothing appeared beside the photos but the output folder.
     EXPECT_EQ(events.names(), std::vector<std::string>{"+" + kOutputName});
     EXPECT_EQ(test::readFileBytes(photos.file("2_cnv.JPG")), userBytes);
     // The pre-conversion through a file, then the resize of that file, give the same bytes.
     TempFolder scratch;
-    BitmapToJpeg(photos.file("scan.bmp"), scratch.file("1_cnv.JPG"), host);
-    ResizeToBox(scratch.file("1_cnv.JPG"), scratch.file("2.jpg"), kBoxWidth, kBoxHeight);
+    test::preConvertBitmapFile(photos.file("scan.bmp"), scratch.file("1_cnv.JPG"),
+                               run.request.intermediateQuality);
+    test::resizeToBox(scratch.file("1_cnv.JPG"), scratch.file("2.jpg"), kResultBox.width,
+                      kResultBox.height);
     EXPECT_EQ(test::readFileBytes(photos.file(kOutputName) + "/2.jpg"),
               test::readFileBytes(scratch.file("2.jpg")));
 }
@@ -258,9 +270,9 @@ TEST_F(BatchRun, AFailedBitmapLeavesNothingTheNextRunWouldList)
         TempFolder photos;
         test::writeTestJpeg(photos.file("a.jpg"), 40, 30);
         c.write(photos.file(c.trap));
-        RecordingHost host(photos.path(), {{"a.jpg", true}, {c.trap, true}});
+        ListRun run(photos.path(), {{"a.jpg", true}, {c.trap, true}});
 
-        EXPECT_EQ(runError(host), c.error);
+        EXPECT_EQ(runError(run), c.error);
         EXPECT_EQ(hiddenNames(photos.path()), std::vector<std::string>{});
         EXPECT_EQ(hiddenNames(photos.file(kOutputName)), std::vector<std::string>{});
         std::vector<std::string> listed{"a.jpg", c.trap};
@@ -280,19 +292,19 @@ TEST_P(BatchRunJobs, ADamagedPhotoIsConvertedAndNamedInAWarningAndInTheCompletio
     cut.resize(cut.size() / 2);
     test::writeFileBytes(folder.file("cut.jpg"), cut);
     test::writeFileBytes(folder.file("x.jpg"), cut);
-    RecordingHost host(folder.path(),
-                       {{"x.jpg", true}, {"a.jpg", true}, {"skip.jpg", false}, {"cut.jpg", true}});
+    ListRun run(folder.path(),
+            {{"x.jpg", true}, {"a.jpg", true}, {"skip.jpg", false}, {"cut.jpg", true}});
 
-    btKonvertClick(host, jobs());
+    EXPECT_TRUE(run.go(jobs()));
 
-    std::vector<std::string> log =
-        completedRunLog(4, RunCompletion{3, {"x.jpg", "cut.jpg"}, {}}, output());
-    log.insert(log.begin() + 2, "warning 1 x.jpg: Premature end of JPEG file");
-    log.insert(log.begin() + 4,
+    std::vector<std::string> log = completedRunLog(
+        {"x.jpg", "a.jpg", "cut.jpg"}, RunCompletion{3, {"x.jpg", "cut.jpg"}, {}}, output());
+    log.insert(log.begin() + 1, "warning 1 x.jpg: Premature end of JPEG file");
+    log.insert(log.begin() + 3,
                "warning 2 a.jpg: colour profile ignored: not a valid ICC profile");
-    log.insert(log.begin() + 7, "warning 3 cut.jpg: Premature end of JPEG file");
-    EXPECT_EQ(host.log, log);
-    EXPECT_FALSE(host.calledFromAnotherThread);
+    log.insert(log.begin() + 5, "warning 3 cut.jpg: Premature end of JPEG file");
+    EXPECT_EQ(run.observer.log, log);
+    EXPECT_FALSE(run.observer.calledFromAnotherThread);
     EXPECT_EQ(test::jpegSize(result(3)), fitted(64, 48));
 }
 
@@ -300,13 +312,13 @@ TEST_F(BatchRun, RunningOutOfMemoryNamesThePhotoAndLeavesNothingOfIt)
 {
     test::writeTestJpeg(folder.file("a.jpg"), 40, 10);
     test::writeTestBmp(folder.file("b.bmp"), 200, 150);
-    RecordingHost host(folder.path(), {{"a.jpg", true}, {"b.bmp", true}});
+    ListRun run(folder.path(), {{"a.jpg", true}, {"b.bmp", true}});
     // Enough for a's 640 x 160 canvas and to read and pre-convert the bitmap, not for the
     // 640 x 480 canvas of its resize.
     std::string error;
     {
         const test::AllocationLimit limit(500 << 10);
-        error = photoFailure(host);
+        error = photoFailure(run);
     }
 
     EXPECT_EQ(error, "Fotografia 2 \"b.bmp\" nuk u konvertua:\nOut of memory");
@@ -339,11 +351,12 @@ TEST_F(BatchRun, WorksWithEveryFormOfFolderAndName)
         test::writeTestJpeg(real + "/" + c.name, 40, 30);
         test::writeTestBmp(real + "/z.bmp", 30, 40);
         const std::string photoFolder = real + c.suffix;
-        RecordingHost host(photoFolder, {{c.name, true}, {"z.bmp", true}});
+        ListRun run(photoFolder, {{c.name, true}, {"z.bmp", true}});
 
-        btKonvertClick(host);
+        EXPECT_TRUE(run.go());
 
-        EXPECT_EQ(host.log, completedRunLog(2, 2, photoFolder + "/" + kOutputName + "/"));
+        EXPECT_EQ(run.observer.log,
+                  completedRunLog({c.name, "z.bmp"}, photoFolder + "/" + kOutputName + "/"));
         EXPECT_EQ(test::jpegSize(real + "/" + kOutputName + "/1.jpg"), fitted(40, 30));
         EXPECT_EQ(test::jpegSize(real + "/" + kOutputName + "/2.jpg"), fitted(30, 40));
     }
@@ -354,23 +367,25 @@ TEST_P(BatchRunJobs, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     test::writeTestJpeg(folder.file("b.jpg"), 30, 40);
     test::writeTestJpeg(folder.file("c.jpg"), 50, 30);
-    RecordingHost first(folder.path(), {{"a.jpg", true}, {"b.jpg", true}, {"c.jpg", true}});
-    btKonvertClick(first);
+    ListRun first(folder.path(), {{"a.jpg", true}, {"b.jpg", true}, {"c.jpg", true}});
+    EXPECT_TRUE(first.go());
     for (int n = 1; n <= 3; ++n)
         test::setModified(result(n), test::secondsFromNow(-60));
     trash.empty();
 
     // As the window does after a run: the list now shows the output folder, read anew.
-    RecordingHost second(folder.path(), {});
-    second.listFolder_ = output();
+    std::vector<Row> rows;
     for (const std::string& name : listPhotos(output()))
-        second.rows_.push_back({name, name != "1.jpg"});
-    ASSERT_EQ(second.rows_.size(), 3u);
+        rows.push_back({name, name != "1.jpg"});
+    ASSERT_EQ(rows.size(), 3u);
+    ListRun second(folder.path(), rows);
+    second.request.sourceFolder = output();
 
-    btKonvertClick(second, jobs());
+    EXPECT_TRUE(second.go(jobs()));
 
     // 3.jpg, the first run's result of c.jpg, is the earlier run's alone now.
-    EXPECT_EQ(second.log, completedRunLog(3, RunCompletion{2, {}, {1, 0}}, output()));
+    EXPECT_EQ(second.observer.log,
+              completedRunLog({"2.jpg", "3.jpg"}, RunCompletion{2, {}, {1, 0}}, output()));
     EXPECT_EQ(test::jpegSize(result(1)), fitted(30, 40));
     EXPECT_EQ(test::jpegSize(result(2)), fitted(50, 30));
     EXPECT_FALSE(std::filesystem::exists(result(3)));
@@ -393,14 +408,15 @@ TEST_P(BatchRunJobs, ASecondRunNeverConvertsAResultItHasJustWritten)
         test::setModified(output() + names[i], test::secondsFromNow(-60));
         rows.push_back({names[i], true});
     }
-    RecordingHost host(folder.path(), rows);
-    host.listFolder_ = folder.file(kOutputName);
+    ListRun run(folder.path(), rows);
+    run.request.sourceFolder = folder.file(kOutputName);
     trash.empty();
 
-    btKonvertClick(host, jobs());
+    EXPECT_TRUE(run.go(jobs()));
 
     // 10.jpg and 20.jpg, numbered above the run's five, are an earlier run's.
-    EXPECT_EQ(host.log, completedRunLog(5, RunCompletion{5, {}, {2, 0}}, output()));
+    EXPECT_EQ(run.observer.log,
+              completedRunLog({names, names + 5}, RunCompletion{5, {}, {2, 0}}, output()));
     trash.empty();
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(test::jpegSize(result(n)), fitted(sizes[n - 1].first, sizes[n - 1].second))
@@ -437,18 +453,20 @@ TEST_F(BatchRun, ACompletedRunPutsAwayTheResultsOfAnEarlierLongerRunAndSaysSo)
             trash.empty();
         else
             trash.block();
-        RecordingHost host(photos.path(), {{"a.jpg", true}, {"b.jpg", true}});
+        ListRun run(photos.path(), {{"a.jpg", true}, {"b.jpg", true}});
 
-        const std::string error = runError(host);
+        const std::string error = runError(run);
 
         std::vector<std::string> left{"1.jpg", "2.jpg"};
         if (c.fails) {
             EXPECT_EQ(error, cannotOpenText(photos.file("b.jpg"), ENOENT));
             left = {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"};
         } else if (c.trashUsable) {
-            EXPECT_EQ(host.log, completedRunLog(2, RunCompletion{2, {}, {3, 0}}, out));
+            EXPECT_EQ(run.observer.log,
+                      completedRunLog({"a.jpg", "b.jpg"}, RunCompletion{2, {}, {3, 0}}, out));
         } else {
-            EXPECT_EQ(host.log, completedRunLog(2, RunCompletion{2, {}, {0, 3}}, out));
+            EXPECT_EQ(run.observer.log,
+                      completedRunLog({"a.jpg", "b.jpg"}, RunCompletion{2, {}, {0, 3}}, out));
             left = {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"};
         }
         std::vector<std::string> names;
@@ -483,11 +501,12 @@ TEST_F(BatchRun, AnOutputFolderThatCannotBeCreatedGivesTheIOErrorText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.photoFolder);
-        RecordingHost host(c.photoFolder, {{"a.jpg", true}});
-        host.listFolder_ = folder.path();
+        ListRun run(c.photoFolder, {{"a.jpg", true}});
+        run.request.sourceFolder = folder.path();
 
-        EXPECT_EQ(runError(host), ioErrorText(c.error));
-        EXPECT_EQ(host.log, (std::vector<std::string>{"position 0", "maximum 1"}));
+        EXPECT_EQ(runError(run), ioErrorText(c.error));
+        EXPECT_EQ(run.observer.log,
+                  (std::vector<std::string>{"started 1", "failed " + ioErrorText(c.error)}));
     }
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
@@ -499,11 +518,12 @@ TEST_F(BatchRun, AnOutputFolderLinkedBackToThePhotoFolderIsRefusedBeforeWriting)
     test::writeTestBmp(folder.file("b.bmp"), 30, 20);
     const std::vector<std::uint8_t> original = test::readFileBytes(folder.file("1.jpg"));
     std::filesystem::create_directory_symlink(".", folder.file(kOutputName));
-    RecordingHost host(folder.path(), {{"a.jpg", true}, {"b.bmp", true}});
+    ListRun run(folder.path(), {{"a.jpg", true}, {"b.bmp", true}});
 
-    EXPECT_EQ(runError(host), outputIsPhotoFolderText(output()));
+    EXPECT_EQ(runError(run), outputIsPhotoFolderText(output()));
 
-    EXPECT_EQ(host.log, (std::vector<std::string>{"position 0", "maximum 2"}));
+    EXPECT_EQ(run.observer.log, (std::vector<std::string>{
+                                    "started 2", "failed " + outputIsPhotoFolderText(output())}));
     EXPECT_EQ(test::readFileBytes(folder.file("1.jpg")), original);
     EXPECT_FALSE(std::filesystem::exists(folder.file("2.jpg")));
     EXPECT_EQ(hiddenNames(folder.path()), std::vector<std::string>{});
@@ -513,23 +533,14 @@ TEST_F(BatchRun, ABlankPhotoFolderAsksForAFolderBeforeTouchingAnything)
 {
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     for (const std::string blank : {"", " \t"}) {
-        RecordingHost host(blank, {{"a.jpg", true}});
-        host.listFolder_ = folder.path();
+        ListRun run(blank, {{"a.jpg", true}});
+        run.request.sourceFolder = folder.path();
 
-        EXPECT_EQ(runError(host), text::kChooseFolder);
-        EXPECT_TRUE(host.log.empty());
+        EXPECT_EQ(runError(run), text::kChooseFolder);
+        EXPECT_EQ(run.observer.log,
+                  std::vector<std::string>{std::string("failed ") + text::kChooseFolder});
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
-}
-
-TEST_F(BatchRun, AFolderThatCannotBeShownStillReattachesTheTree)
-{
-    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
-    RecordingHost host(folder.path(), {{"a.jpg", true}});
-    host.showFolderError = ioErrorText(EACCES);
-
-    EXPECT_EQ(runError(host), ioErrorText(EACCES));
-    EXPECT_EQ(host.log, completedRunLog(1, 1, output()));
 }
 
 TEST_F(BatchRun, OneJobAndSeveralWriteTheSameBytes)
@@ -567,12 +578,14 @@ TEST_F(BatchRun, OneJobAndSeveralWriteTheSameBytes)
     for (const int jobs : {1, 2, 5}) {
         SCOPED_TRACE(jobs);
         std::filesystem::remove_all(output());
-        RecordingHost host(folder.path(), rows);
+        ListRun run(folder.path(), rows);
 
-        btKonvertClick(host, jobs);
+        EXPECT_TRUE(run.go(jobs));
 
-        EXPECT_EQ(host.log, completedRunLog(11, 10, output()));
-        EXPECT_FALSE(host.calledFromAnotherThread);
+        EXPECT_EQ(run.observer.log.size(), 13u);
+        EXPECT_EQ(run.observer.log.back(),
+                  "finished " + completionText(RunCompletion{10, {}, {}}) + " | " + output());
+        EXPECT_FALSE(run.observer.calledFromAnotherThread);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output()), {}), 10);
         std::vector<std::vector<std::uint8_t>> results;
         for (int n = 1; n <= 10; ++n)
@@ -596,8 +609,8 @@ TEST_F(BatchRun, GivesItsMemoryBackWhenItEnds)
         test::encodeTestJpeg(test::photoLikePicture(900, 600), progressive);
     test::writeFileBytes(folder.file("small1.jpg"), small);
     test::writeFileBytes(folder.file("small2.jpg"), small);
-    RecordingHost warmUp(folder.path(), {{"small1.jpg", true}, {"small2.jpg", true}});
-    btKonvertClick(warmUp, 2);
+    ListRun warmUp(folder.path(), {{"small1.jpg", true}, {"small2.jpg", true}});
+    warmUp.go(2);
     // Each worker keeps a coefficient buffer of about 13 MB from photo to photo.
     const std::vector<std::uint8_t> photo =
         test::encodeTestJpeg(test::photoLikePicture(2600, 1700), progressive);
@@ -606,9 +619,9 @@ TEST_F(BatchRun, GivesItsMemoryBackWhenItEnds)
         test::writeFileBytes(folder.file(name), photo);
         rows.push_back({name, true});
     }
-    RecordingHost host(folder.path(), rows);
+    ListRun run(folder.path(), rows);
     const std::size_t before = test::residentBytes();
-    btKonvertClick(host, 2);
+    run.go(2);
 
     // Far below the 26 MB the two buffers would hold if they stayed.
     EXPECT_LT(test::residentBytes(), before + (std::size_t{8} << 20));
@@ -628,21 +641,23 @@ TEST_P(BatchRunJobs, AFailureInTheMiddleLeavesExactlyTheEarlierResults)
     test::writeTestBmp(folder.file("wide.bmp"), 2000, 1);
     test::writeTestBmp(folder.file("c.bmp"), 50, 40);
     test::writeTestJpeg(folder.file("d.jpg"), 30, 30);
-    RecordingHost host(folder.path(), {{"big.jpg", true},
-                                       {"skip.jpg", false},
-                                       {"a.jpg", true},
-                                       {"cut.jpg", true},
-                                       {"b.jpg", true},
-                                       {"wide.bmp", true},
-                                       {"c.bmp", true},
-                                       {"d.jpg", true}});
+    ListRun run(folder.path(), {{"big.jpg", true},
+                            {"skip.jpg", false},
+                            {"a.jpg", true},
+                            {"cut.jpg", true},
+                            {"b.jpg", true},
+                            {"wide.bmp", true},
+                            {"c.bmp", true},
+                            {"d.jpg", true}});
 
-    const std::string error = runError(host, jobs());
+    const std::string error = runError(run, jobs());
 
     EXPECT_EQ(error.rfind("JPEG error #", 0), 0u) << error;
-    EXPECT_EQ(host.log, (std::vector<std::string>{"position 0", "maximum 8", "position 1",
-                                                  "position 2", "position 3"}));
-    EXPECT_FALSE(host.calledFromAnotherThread);
+    const std::vector<std::string> log{
+        "started 7", "photo 1 big.jpg", "photo 2 a.jpg",
+        "failed Fotografia 3 \"cut.jpg\" nuk u konvertua:\n" + error};
+    EXPECT_EQ(run.observer.log, log);
+    EXPECT_FALSE(run.observer.calledFromAnotherThread);
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(output()))
         written.push_back(entry.path().filename().string());

@@ -31,7 +31,7 @@ TEST(FitToBox, FitsScalesAndPicksTheDecodeScale)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.wi) + "x" + std::to_string(c.hi));
-        const BoxFit fit = FitToBox(c.wi, c.hi, 640, 480);
+        const BoxFit fit = fitToBox(c.wi, c.hi, 640, 480);
         EXPECT_EQ(fit.width, c.wo);
         EXPECT_EQ(fit.height, c.ho);
         EXPECT_NEAR(static_cast<double>(fit.ratio), c.ratio, 1e-4);
@@ -45,11 +45,11 @@ TEST(FitToBox, FitsScalesAndPicksTheDecodeScale)
 TEST(FitToBox, RoundsTiesToEven)
 {
     // 640 / 1280 = 0.5 rounds to 0; 640 / (1280 / 3) = 1.5 rounds to 2.
-    EXPECT_THROW(FitToBox(1280, 1, 640, 480), ConversionError);
-    EXPECT_EQ(FitToBox(1280, 3, 640, 480).height, 2);
+    EXPECT_THROW(fitToBox(1280, 1, 640, 480), ConversionError);
+    EXPECT_EQ(fitToBox(1280, 3, 640, 480).height, 2);
     // Narrower than the box: Wo = round(Hb * Ai), 2.5 gives 2 and 3.5 gives 4.
-    EXPECT_EQ(FitToBox(5, 2, 3, 1).width, 2);
-    EXPECT_EQ(FitToBox(7, 2, 4, 1).width, 4);
+    EXPECT_EQ(fitToBox(5, 2, 3, 1).width, 2);
+    EXPECT_EQ(fitToBox(7, 2, 4, 1).width, 4);
 }
 
 TEST(FitToBox, RaisesTheFloatingPointFailures)
@@ -68,7 +68,7 @@ TEST(FitToBox, RaisesTheFloatingPointFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.wi) + "x" + std::to_string(c.hi));
         try {
-            FitToBox(c.wi, c.hi, 640, 480);
+            fitToBox(c.wi, c.hi, 640, 480);
             ADD_FAILURE() << "no error";
         } catch (const ConversionError& e) {
             EXPECT_STREQ(e.what(), c.text);

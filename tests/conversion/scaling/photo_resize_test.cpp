@@ -6,11 +6,11 @@
 #include "conversion/messages/error_texts.h"
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/jpeg/jpeg_decoder.h"
-#include "conversion/scaling/resize_to_box.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/error_text.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/largest_allocation.h"
+#include "tests/support/photo_conversions.h"
 
 namespace druvenke {
 namespace {
@@ -21,7 +21,7 @@ using test::TempFolder;
 
 RgbPicture resizeInMemory(const std::vector<std::uint8_t>& jpeg, int boxW = 640, int boxH = 480)
 {
-    return ResizeJpegInMemory(jpeg.data(), jpeg.size(), boxW, boxH);
+    return test::resizeJpegInMemory(jpeg.data(), jpeg.size(), boxW, boxH);
 }
 
 const std::uint8_t* pixel(const RgbPicture& p, int x, int y)
@@ -35,7 +35,7 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-TEST(ResizeToBox, WritesTheFittedSizeForEachDecodeScale)
+TEST(PhotoResize, WritesTheFittedSizeForEachDecodeScale)
 {
     struct Case {
         int wi, hi, wo, ho;
@@ -54,7 +54,7 @@ TEST(ResizeToBox, WritesTheFittedSizeForEachDecodeScale)
         const std::string source = folder.file("in.jpg");
         const std::string destination = folder.file("out.jpg");
         test::writeFileBytes(source, test::encodeTestJpeg(test::photoLikePicture(c.wi, c.hi)));
-        ResizeToBox(source, destination, 640, 480);
+        test::resizeToBox(source, destination, 640, 480);
         const test::JpegFacts facts = test::jpegFacts(test::readFileBytes(destination));
         EXPECT_EQ(facts.width, c.wo);
         EXPECT_EQ(facts.height, c.ho);
@@ -62,7 +62,7 @@ TEST(ResizeToBox, WritesTheFittedSizeForEachDecodeScale)
     }
 }
 
-TEST(ResizeToBox, DecodesAtTheChosenScale)
+TEST(PhotoResize, DecodesAtTheChosenScale)
 {
     const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(1001, 751));
     const JpegHeader header = readJpegHeader(jpeg.data(), jpeg.size());
@@ -73,7 +73,7 @@ TEST(ResizeToBox, DecodesAtTheChosenScale)
     }
 }
 
-TEST(ResizeToBox, PhotoOfTheBoxSizeIsCopiedPixelForPixel)
+TEST(PhotoResize, PhotoOfTheBoxSizeIsCopiedPixelForPixel)
 {
     const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(640, 480));
     const JpegHeader header = readJpegHeader(jpeg.data(), jpeg.size());
@@ -83,7 +83,7 @@ TEST(ResizeToBox, PhotoOfTheBoxSizeIsCopiedPixelForPixel)
     EXPECT_LE(test::maxDifference(decoded, test::decodeTestJpeg(jpeg)), 4);
 }
 
-TEST(ResizeToBox, EnlargingRepeatsEachPixelTwice)
+TEST(PhotoResize, EnlargingRepeatsEachPixelTwice)
 {
     const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(320, 240));
     const RgbPicture decoded = decodeJpegScaled(jpeg.data(), jpeg.size(),
@@ -109,7 +109,7 @@ void expectWholePictureLanded(const RgbPicture& canvas)
     EXPECT_NEAR(pixel(canvas, w / 2, h / 2)[1], 128, 12);
 }
 
-TEST(ResizeToBox, ScalesTheWholePictureAtEveryReduction)
+TEST(PhotoResize, ScalesTheWholePictureAtEveryReduction)
 {
     struct Case {
         int wi, hi, boxW, boxH;
@@ -132,7 +132,7 @@ TEST(ResizeToBox, ScalesTheWholePictureAtEveryReduction)
     }
 }
 
-TEST(ResizeToBox, SourceFormsDecodeToTheSamePicture)
+TEST(PhotoResize, SourceFormsDecodeToTheSamePicture)
 {
     const RgbPicture source = test::photoLikePicture(800, 600);
     const RgbPicture baseline = resizeInMemory(test::encodeTestJpeg(source));
@@ -155,7 +155,7 @@ TEST(ResizeToBox, SourceFormsDecodeToTheSamePicture)
     }
 }
 
-TEST(ResizeToBox, CmykAndYcckComeOutInTheRightColours)
+TEST(PhotoResize, CmykAndYcckComeOutInTheRightColours)
 {
     RgbPicture source(64, 64);
     const std::uint8_t colours[4][3] = {{220, 30, 40}, {30, 200, 60}, {40, 50, 210}, {240, 230, 70}};
@@ -175,14 +175,14 @@ TEST(ResizeToBox, CmykAndYcckComeOutInTheRightColours)
     }
 }
 
-TEST(ResizeToBox, GrayscaleBecomesThreeComponentGreyFromTheGreyLevels)
+TEST(PhotoResize, GrayscaleBecomesThreeComponentGreyFromTheGreyLevels)
 {
     TempFolder folder;
     JpegOptions options;
     options.grayscale = true;
     const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(300, 200), options);
     test::writeFileBytes(folder.file("grey.jpg"), jpeg);
-    ResizeToBox(folder.file("grey.jpg"), folder.file("out.jpg"), 640, 480);
+    test::resizeToBox(folder.file("grey.jpg"), folder.file("out.jpg"), 640, 480);
     EXPECT_EQ(test::jpegFacts(test::readFileBytes(folder.file("out.jpg"))).components, 3);
 
     bool level[256] = {};
@@ -197,17 +197,17 @@ TEST(ResizeToBox, GrayscaleBecomesThreeComponentGreyFromTheGreyLevels)
         }
 }
 
-TEST(ResizeToBox, ScanCutInTheMiddleDecodesMidGreyBelow)
+TEST(PhotoResize, ScanCutInTheMiddleDecodesMidGreyBelow)
 {
     JpegOptions options;
     options.fullChroma = true;
     std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::positionPicture(640, 480), options);
     const RgbPicture whole = resizeInMemory(jpeg);
     std::vector<std::string> warnings;
-    ResizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warnings);
+    test::resizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warnings);
     EXPECT_TRUE(warnings.empty());
     jpeg.resize(jpeg.size() / 2);
-    const RgbPicture cut = ResizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warnings);
+    const RgbPicture cut = test::resizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warnings);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(pixel(cut, 320, 479)[c], 128);
     EXPECT_EQ(std::memcmp(cut.row(0), whole.row(0), cut.stride()), 0);
@@ -215,7 +215,7 @@ TEST(ResizeToBox, ScanCutInTheMiddleDecodesMidGreyBelow)
     EXPECT_EQ(warnings, std::vector<std::string>{"Premature end of JPEG file"});
 }
 
-TEST(ResizeToBox, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
+TEST(PhotoResize, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
 {
     DecodingLimits small;
     small.memoryBudget = 64 << 20;
@@ -249,7 +249,7 @@ TEST(ResizeToBox, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
         SCOPED_TRACE(c.name);
         const test::LargestAllocation largest;
         EXPECT_EQ(errorOf([&] {
-                      ResizeJpegInMemory(c.bytes.data(), c.bytes.size(), 640, 480, c.limits);
+                      test::resizeJpegInMemory(c.bytes.data(), c.bytes.size(), 640, 480, c.limits);
                   }),
                   c.text);
         EXPECT_LE(largest.bytes(), std::size_t{640 * 480 * 3});  // the canvas, no picture
@@ -265,7 +265,7 @@ TEST(ResizeToBox, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
     EXPECT_EQ(resizeInMemory(scans).width, 640);
 }
 
-TEST(ResizeToBox, OnlyTheFirstExifSegmentIsReadAndNoneIsKept)
+TEST(PhotoResize, OnlyTheFirstExifSegmentIsReadAndNoneIsKept)
 {
     // 6 MB of APP1 segments between the first EXIF segment (turned: 6) and a second (3).
     const RgbPicture upright = test::quadrantPicture(64, 32);
@@ -283,7 +283,7 @@ TEST(ResizeToBox, OnlyTheFirstExifSegmentIsReadAndNoneIsKept)
     EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
 }
 
-TEST(ResizeToBox, EveryOrientationComesOutUpright)
+TEST(PhotoResize, EveryOrientationComesOutUpright)
 {
     // An upright 64 x 32 picture of four quarters; the tag says how it is stored.
     const RgbPicture upright = test::quadrantPicture(64, 32);
@@ -296,7 +296,7 @@ TEST(ResizeToBox, EveryOrientationComesOutUpright)
     }
 }
 
-TEST(ResizeToBox, AMissingOrUnknownOrientationLeavesThePictureAsStored)
+TEST(PhotoResize, AMissingOrUnknownOrientationLeavesThePictureAsStored)
 {
     for (int tag : {0, 9}) {
         SCOPED_TRACE("tag " + std::to_string(tag));
@@ -325,7 +325,7 @@ std::vector<std::uint8_t> withSofField(std::vector<std::uint8_t> jpeg, int offse
     return jpeg;
 }
 
-TEST(ResizeToBox, RejectedSourcesRaiseTheirTextAndLeaveNoDestination)
+TEST(PhotoResize, RejectedSourcesRaiseTheirTextAndLeaveNoDestination)
 {
     const std::vector<std::uint8_t> good = test::encodeTestJpeg(test::photoLikePicture(40, 30));
     const std::vector<std::uint8_t> beforeFrame(good.begin(), good.begin() + sofOffset(good));
@@ -350,32 +350,32 @@ TEST(ResizeToBox, RejectedSourcesRaiseTheirTextAndLeaveNoDestination)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::writeFileBytes(folder.file("in.jpg"), c.bytes);
-        EXPECT_EQ(errorOf([&] { ResizeToBox(folder.file("in.jpg"), folder.file("out.jpg"), 640, 480); }),
+        EXPECT_EQ(errorOf([&] { test::resizeToBox(folder.file("in.jpg"), folder.file("out.jpg"), 640, 480); }),
                   c.text);
         EXPECT_FALSE(exists(folder.file("out.jpg")));
     }
 }
 
-TEST(ResizeToBox, FileFailuresNameThePath)
+TEST(PhotoResize, FileFailuresNameThePath)
 {
     TempFolder folder;
     const std::string source = folder.file("in.jpg");
     const std::string missing = folder.file("nothing here.jpg");
     const std::string badDestination = folder.file("no such folder/out.jpg");
     test::writeFileBytes(source, test::encodeTestJpeg(test::photoLikePicture(40, 30)));
-    EXPECT_EQ(errorOf([&] { ResizeToBox(missing, folder.file("out.jpg"), 640, 480); }),
+    EXPECT_EQ(errorOf([&] { test::resizeToBox(missing, folder.file("out.jpg"), 640, 480); }),
               "Cannot open file \"" + missing + "\". No such file or directory");
     EXPECT_FALSE(exists(folder.file("out.jpg")));
-    EXPECT_EQ(errorOf([&] { ResizeToBox(source, badDestination, 640, 480); }),
+    EXPECT_EQ(errorOf([&] { test::resizeToBox(source, badDestination, 640, 480); }),
               "Cannot create file \"" + badDestination + "\". No such file or directory");
 }
 
-TEST(ResizeToBox, ReplacesAnExistingDestination)
+TEST(PhotoResize, ReplacesAnExistingDestination)
 {
     TempFolder folder;
     test::writeFileBytes(folder.file("in.jpg"), test::encodeTestJpeg(test::photoLikePicture(800, 600)));
     test::writeFileBytes(folder.file("out.jpg"), std::vector<std::uint8_t>(900000, 'x'));
-    ResizeToBox(folder.file("in.jpg"), folder.file("out.jpg"), 640, 480);
+    test::resizeToBox(folder.file("in.jpg"), folder.file("out.jpg"), 640, 480);
     EXPECT_EQ(test::jpegFacts(test::readFileBytes(folder.file("out.jpg"))).width, 640);
 }
 

@@ -7,23 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "conversion/bmp/bitmap_reader.h"
-#include "conversion/bmp/bitmap_to_jpeg.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/jpeg_writer.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/photo_conversions.h"
 
 namespace druvenke {
 namespace {
 
 using test::Rgb;
-
-struct FixedSettings : PreConversionSettings {
-    int quality = 100;
-    int bitDepth = 0;
-    int sKompres() const override { return quality; }
-    int cBit() const override { return bitDepth; }
-};
 
 bool exists(const std::string& path)
 {
@@ -52,7 +45,7 @@ RgbPicture quarters()
     return picture;
 }
 
-class BitmapToJpegTest : public ::testing::Test {
+class BitmapPreConversion : public ::testing::Test {
 protected:
     // The quarters as an 8-bit palette bitmap, bottom-up.
     std::string paletteBitmap()
@@ -66,7 +59,7 @@ protected:
     std::string errorOf(const std::string& source, const std::string& destination)
     {
         try {
-            BitmapToJpeg(source, destination, settings);
+            test::preConvertBitmapFile(source, destination, quality);
         } catch (const ConversionError& e) {
             return e.what();
         }
@@ -74,13 +67,13 @@ protected:
     }
 
     test::TempFolder folder;
-    FixedSettings settings;
+    int quality = 100;
 };
 
-TEST_F(BitmapToJpegTest, PaletteBitmapGivesAColourJpegOfThePaletteColours)
+TEST_F(BitmapPreConversion, PaletteBitmapGivesAColourJpegOfThePaletteColours)
 {
     const std::string out = folder.file("1_cnv.JPG");
-    BitmapToJpeg(paletteBitmap(), out, settings);
+    test::preConvertBitmapFile(paletteBitmap(), out, quality);
     const std::vector<std::uint8_t> bytes = test::readFileBytes(out);
     const test::JpegFacts facts = test::jpegFacts(bytes);
     EXPECT_EQ(facts.width, 32);
@@ -98,34 +91,34 @@ TEST_F(BitmapToJpegTest, PaletteBitmapGivesAColourJpegOfThePaletteColours)
 
 // Whichever way the file stores the picture (24-bit rows go to the encoder as they lie in
 // the file, every other form through a decoded copy), the written JPEG is the same.
-TEST_F(BitmapToJpegTest, EveryFormWritesTheSameFileAsItsPicture)
+TEST_F(BitmapPreConversion, EveryFormWritesTheSameFileAsItsPicture)
 {
     for (const test::BitmapForm& form : test::everyBitmapForm()) {
         SCOPED_TRACE(std::string(form.name) + (form.topDown ? " top-down" : " bottom-up"));
         const RgbPicture picture = test::knownColours(21, 13, test::coloursOf(form));
         const std::string source = folder.file("photo.bmp");
         test::writeFileBytes(source, test::encodeBitmap(picture, form));
-        BitmapToJpeg(source, folder.file("1_cnv.JPG"), settings);
+        test::preConvertBitmapFile(source, folder.file("1_cnv.JPG"), quality);
         writeJpegFile(folder.file("expected.jpg"), picture, 100);
         ASSERT_EQ(test::readFileBytes(folder.file("1_cnv.JPG")),
                   test::readFileBytes(folder.file("expected.jpg")));
     }
 }
 
-TEST_F(BitmapToJpegTest, ShortTwentyFourBitFileWritesWhatTheReaderReads)
+TEST_F(BitmapPreConversion, ShortTwentyFourBitFileWritesWhatTheReaderReads)
 {
     const test::BitmapForm form{"24", 40, 24, 0, {}, false};
     std::vector<std::uint8_t> bytes = test::encodeBitmap(test::knownColours(21, 13, 8), form);
     bytes.resize(bytes.size() - 100);
     const std::string source = folder.file("short.bmp");
     test::writeFileBytes(source, bytes);
-    BitmapToJpeg(source, folder.file("1_cnv.JPG"), settings);
+    test::preConvertBitmapFile(source, folder.file("1_cnv.JPG"), quality);
     writeJpegFile(folder.file("expected.jpg"), readBitmap(bytes.data(), bytes.size()), 100);
     EXPECT_EQ(test::readFileBytes(folder.file("1_cnv.JPG")),
               test::readFileBytes(folder.file("expected.jpg")));
 }
 
-TEST_F(BitmapToJpegTest, WritesAtTheQualityOfSKompres)
+TEST_F(BitmapPreConversion, WritesAtTheIntermediateQuality)
 {
     // libjpeg's luminance table starts at 16, scaled by 5000 / q below 50, 200 - 2q above.
     struct Case {
@@ -136,53 +129,42 @@ TEST_F(BitmapToJpegTest, WritesAtTheQualityOfSKompres)
     const std::string source = paletteBitmap();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quality);
-        settings.quality = c.quality;
+        quality = c.quality;
         const std::string out = folder.file("q" + std::to_string(c.quality) + ".jpg");
-        BitmapToJpeg(source, out, settings);
+        test::preConvertBitmapFile(source, out, quality);
         const test::JpegFacts facts = test::jpegFacts(test::readFileBytes(out));
         ASSERT_FALSE(facts.quantTable0.empty());
         EXPECT_EQ(facts.quantTable0[0], c.firstLuminance);
     }
 }
 
-TEST_F(BitmapToJpegTest, Quality100MakesEveryQuantiserOne)
+TEST_F(BitmapPreConversion, Quality100MakesEveryQuantiserOne)
 {
     const std::string out = folder.file("1_cnv.JPG");
-    BitmapToJpeg(paletteBitmap(), out, settings);
+    test::preConvertBitmapFile(paletteBitmap(), out, quality);
     const test::JpegFacts facts = test::jpegFacts(test::readFileBytes(out));
     EXPECT_EQ(facts.quantTable0, std::vector<int>(64, 1));
     EXPECT_EQ(facts.quantTable1, std::vector<int>(64, 1));
 }
 
-TEST_F(BitmapToJpegTest, BitDepthChoiceLeavesTheFileUnchanged)
-{
-    const std::string source = paletteBitmap();
-    BitmapToJpeg(source, folder.file("24.jpg"), settings);
-    settings.bitDepth = 1;
-    BitmapToJpeg(source, folder.file("8.jpg"), settings);
-    const std::vector<std::uint8_t> first = test::readFileBytes(folder.file("24.jpg"));
-    EXPECT_FALSE(first.empty());
-    EXPECT_EQ(test::readFileBytes(folder.file("8.jpg")), first);
-}
-
-TEST_F(BitmapToJpegTest, EmptySourceGivesAnEmptyDestination)
+TEST_F(BitmapPreConversion, EmptySourceGivesAnEmptyDestination)
 {
     const std::string source = folder.file("empty.bmp");
     test::writeFileBytes(source, {});
     const std::string out = folder.file("1_cnv.JPG");
     test::writeFileBytes(out, {1, 2, 3});  // replaced
-    BitmapToJpeg(source, out, settings);
+    test::preConvertBitmapFile(source, out, quality);
     EXPECT_TRUE(exists(out));
     EXPECT_TRUE(test::readFileBytes(out).empty());
 }
 
-TEST_F(BitmapToJpegTest, QualityOutside1To100IsARangeCheckErrorAfterTheBitmapIsRead)
+TEST_F(BitmapPreConversion, QualityOutside1To100IsARangeCheckErrorAfterTheBitmapIsRead)
 {
     const std::string source = paletteBitmap();
     const std::string out = folder.file("1_cnv.JPG");
-    for (const int quality : {0, 101, -1}) {
-        SCOPED_TRACE(quality);
-        settings.quality = quality;
+    for (const int outside : {0, 101, -1}) {
+        SCOPED_TRACE(outside);
+        quality = outside;
         EXPECT_EQ(errorOf(source, out), text::kRangeCheck);
         EXPECT_FALSE(exists(out));
     }
@@ -192,7 +174,7 @@ TEST_F(BitmapToJpegTest, QualityOutside1To100IsARangeCheckErrorAfterTheBitmapIsR
     EXPECT_EQ(errorOf(jpegNamedBmp, out), text::kBitmapNotValid);
 }
 
-TEST_F(BitmapToJpegTest, ReportsFilesItCannotOpenOrCreate)
+TEST_F(BitmapPreConversion, ReportsFilesItCannotOpenOrCreate)
 {
     const std::string source = paletteBitmap();
     const std::string missing = folder.file("missing.bmp");
@@ -209,7 +191,7 @@ TEST_F(BitmapToJpegTest, ReportsFilesItCannotOpenOrCreate)
               "Cannot create file \"" + underFile + "\". Not a directory");
 }
 
-TEST_F(BitmapToJpegTest, BitmapErrorsLeaveNoDestination)
+TEST_F(BitmapPreConversion, BitmapErrorsLeaveNoDestination)
 {
     const std::string source = folder.file("photo.bmp");
     test::writeFileBytes(source, {'B', 'M', 0, 0});
