@@ -1,6 +1,7 @@
-// Files the conversion has made but not yet settled: hidden temporaries being written and the
-// intermediate of a bitmap photo being converted. A program that is stopped by a signal removes
-// them (removeInFlightFilesForGood), so nothing half-made outlives it.
+// Files the conversion has made but not yet settled: the hidden temporaries of results being
+// written (a bitmap's intermediate JPEG stays in memory and is no file). A program that is
+// stopped by a signal removes them (removeInFlightFilesForGood), so nothing half-made outlives
+// it.
 //
 // Every creation, placement and removal of such a file happens while an InFlightLock is held.
 // The removal on a signal takes the same lock, so it sees each file either before it was made

@@ -7,7 +7,6 @@
 
 #include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/libjpeg_errors.h"
-#include "conversion/files/pending_file.h"
 
 namespace druvenke {
 namespace {
@@ -122,26 +121,6 @@ EncodedJpeg encodeJpeg(const PixelRows& rows, int quality)
     EncodedJpeg encoded;
     encodeJpeg(rows, quality, encoded);
     return encoded;
-}
-
-void writeJpegFile(const std::string& path, const EncodedJpeg& encoded)
-{
-    PendingFile file(path);
-    file.write(encoded.data(), encoded.size());
-    file.replaceDestination();
-}
-
-void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)
-{
-    EncodedJpeg encoded;
-    if (!rows.empty())
-        encodeJpeg(rows, quality, encoded);
-    writeJpegFile(path, encoded);
-}
-
-void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality)
-{
-    writeJpegFile(path, rowsOf(picture), quality);
 }
 
 }  // namespace druvenke

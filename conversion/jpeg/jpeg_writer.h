@@ -27,14 +27,4 @@ struct EncodedJpeg {
 void encodeJpeg(const PixelRows& rows, int quality, EncodedJpeg& out);
 EncodedJpeg encodeJpeg(const PixelRows& rows, int quality);
 
-// Writes an encoded stream to path as writeJpegFile does. Throws ConversionError "Cannot
-// create file ..." when path cannot be created, the I/O error text when writing fails.
-void writeJpegFile(const std::string& path, const EncodedJpeg& encoded);
-
-// Encodes the rows and creates (or replaces) path with them in one piece, on disk before it
-// takes the name (pending_file.h): a failure leaves the earlier file of that name as it was. Empty rows give an empty file. Throws ConversionError: "Cannot create
-// file ..." when path cannot be created, "JPEG error #n", the I/O error text when writing fails.
-void writeJpegFile(const std::string& path, const PixelRows& rows, int quality);
-void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality);
-
 }  // namespace druvenke

@@ -54,7 +54,7 @@ EarlierResults trashEarlierResults(const std::string& outputFolder, int count,
     if (count == 0)
         return results;
     for (const std::string& name : earlierResultNames(outputFolder, count, runStart)) {
-        switch (moveToTrash(joinPath(outputFolder, name))) {
+        switch (moveToTrash(resultPath(outputFolder, name))) {
         case TrashOutcome::Trashed:
             ++results.trashed;
             break;

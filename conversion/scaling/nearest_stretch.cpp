@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "conversion/base/photo_geometry.h"
+
 namespace druvenke {
 namespace {
 
@@ -25,7 +27,7 @@ NearestStretch::NearestStretch(int sourceWidth, int sourceHeight, int orientatio
 {
     if (sourceWidth <= 0 || sourceHeight <= 0 || canvas.empty())
         return;
-    const bool swapped = orientation >= 5 && orientation <= 8;
+    const bool swapped = PhotoGeometry{0, 0, orientation}.swapsSides();
     const bool mirrorX =
         orientation == 2 || orientation == 3 || orientation == 6 || orientation == 7;
     const bool mirrorY =

@@ -1,6 +1,7 @@
 #include "tests/support/photo_conversions.h"
 
 #include "conversion/files/file_io.h"
+#include "conversion/files/pending_file.h"
 #include "conversion/photos/photo_format.h"
 #include "conversion/scaling/photo_resize.h"
 
@@ -13,6 +14,26 @@ const PhotoFormat& jpeg()
 }
 
 }  // namespace
+
+void writeJpegFile(const std::string& path, const EncodedJpeg& encoded)
+{
+    PendingFile file(path);
+    file.write(encoded.data(), encoded.size());
+    file.replaceDestination();
+}
+
+void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)
+{
+    EncodedJpeg encoded;
+    if (!rows.empty())
+        encodeJpeg(rows, quality, encoded);
+    writeJpegFile(path, encoded);
+}
+
+void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality)
+{
+    writeJpegFile(path, rowsOf(picture), quality);
+}
 
 RgbPicture resizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,
                               int boxHeight, const DecodingLimits& limits,

@@ -10,6 +10,7 @@
 
 #include "conversion/base/byte_buffer.h"
 #include "conversion/base/decoding_limits.h"
+#include "conversion/base/pixel_rows.h"
 #include "conversion/base/rgb_picture.h"
 #include "conversion/jpeg/jpeg_writer.h"
 #include "conversion/photos/reader_memory.h"
@@ -33,6 +34,15 @@ void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, 
 // destination is not touched unless the photo could be resized.
 void resizeToBox(const std::string& source, const std::string& destination, int boxWidth,
                  int boxHeight, std::vector<std::string>* warnings = nullptr);
+
+// Writes an encoded stream to path in one piece, on disk before it takes the name
+// (pending_file.h): a failure leaves the earlier file of that name as it was. Throws
+// ConversionError "Cannot create file ..." when path cannot be created, the I/O error text
+// when writing fails.
+void writeJpegFile(const std::string& path, const EncodedJpeg& encoded);
+// The rows encoded at quality and written so; empty rows give an empty file.
+void writeJpegFile(const std::string& path, const PixelRows& rows, int quality);
+void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality);
 
 // The bitmap file source pre-converted at quality and written to destination (an empty
 // file for an empty source).

@@ -99,7 +99,7 @@ TEST_F(BitmapPreConversion, EveryFormWritesTheSameFileAsItsPicture)
         const std::string source = folder.file("photo.bmp");
         test::writeFileBytes(source, test::encodeBitmap(picture, form));
         test::preConvertBitmapFile(source, folder.file("1_cnv.JPG"), quality);
-        writeJpegFile(folder.file("expected.jpg"), picture, 100);
+        test::writeJpegFile(folder.file("expected.jpg"), picture, 100);
         ASSERT_EQ(test::readFileBytes(folder.file("1_cnv.JPG")),
                   test::readFileBytes(folder.file("expected.jpg")));
     }
@@ -113,7 +113,7 @@ TEST_F(BitmapPreConversion, ShortTwentyFourBitFileWritesWhatTheReaderReads)
     const std::string source = folder.file("short.bmp");
     test::writeFileBytes(source, bytes);
     test::preConvertBitmapFile(source, folder.file("1_cnv.JPG"), quality);
-    writeJpegFile(folder.file("expected.jpg"), readBitmap(bytes.data(), bytes.size()), 100);
+    test::writeJpegFile(folder.file("expected.jpg"), readBitmap(bytes.data(), bytes.size()), 100);
     EXPECT_EQ(test::readFileBytes(folder.file("1_cnv.JPG")),
               test::readFileBytes(folder.file("expected.jpg")));
 }

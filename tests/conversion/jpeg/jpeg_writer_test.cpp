@@ -11,6 +11,7 @@
 #include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/jpeg_writer.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/photo_conversions.h"
 
 namespace druvenke {
 namespace {
@@ -41,7 +42,7 @@ TEST(JpegWriter, WritesBaselineJfifWithTheStandardTablesAtQuality90)
 {
     TempFolder folder;
     const std::string path = folder.file("out.jpg");
-    writeJpegFile(path, test::photoLikePicture(99, 61), 90);
+    test::writeJpegFile(path, test::photoLikePicture(99, 61), 90);
     const std::vector<std::uint8_t> bytes = test::readFileBytes(path);
 
     const std::vector<int> expected = {0xD8, 0xE0, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4,
@@ -71,7 +72,7 @@ TEST(JpegWriter, EmptyPictureGivesAnEmptyFileAndAnExistingFileIsReplaced)
     TempFolder folder;
     const std::string path = folder.file("out.jpg");
     test::writeFileBytes(path, std::vector<std::uint8_t>(5000, 'x'));
-    writeJpegFile(path, RgbPicture(), 90);
+    test::writeJpegFile(path, RgbPicture(), 90);
     EXPECT_TRUE(test::readFileBytes(path).empty());
 }
 
@@ -91,7 +92,7 @@ TEST(JpegWriter, UncreatableDestinationNamesThePathAndTheReason)
     };
     for (const Case& c : cases) {
         try {
-            writeJpegFile(c.path, test::photoLikePicture(8, 8), 90);
+            test::writeJpegFile(c.path, test::photoLikePicture(8, 8), 90);
             ADD_FAILURE() << "no error for " << c.path;
         } catch (const ConversionError& e) {
             EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + c.path + "\". " + c.reason);
@@ -125,7 +126,7 @@ TEST(JpegWriter, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary)
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string message;
     try {
-        writeJpegFile(path, test::photoLikePicture(200, 200), 90);
+        test::writeJpegFile(path, test::photoLikePicture(200, 200), 90);
     } catch (const ConversionError& e) {
         message = e.what();
     }
@@ -150,7 +151,7 @@ TEST(JpegWriter, ANameThatIsALinkOrAFifoIsReplacedNeverWrittenThrough)
     // Opening the FIFO for writing would wait for a reader for ever.
     for (const std::string& path : {link, fifo}) {
         SCOPED_TRACE(path);
-        writeJpegFile(path, test::photoLikePicture(16, 16), 90);
+        test::writeJpegFile(path, test::photoLikePicture(16, 16), 90);
         struct stat st {};
         ASSERT_EQ(::lstat(path.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
