@@ -37,6 +37,8 @@ std::string ioErrorText(int errnum)
     case ENOSPC:
     case EDQUOT:
         return "Disk full";
+    case EFBIG:
+        return "File too large";
     default:
         return "I/O error " + std::to_string(errnum);
     }

@@ -81,7 +81,8 @@ std::string failureMessage(const std::exception& failure);
 // full stops.
 std::string systemErrorText(int errnum);
 
-// The I/O error text for an errno of a folder or write operation ("Disk full", ...).
+// The I/O error text for an errno of a folder or write operation ("Disk full", "File too
+// large" for a file-size limit, ...).
 std::string ioErrorText(int errnum);
 
 // "JPEG error #53" and the like, numbered as libjpeg numbers its messages.

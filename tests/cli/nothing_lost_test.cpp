@@ -160,7 +160,7 @@ TEST_F(NothingLost, AClosedPipeAndAFileSizeLimitFailLikeAnyWrite)
         {"closed pipe", {"bash", "-c", "\"$0\" \"$@\" | :; exit ${PIPESTATUS[0]}"},
          "Cannot write to standard output. Broken pipe.\n"},
         {"file-size limit", {"bash", "-c", "ulimit -f 1; exec \"$0\" \"$@\""},
-         "druvenke-batch: photo 1 \"a.jpg\" failed:\nI/O error 27.\n"},
+         "druvenke-batch: photo 1 \"a.jpg\" failed:\nFile too large.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
