@@ -11,6 +11,8 @@ namespace {
 constexpr int kApp2 = JPEG_APP0 + 2;
 constexpr char kIccSignature[] = "ICC_PROFILE";  // with its terminating 0, 12 bytes
 constexpr long kSignatureLength = sizeof kIccSignature;
+// The signature, then the piece's number and the count of pieces.
+constexpr long kPieceHeaderLength = kSignatureLength + 2;
 
 // Copies count bytes of the input to out (or drops them when out is null).
 bool readInput(j_decompress_ptr codec, JOCTET* out, long count)
@@ -31,12 +33,33 @@ bool readInput(j_decompress_ptr codec, JOCTET* out, long count)
     return true;
 }
 
-void append(j_decompress_ptr codec, jpeg_saved_marker_ptr marker)
+// Links marker in at the end of the list, walking from the last one kept: walking the whole
+// list for each would cost the square of the number of pieces.
+void append(j_decompress_ptr codec, ProfileMarkers& markers, jpeg_saved_marker_ptr marker)
 {
-    jpeg_saved_marker_ptr* end = &codec->marker_list;
+    jpeg_saved_marker_ptr* end =
+        markers.lastKept != nullptr ? &markers.lastKept->next : &codec->marker_list;
     while (*end != nullptr)
         end = &(*end)->next;
     *end = marker;
+    markers.lastKept = marker;
+}
+
+// Whether a piece of length bytes (header included) is kept; notes why when it is not.
+bool keepPiece(ProfileMarkers& markers, long length)
+{
+    const auto profileBytes = static_cast<std::size_t>(std::max(length - kPieceHeaderLength, 0L));
+    if (profileBytes > markers.bytesLeft) {
+        markers.skipped = true;
+        return false;
+    }
+    if (markers.piecesKept == kMostProfilePieces) {
+        markers.tooMany = true;
+        return false;
+    }
+    markers.bytesLeft -= profileBytes;
+    ++markers.piecesKept;
+    return true;
 }
 
 // libjpeg's marker processor for APP2. Holds nothing with a destructor: libjpeg's errors
@@ -54,10 +77,8 @@ boolean keepProfileMarker(j_decompress_ptr codec)
         return FALSE;
     const bool profilePiece = headLength == kSignatureLength &&
                               std::memcmp(head, kIccSignature, kSignatureLength) == 0;
-    if (!profilePiece || static_cast<std::size_t>(length) > markers->bytesLeft) {
-        markers->skipped = markers->skipped || profilePiece;
+    if (!profilePiece || !keepPiece(*markers, length))
         return readInput(codec, nullptr, length - headLength) ? TRUE : FALSE;
-    }
     const auto size = static_cast<std::size_t>(length);
     auto* marker = static_cast<jpeg_saved_marker_ptr>((*codec->mem->alloc_large)(
         reinterpret_cast<j_common_ptr>(codec), JPOOL_IMAGE, sizeof(jpeg_marker_struct) + size));
@@ -69,9 +90,7 @@ boolean keepProfileMarker(j_decompress_ptr codec)
     std::memcpy(marker->data, head, kSignatureLength);
     if (!readInput(codec, marker->data + kSignatureLength, length - kSignatureLength))
         return FALSE;
-    append(codec, marker);
-    markers->bytesLeft -= size;
-    markers->kept = true;
+    append(codec, *markers, marker);
     return TRUE;
 }
 
@@ -88,7 +107,9 @@ ProfileTaken takeProfile(j_decompress_ptr codec, const ProfileMarkers& markers,
 {
     if (markers.skipped)
         return ProfileTaken::TooLarge;
-    if (!markers.kept)
+    if (markers.tooMany)
+        return ProfileTaken::Damaged;
+    if (markers.piecesKept == 0)
         return ProfileTaken::None;
     JOCTET* data = nullptr;
     unsigned size = 0;

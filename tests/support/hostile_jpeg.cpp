@@ -108,6 +108,17 @@ std::vector<std::uint8_t> paddedWithApp1(const std::vector<std::uint8_t>& jpeg, 
     return result;
 }
 
+std::vector<std::uint8_t> emptyProfilePieces(const std::vector<std::uint8_t>& jpeg, int count)
+{
+    const std::uint8_t piece[] = {0xFF, 0xE2, 0x00, 16,  'I', 'C', 'C', '_', 'P',
+                                  'R',  'O',  'F',  'I', 'L', 'E', 0,   1,   1};
+    std::vector<std::uint8_t> result(jpeg.begin(), jpeg.begin() + 2);
+    for (int i = 0; i < count; ++i)
+        result.insert(result.end(), std::begin(piece), std::end(piece));
+    result.insert(result.end(), jpeg.begin() + 2, jpeg.end());
+    return result;
+}
+
 int scanCount(const std::vector<std::uint8_t>& jpeg)
 {
     int count = 0;

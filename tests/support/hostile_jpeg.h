@@ -23,6 +23,10 @@ std::vector<std::uint8_t> manyScansJpeg(int scans, bool grey = false);
 std::vector<std::uint8_t> paddedWithApp1(const std::vector<std::uint8_t>& jpeg, int count,
                                          const std::vector<std::uint8_t>& more = {});
 
+// jpeg with `count` APP2 segments right after its start that are colour profile pieces
+// holding no profile bytes (their 14-byte header alone, numbered 1 of 1).
+std::vector<std::uint8_t> emptyProfilePieces(const std::vector<std::uint8_t>& jpeg, int count);
+
 // The number of start-of-scan markers in jpeg.
 int scanCount(const std::vector<std::uint8_t>& jpeg);
 

@@ -11,6 +11,7 @@
 #include "tests/support/photo_conversions.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
+#include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
@@ -136,6 +137,11 @@ TEST(EmbeddedProfile, ProfilesThatCannotBeUsedAreIgnoredWithAWarning)
          "colour profile ignored: its pieces in the file do not fit together"},
         {"over the limit", jpegOf(photo(), ProfileBytes(kColourProfileLimit + 1, 'x')),
          "colour profile ignored: larger than 4 MiB"},
+        // The limit counts the profile's bytes, not the 14-byte headers of its 65 pieces.
+        {"at the limit", jpegOf(photo(), ProfileBytes(kColourProfileLimit, 'x')),
+         "colour profile ignored: not a valid ICC profile"},
+        {"more pieces than a profile has", test::emptyProfilePieces(jpegOf(photo()), 256),
+         "colour profile ignored: its pieces in the file do not fit together"},
     };
     const Resized untagged = resize(jpegOf(photo()));
     for (const Case& c : cases) {
@@ -144,6 +150,20 @@ TEST(EmbeddedProfile, ProfilesThatCannotBeUsedAreIgnoredWithAWarning)
         EXPECT_EQ(ignored.bytes, untagged.bytes);
         EXPECT_EQ(ignored.warnings, std::vector<std::string>{c.warning});
     }
+}
+
+// 3.6 MB of empty profile pieces: collected in time growing with their number, not its square
+// (the square took minutes), and kept no further than a profile's 255 pieces.
+TEST(EmbeddedProfile, AFileFullOfEmptyProfilePiecesCostsWhatItWeighs)
+{
+    const std::vector<std::uint8_t> jpeg = test::emptyProfilePieces(jpegOf(photo()), 200000);
+
+    const Resized resized = resize(jpeg);
+
+    EXPECT_EQ(resized.bytes, resize(jpegOf(photo())).bytes);
+    EXPECT_EQ(resized.warnings, std::vector<std::string>{
+                                    "colour profile ignored: its pieces in the file do not fit "
+                                    "together"});
 }
 
 TEST(EmbeddedProfile, GreyPhotoConvertsItsGreyLevels)
