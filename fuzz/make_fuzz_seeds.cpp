@@ -42,6 +42,11 @@ void writeBitmaps(const std::string& folder)
         }
     }
     druvenke::test::writeFileBytes(folder + "/empty.bmp", {});
+    // An end-of-bitmap code alone declaring a huge picture: hundreds of megabytes to decode.
+    druvenke::test::writeFileBytes(folder + "/rle8-eob-declaring-16384x16384.bmp",
+                                   druvenke::test::endOfBitmapOnly(8));
+    druvenke::test::writeFileBytes(folder + "/rle4-eob-declaring-65500x4098.bmp",
+                                   druvenke::test::endOfBitmapOnly(4));
 }
 
 // The hostile JPEGs, each after the fault it once caused.
@@ -58,6 +63,9 @@ void writeHostileJpegs(const std::string& folder)
         {"many-scans.jpg", manyScansJpeg(300)},
         {"grey-scans-declaring-4000.jpg", declaringSize(manyScansJpeg(99, true), 4000, 4000)},
         {"app1-padded.jpg", paddedWithApp1(baseline, 20, baseline)},
+        // 1.4 MB of empty profile pieces: collecting them once took 15 s, the square of their
+        // number.
+        {"empty-profile-pieces.jpg", emptyProfilePieces(baseline, 80000)},
         {"truncated-scan.jpg", truncated},
         {"empty.jpg", {}},
     };

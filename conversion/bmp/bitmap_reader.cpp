@@ -31,6 +31,12 @@ constexpr std::uint32_t kRle8 = 1;
 constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;
 
+// An RLE code of two bytes paints at most 255 pixels, so real files hold at least a byte for
+// every 128 pixels. A picture of more than 512 pixels a byte of data, and more than the
+// pixels anyone could mind decoding, is no real file: its cost would not follow its size.
+constexpr std::uint64_t kRlePixelsPerByte = 512;
+constexpr std::uint64_t kRleFreePixels = std::uint64_t{1} << 22;
+
 // What uncompressed rows missing from a short file show, as a JPEG cut short does.
 constexpr std::uint8_t kMissingGrey = 128;
 
@@ -161,6 +167,10 @@ BitmapLayout readBitmapLayout(const std::uint8_t* data, std::size_t size)
     const std::uint32_t offset = le32(data + 10);
     layout.pixelStart =
         offset >= tableEnd && offset < size ? offset : static_cast<std::size_t>(tableEnd);
+    const bool rle = layout.compression == kRle8 || layout.compression == kRle4;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width * height);
+    if (rle && pixels > std::max(kRleFreePixels, (size - layout.pixelStart) * kRlePixelsPerByte))
+        throw ConversionError(text::kBitmapTooShort);
     return layout;
 }
 

@@ -24,6 +24,10 @@
 //   rows it holds are decoded. Pixels an RLE escape skips or its data never reaches are
 //   black, as the system's own bitmaps start out, so the gap shows plainly instead of taking
 //   a colour from the palette.
+// - RLE data is at least a byte for every 512 pixels the header declares (pictures of up to
+//   2^22 pixels excepted): real files, whose codes paint at most 255 pixels a pair of bytes,
+//   hold far more, and a few bytes declaring a huge picture would cost seconds and hundreds
+//   of megabytes to decode and pre-convert.
 // - Each side is at most 65500 pixels, since JPEG can hold no more, and the picture at most
 //   2^28 pixels (768 MiB), far above any camera photo; both are checked in 64 bits before
 //   anything is allocated, so a small file claiming a huge picture fails at once. A picture

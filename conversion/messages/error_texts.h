@@ -19,6 +19,8 @@ inline constexpr const char* kStreamRead = "Stream read error";
 // A JPEG whose declared picture and scans would cost far more work or memory than any real
 // photo of its file size.
 inline constexpr const char* kJpegTooShort = "JPEG data too short for the picture it declares";
+// The same for an RLE bitmap whose data is far too little for its declared picture.
+inline constexpr const char* kBitmapTooShort = "Bitmap data too short for the picture it declares";
 // The warning for uncompressed bitmap data shorter than its header declares.
 inline constexpr const char* kBitmapCutShort = "Bitmap data is cut short";
 inline constexpr const char* kChooseFolder = "Zgjidh direktorine ...";

@@ -24,6 +24,7 @@
 #include "conversion/photos/photo_listing.h"
 #include "tests/cli/batch_process.h"
 #include "tests/support/batch_fixtures.h"
+#include "tests/support/bitmap_fixture.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/private_trash.h"
@@ -238,6 +239,8 @@ TEST_F(DruvenkeBatch, HostileSourcesFailAtOnceWithLittleMemory)
     std::filesystem::resize_file(folder.file("sparse.jpg"), std::uintmax_t{4} << 30);
     test::writeFileBytes(folder.file("huge.jpg"), test::hugeProgressiveJpeg(16384, 16384, true));
     test::writeFileBytes(folder.file("scans.jpg"), test::manyScansJpeg(10000));
+    test::writeFileBytes(folder.file("rle8.bmp"), test::endOfBitmapOnly(8));
+    test::writeFileBytes(folder.file("rle4.bmp"), test::endOfBitmapOnly(4));
     const std::string budget = memoryBudgetText(kMemoryBudget);
     struct Case {
         const char* name;
@@ -251,6 +254,8 @@ TEST_F(DruvenkeBatch, HostileSourcesFailAtOnceWithLittleMemory)
         {"sparse.jpg", budget, false},
         {"huge.jpg", budget, false},
         {"scans.jpg", scanLimitText(DecodingLimits{}.scanLimit), false},
+        {"rle8.bmp", text::kBitmapTooShort, false},
+        {"rle4.bmp", text::kBitmapTooShort, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +294,11 @@ TEST_F(DruvenkeBatch, DamagedPhotosAndIgnoredProfilesConvertWithAWarningNamingTh
         {"both.jpg", cutAndNotAProfile,
          "druvenke-batch: warning: photo 2 \"both.jpg\"" + ignored +
              "druvenke-batch: warning: photo 2 \"both.jpg\"" + premature},
+        // 3.6 MB of empty profile pieces, which once took minutes.
+        {"pieces.jpg",
+         test::emptyProfilePieces(test::encodeTestJpeg(test::photoLikePicture(64, 48)), 200000),
+         "druvenke-batch: warning: photo 2 \"pieces.jpg\": colour profile ignored: its pieces "
+         "in the file do not fit together\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

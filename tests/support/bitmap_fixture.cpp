@@ -196,6 +196,19 @@ std::vector<std::uint8_t> encodeBitmap(const RgbPicture& picture, const BitmapFo
     return bitmapWithData(form, picture.width, picture.height, palette, data);
 }
 
+std::vector<std::uint8_t> endOfBitmapOnly(int bitCount)
+{
+    const char* name = bitCount == 8 ? "rle8" : "rle4";
+    for (const BitmapForm& form : everyBitmapForm()) {
+        if (std::string(name) != form.name)
+            continue;
+        if (bitCount == 8)
+            return bitmapWithData(form, 16384, 16384, std::vector<Rgb>(256), {0, 1});
+        return bitmapWithData(form, 65500, 4098, {Rgb{}}, {0, 1});
+    }
+    throw std::invalid_argument(name);
+}
+
 std::vector<std::uint8_t> bitmapWithData(const BitmapForm& form, int width, int height,
                                          const std::vector<Rgb>& palette,
                                          const std::vector<std::uint8_t>& data)

@@ -44,6 +44,10 @@ std::vector<std::uint8_t> bitmapWithData(const BitmapForm& form, int width, int 
                                          const std::vector<Rgb>& palette,
                                          const std::vector<std::uint8_t>& data);
 
+// The hostile run-length bitmaps: an end-of-bitmap code alone, declaring a huge picture. With
+// 8 bits 1,080 bytes declaring 16384 x 16384; with 4 bits 120 bytes declaring 65500 x 4098.
+std::vector<std::uint8_t> endOfBitmapOnly(int bitCount);
+
 // A version-5 bitmap with an ICC profile appended and named in its header as embedded
 // (PROFILE_EMBEDDED), or with a file name appended and named as a linked profile
 // (PROFILE_LINKED).

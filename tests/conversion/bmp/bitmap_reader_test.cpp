@@ -276,6 +276,9 @@ TEST(BitmapReader, RefusesBadFilesWithTheirTextsBeforeAllocating)
         {"width-65501", sized(65501, 1), text::kBitmapNotValid},
         {"top-down-65501", sized(1, static_cast<std::uint32_t>(-65501)), text::kBitmapNotValid},
         {"65500-squared", sized(65500, 65500), text::kBitmapNotValid},
+        // End-of-bitmap alone: 802 MB and 9 s of work from 1,080 bytes, before they were refused.
+        {"rle8-eob-declaring-16384-squared", test::endOfBitmapOnly(8), text::kBitmapTooShort},
+        {"rle4-eob-declaring-65500x4098", test::endOfBitmapOnly(4), text::kBitmapTooShort},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,10 +329,10 @@ TEST(BitmapReader, RowsMissingFromAShortFileTakeNoMemory)
 
 TEST(BitmapReader, APictureToDecodeCountsAgainstTheMemoryBudget)
 {
-    // An RLE file of a few bytes declaring 4096 x 4096: 48 MiB of picture to decode into.
+    // An RLE file of a few bytes declaring 2048 x 2048: 12 MiB of picture to decode into.
     std::vector<std::uint8_t> claiming =
-        bitmapWithData(form("rle8"), 4096, 4096, {Rgb{1, 2, 3}}, {0, 1});
-    const std::size_t budget = 16 << 20;
+        bitmapWithData(form("rle8"), 2048, 2048, {Rgb{1, 2, 3}}, {0, 1});
+    const std::size_t budget = 8 << 20;
     RgbPicture storage;
     {
         const test::LargestAllocation largest;
