@@ -1,19 +1,25 @@
 #include "cli/interruption.h"
 
 #include <csignal>
-#include <thread>
 #include <pthread.h>
 #include <unistd.h>
 
 #include "conversion/files/in_flight_files.h"
+#include "conversion/messages/error_texts.h"
 
 namespace druvenke {
 namespace {
 
-[[noreturn]] void waitAndEnd(sigset_t signals)
+// The thread only waits and removes a few files: a small stack of its own, so that it starts
+// where the system's default stack for threads would not fit (a tight ulimit -v).
+constexpr std::size_t kWaiterStack = std::size_t{256} << 10;
+
+sigset_t cleanedUpSignals;
+
+[[noreturn]] void* waitAndEnd(void*)
 {
     int signal = 0;
-    while (::sigwait(&signals, &signal) != 0) {
+    while (::sigwait(&cleanedUpSignals, &signal) != 0) {
     }
     removeInFlightFilesForGood();
     // Ends the whole process the way the signal itself would have.
@@ -42,7 +48,16 @@ void removeInFlightFilesOnSignals()
             sigaddset(&signals, signal);
     }
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread(waitAndEnd, signals).detach();
+    cleanedUpSignals = signals;
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstacksize(&attributes, kWaiterStack);
+    ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t waiter;
+    const int err = ::pthread_create(&waiter, &attributes, waitAndEnd, nullptr);
+    ::pthread_attr_destroy(&attributes);
+    if (err != 0)
+        throw ConversionError(threadStartText(err));
 }
 
 }  // namespace druvenke

@@ -13,7 +13,7 @@ namespace druvenke {
 // one thread of its own waits for them, so the removal runs as ordinary code that takes the
 // in-flight list's lock; a signal handler could do neither safely, since it may interrupt a
 // thread that holds that lock. A signal the program was started with ignored (nohup) stays
-// ignored.
+// ignored. Throws ConversionError threadStartText when that thread cannot be started.
 void removeInFlightFilesOnSignals();
 
 // The signals above that end the program after the clean-up.

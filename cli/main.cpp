@@ -40,6 +40,7 @@ int convert(const druvenke::CommandLine& line)
     druvenke::ProgressBar progress(stderr, !line.quiet && ::isatty(STDERR_FILENO));
     druvenke::TerminalObserver observer(progress);
     try {
+        druvenke::removeInFlightFilesOnSignals();
         druvenke::RunRequest request;
         request.photoFolder = line.folder;
         request.sourceFolder = line.folder;
@@ -47,7 +48,8 @@ int convert(const druvenke::CommandLine& line)
         request.jobs = line.jobs;
         return druvenke::runConversion(request, observer) ? 0 : 1;
     } catch (const std::exception& failure) {
-        // The photos named could not be taken: reported as the run would report it.
+        // The photos named could not be taken, or the clean-up on signals not be set up:
+        // reported as the run would report it.
         observer.runFailed(failure);
         return 1;
     }
@@ -70,7 +72,6 @@ int run(int argc, char** argv)
     case druvenke::CommandLine::Action::Convert:
         break;
     }
-    druvenke::removeInFlightFilesOnSignals();
     return convert(line);
 }
 

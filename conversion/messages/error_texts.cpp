@@ -115,6 +115,11 @@ std::string folderNameTakenText(const std::string& outputFolder)
     return "Cannot create folder \"" + outputFolder + "\": a file of that name exists";
 }
 
+std::string threadStartText(int errnum)
+{
+    return "Cannot start a thread: " + systemErrorText(errnum);
+}
+
 std::string failureText(const std::exception& failure)
 {
     // A vector asked for more than it can hold fails the same way, before asking.

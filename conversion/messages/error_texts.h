@@ -68,6 +68,10 @@ std::string anotherRunText(const std::string& outputFolder);
 // by a file or a dangling link.
 std::string folderNameTakenText(const std::string& outputFolder);
 
+// "Cannot start a thread: <system text>", when the system gives no more threads (a process
+// limit, or no memory for the thread's stack).
+std::string threadStartText(int errnum);
+
 // The user-facing text of any exception a run lets out: "Out of memory" for a failed
 // allocation, what() for everything else.
 std::string failureText(const std::exception& failure);

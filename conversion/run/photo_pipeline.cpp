@@ -5,6 +5,8 @@
 #include <sched.h>
 #include <system_error>
 
+#include "conversion/messages/error_texts.h"
+
 namespace druvenke {
 namespace {
 
@@ -120,11 +122,9 @@ void PhotoPipeline::startWorker()
 {
     try {
         workers_.emplace_back([this] { workerLoop(); });
-    } catch (const std::system_error&) {
-        // No more threads to be had: carry on with those there are, or on this thread.
-        maxWorkers_ = workers_.size();
-        if (workers_.empty())
-            maxInFlight_ = 1;
+    } catch (const std::system_error& failure) {
+        // The run asked for so many threads; it fails, named, rather than quietly taking longer.
+        throw ConversionError(threadStartText(failure.code().value()));
     }
 }
 

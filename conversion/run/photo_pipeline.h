@@ -56,7 +56,8 @@ public:
     // Queues step and finishes the earlier steps whose work is done. Returns once enough
     // work waits for the workers; while too many photos are in flight, waits for the oldest
     // and finishes it, so memory stays bounded. Throws what a finished step's work or finish
-    // threw; the pipeline must then be destroyed.
+    // threw, or ConversionError threadStartText when a worker thread cannot be started; the
+    // pipeline must then be destroyed.
     void push(std::unique_ptr<PipelineStep> step);
     // Finishes every queued step, in order, waiting for their work. Throws as push does.
     void finishAll();

@@ -23,6 +23,7 @@
 #include "conversion/messages/error_texts.h"
 #include "conversion/files/output_folder_lock.h"
 #include "conversion/photos/photo_listing.h"
+#include "conversion/run/photo_pipeline.h"
 #include "tests/cli/batch_process.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/bitmap_fixture.h"
@@ -173,6 +174,39 @@ TEST_F(NothingLost, AClosedPipeAndAFileSizeLimitFailLikeAnyWrite)
         EXPECT_EQ(namesBut(folder.path(), photos), std::vector<std::string>{kOutputName});
         EXPECT_EQ(namesBut(output(), {"1.jpg", "2.jpg"}), std::vector<std::string>{});
         expectOnlyWholeResults(output());
+        std::filesystem::remove_all(output());
+    }
+}
+
+// A thread the system will not give: under these limits every worker would need a 1 GiB
+// stack in a 768 MiB address space. The run fails, naming why, with nothing written, instead
+// of aborting; on one job it converts, so the limits leave the rest of the program room.
+TEST_F(NothingLost, AThreadThatCannotStartFailsTheRunNamingWhy)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves far more address space than the limit";
+#endif
+    if (workersForJobs(2) == 0)
+        GTEST_SKIP() << "on one core a run starts no thread";
+    const std::vector<std::string> limits{
+        "bash", "-c", "ulimit -s 1048576 && ulimit -v 786432 && exec \"$0\" \"$@\""};
+    struct Case {
+        const char* jobs;
+        int exitCode;
+        std::string err;
+        std::size_t results;
+    };
+    const Case cases[] = {
+        {"2", 1, threadStartText(EAGAIN) + ".\n", 0},
+        {"1", 0, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jobs);
+        const Outcome outcome = Batch({"--jobs", c.jobs, folder.path()}, -1, limits).outcome();
+
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(namesBut(output(), {}).size(), c.results);
         std::filesystem::remove_all(output());
     }
 }

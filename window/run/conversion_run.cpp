@@ -1,9 +1,11 @@
 #include "window/run/conversion_run.h"
 
+#include <system_error>
 #include <utility>
 
 #include <QMetaObject>
 
+#include "conversion/messages/error_texts.h"
 #include "conversion/run/batch_run.h"
 #include "window/main_window.h"
 #include "window/run/input_blocker.h"
@@ -28,6 +30,17 @@ ConversionRun::~ConversionRun()
 void ConversionRun::start(RunSnapshot snapshot)
 {
     blocker_ = std::make_unique<InputBlocker>(&window_);
+    try {
+        startWorker(std::move(snapshot));
+    } catch (const std::system_error& failure) {
+        // Told as a failed run is: in the error box, with the window given back.
+        blocker_.reset();
+        finished_(std::make_exception_ptr(ConversionError(threadStartText(failure.code().value()))));
+    }
+}
+
+void ConversionRun::startWorker(RunSnapshot snapshot)
+{
     worker_ = std::thread([this, snapshot = std::move(snapshot)]() mutable {
         std::exception_ptr error;
         try {

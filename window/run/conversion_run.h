@@ -30,9 +30,12 @@ public:
     bool inProgress() const { return worker_.joinable(); }
 
     // Starts runConversion over snapshot. Call on the window's thread, not while in progress.
+    // When its thread cannot be started, finished gets a ConversionError threadStartText
+    // before this returns.
     void start(RunSnapshot snapshot);
 
 private:
+    void startWorker(RunSnapshot snapshot);
     void end(std::exception_ptr error);
 
     MainWindow& window_;
