@@ -4,10 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "conversion/files/folder_entries.h"
 
 namespace druvenke {
 namespace {
@@ -42,31 +43,24 @@ bool processGone(pid_t pid)
 
 }  // namespace
 
-std::string hiddenTemporaryFor(const std::string& destination)
+std::string hiddenTemporaryFor(const std::string& name)
 {
     static std::atomic<unsigned> counter{0};
-    const std::size_t slash = destination.rfind('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const std::string base = destination.substr(start, kLongestBase);
-    return destination.substr(0, start) + "." + base + "." + std::to_string(::getpid()) + "-" +
+    return "." + name.substr(0, kLongestBase) + "." + std::to_string(::getpid()) + "-" +
            std::to_string(counter.fetch_add(1));
 }
 
-void removeStaleTemporaries(const std::string& folder)
+void removeStaleTemporaries(int folderFd)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    const int fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t owner = ownerOf(entry->d_name);
+    for (const std::string& name : folderEntries(folderFd)) {
+        const pid_t owner = ownerOf(name);
         if (owner <= 0 || owner == ::getpid() || !processGone(owner))
             continue;
         struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(fd, entry->d_name, 0);
+        if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            ::unlinkat(folderFd, name.c_str(), 0);
     }
-    ::closedir(dir);
 }
 
 }  // namespace druvenke

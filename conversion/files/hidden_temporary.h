@@ -6,13 +6,13 @@
 
 namespace druvenke {
 
-// ".<name>.<pid>-<count>" beside destination: hidden, so no photo list shows it, and unique
-// among the temporaries of every thread and process.
-std::string hiddenTemporaryFor(const std::string& destination);
+// ".<name>.<pid>-<count>", the name of a temporary beside the file called name: hidden, so no
+// photo list shows it, and unique among the temporaries of every thread and process.
+std::string hiddenTemporaryFor(const std::string& name);
 
-// Removes the hidden temporaries in folder whose process no longer exists. Only names of the
-// form above are touched, and only regular files; errors are ignored: a leftover that stays
-// costs nothing but space.
-void removeStaleTemporaries(const std::string& folder);
+// Removes the hidden temporaries in the folder open as folderFd whose process no longer
+// exists. Only names of the form above are touched, and only regular files; errors are
+// ignored: a leftover that stays costs nothing but space.
+void removeStaleTemporaries(int folderFd);
 
 }  // namespace druvenke

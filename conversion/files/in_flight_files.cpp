@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,8 @@ namespace druvenke {
 namespace {
 
 struct Entry {
-    std::string path;
+    int folderFd;
+    std::string name;
     dev_t device;
     ino_t inode;
 };
@@ -30,37 +32,38 @@ Registry& registry()
 void unlinkIfSame(const Entry& entry)
 {
     struct stat st {};
-    if (::lstat(entry.path.c_str(), &st) == 0 && st.st_dev == entry.device &&
-        st.st_ino == entry.inode)
-        ::unlink(entry.path.c_str());
+    if (::fstatat(entry.folderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        st.st_dev == entry.device && st.st_ino == entry.inode)
+        ::unlinkat(entry.folderFd, entry.name.c_str(), 0);
 }
 
-std::vector<Entry>::iterator find(const std::string& path)
+std::vector<Entry>::iterator find(int folderFd, const std::string& name)
 {
     std::vector<Entry>& entries = registry().entries;
-    return std::find_if(entries.begin(), entries.end(),
-                        [&](const Entry& e) { return e.path == path; });
+    return std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+        return e.folderFd == folderFd && e.name == name;
+    });
 }
 
 }  // namespace
 
 InFlightLock::InFlightLock() : guard_(registry().mutex) {}
 
-void InFlightLock::add(const std::string& path, dev_t device, ino_t inode)
+void InFlightLock::add(int folderFd, const std::string& name, dev_t device, ino_t inode)
 {
-    registry().entries.push_back({path, device, inode});
+    registry().entries.push_back({folderFd, name, device, inode});
 }
 
-void InFlightLock::drop(const std::string& path)
+void InFlightLock::drop(int folderFd, const std::string& name)
 {
-    const auto found = find(path);
+    const auto found = find(folderFd, name);
     if (found != registry().entries.end())
         registry().entries.erase(found);
 }
 
-void InFlightLock::remove(const std::string& path)
+void InFlightLock::remove(int folderFd, const std::string& name)
 {
-    const auto found = find(path);
+    const auto found = find(folderFd, name);
     if (found == registry().entries.end())
         return;
     unlinkIfSame(*found);

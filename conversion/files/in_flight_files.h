@@ -1,7 +1,8 @@
 // Files the conversion has made but not yet settled: the hidden temporaries of results being
 // written (a bitmap's intermediate JPEG stays in memory and is no file). A program that is
 // stopped by a signal removes them (removeInFlightFilesForGood), so nothing half-made outlives
-// it.
+// it. Each is known by the folder it was made in, held open, and its name there, so that it
+// is found even when that folder was moved or replaced by a link meanwhile.
 //
 // Every creation, placement and removal of such a file happens while an InFlightLock is held.
 // The removal on a signal takes the same lock, so it sees each file either before it was made
@@ -20,12 +21,13 @@ public:
     InFlightLock(const InFlightLock&) = delete;
     InFlightLock& operator=(const InFlightLock&) = delete;
 
-    // The file (device, inode) just made at path.
-    void add(const std::string& path, dev_t device, ino_t inode);
-    // path is settled (renamed away or into place for good): it is no longer removed.
-    void drop(const std::string& path);
-    // Removes path if it is still the file that was added, and drops it. Errors are ignored.
-    void remove(const std::string& path);
+    // The file (device, inode) just made as name in the folder open as folderFd, which must
+    // stay open until the file is dropped or removed.
+    void add(int folderFd, const std::string& name, dev_t device, ino_t inode);
+    // The file is settled (renamed away or into place for good): it is no longer removed.
+    void drop(int folderFd, const std::string& name);
+    // Removes the file if it is still the one that was added, and drops it. Errors are ignored.
+    void remove(int folderFd, const std::string& name);
 
 private:
     std::lock_guard<std::mutex> guard_;

@@ -37,6 +37,10 @@ OutputFolderLock::OutputFolderLock(const std::string& path) : path_(path)
             throw FolderFailure(path, linkedOutputFolderText(path));
         throw FolderFailure(path, ioErrorText(err));
     }
+    struct stat st {};
+    ::fstat(fd_, &st);
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
     if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
         return;
     const int err = errno;
@@ -51,7 +55,18 @@ OutputFolderLock::~OutputFolderLock()
     ::close(fd_);
 }
 
-void OutputFolderLock::sync()
+void OutputFolderLock::requireUnchanged() const
+{
+    struct stat st {};
+    // A removed folder has no names left, even when a new one got its inode number since.
+    struct stat held {};
+    if (::lstat(withoutTrailingSlashes(path_).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_dev != device_ || st.st_ino != inode_ || ::fstat(fd_, &held) != 0 ||
+        held.st_nlink == 0)
+        throw FolderFailure(path_, outputFolderChangedText(path_));
+}
+
+void OutputFolderLock::sync() const
 {
     // Some file systems cannot sync a folder; their entries are safe as they are.
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)

@@ -38,7 +38,7 @@ std::string joinPath(const std::string& folder, const std::string& name)
 
 std::string outputFolder(const std::string& photoFolder)
 {
-    return photoFolder + "/Foto per Tarvoleni/";
+    return photoFolder + "/" + kOutputFolderName + "/";
 }
 
 std::string resultPath(const std::string& outputFolder, const std::string& name)

@@ -9,6 +9,9 @@ namespace druvenke {
 // folder + "/" + name.
 std::string joinPath(const std::string& folder, const std::string& name);
 
+// The name of a photo folder's output folder.
+inline constexpr const char* kOutputFolderName = "Foto per Tarvoleni";
+
 // The output folder of a photo folder: folder + "/Foto per Tarvoleni/", trailing "/" included.
 std::string outputFolder(const std::string& photoFolder);
 

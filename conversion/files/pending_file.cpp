@@ -12,16 +12,15 @@
 namespace druvenke {
 namespace {
 
-std::string folderOf(const std::string& path)
+std::string nameOf(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    return path.substr(path.rfind('/') + 1);
 }
 
-// An unnamed file in folder, or -1 where the file system has none (errno tells why).
-int openUnnamed(const std::string& folder)
+// An unnamed file in the folder, or -1 where the file system has none (errno tells why).
+int openUnnamed(int folderFd)
 {
-    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 }
 
 bool unnamedUnsupported(int err)
@@ -30,21 +29,22 @@ bool unnamedUnsupported(int err)
     return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
 }
 
-// Gives the unnamed file fd the name path. Through /proc, as an ordinary user may; the
-// direct way needs a privilege.
-int linkUnnamed(int fd, const std::string& path)
+// Gives the unnamed file fd the name name in the folder. Through /proc, as an ordinary user
+// may; the direct way needs a privilege.
+int linkUnnamed(int fd, int folderFd, const std::string& name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
-    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    return ::linkat(fd, "", folderFd, name.c_str(), AT_EMPTY_PATH);
 }
 
 }  // namespace
 
-PendingFile::PendingFile(std::string destination) : destination_(std::move(destination))
+PendingFile::PendingFile(int folderFd, std::string destination)
+    : folderFd_(folderFd), destination_(std::move(destination)), name_(nameOf(destination_))
 {
-    fd_ = openUnnamed(folderOf(destination_));
+    fd_ = openUnnamed(folderFd_);
     if (fd_ < 0) {
         if (!unnamedUnsupported(errno))
             throw ConversionError(cannotCreateText(destination_, errno));
@@ -56,15 +56,16 @@ PendingFile::PendingFile(std::string destination) : destination_(std::move(desti
     inode_ = st.st_ino;
     if (!temporary_.empty()) {
         InFlightLock lock;
-        lock.add(temporary_, device_, inode_);
+        lock.add(folderFd_, temporary_, device_, inode_);
     }
 }
 
 void PendingFile::createNamed()
 {
     for (;;) {
-        temporary_ = hiddenTemporaryFor(destination_);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary_ = hiddenTemporaryFor(name_);
+        fd_ = ::openat(folderFd_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                       0666);
         if (fd_ >= 0)
             return;
         if (errno != EEXIST)
@@ -78,7 +79,7 @@ PendingFile::~PendingFile()
         ::close(fd_);
     if (!placed_ && !temporary_.empty()) {
         InFlightLock lock;
-        lock.remove(temporary_);
+        lock.remove(folderFd_, temporary_);
     }
 }
 
@@ -105,8 +106,8 @@ void PendingFile::write(const std::uint8_t* data, std::size_t size)
 void PendingFile::giveHiddenName()
 {
     for (;;) {
-        temporary_ = hiddenTemporaryFor(destination_);
-        if (linkUnnamed(fd_, temporary_) == 0)
+        temporary_ = hiddenTemporaryFor(name_);
+        if (linkUnnamed(fd_, folderFd_, temporary_) == 0)
             return;
         if (errno != EEXIST) {
             const int err = errno;
@@ -121,11 +122,11 @@ void PendingFile::replaceDestination()
     InFlightLock lock;
     if (temporary_.empty()) {
         giveHiddenName();
-        lock.add(temporary_, device_, inode_);
+        lock.add(folderFd_, temporary_, device_, inode_);
     }
-    if (::rename(temporary_.c_str(), destination_.c_str()) != 0)
+    if (::renameat(folderFd_, temporary_.c_str(), folderFd_, name_.c_str()) != 0)
         throw ConversionError(cannotCreateText(destination_, errno));
-    lock.drop(temporary_);
+    lock.drop(folderFd_, temporary_);
     placed_ = true;
 }
 

@@ -6,6 +6,9 @@
 // Where the file system can, the file has no name at all while it is written (O_TMPFILE), so
 // nothing of it is ever seen or left behind; elsewhere it goes by a hidden temporary name
 // (hidden_temporary.h). A named temporary is in flight (in_flight_files.h) until it is placed.
+//
+// Everything happens relative to the destination's folder held open, never through its path:
+// a folder moved or replaced by a link meanwhile is not written through.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +20,11 @@ namespace druvenke {
 
 class PendingFile {
 public:
-    // Creates the file in destination's folder. Throws ConversionError
-    // "Cannot create file "destination". <reason>" when that folder takes no file.
-    explicit PendingFile(std::string destination);
+    // Creates the file in the folder open as folderFd, which must stay open as long as this
+    // lives; destination is the path it is to have there, whose last part is its name and
+    // which the error texts show. Throws ConversionError "Cannot create file "destination".
+    // <reason>" when that folder takes no file.
+    PendingFile(int folderFd, std::string destination);
     // Removes the file unless it was placed.
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
@@ -37,7 +42,9 @@ private:
     void createNamed();
     void giveHiddenName();
 
+    int folderFd_;
     std::string destination_;
+    std::string name_;       // the destination's name in the folder
     std::string temporary_;  // the hidden name; empty while the file has none
     int fd_ = -1;
     dev_t device_ = 0;

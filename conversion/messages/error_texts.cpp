@@ -105,6 +105,11 @@ std::string linkedOutputFolderText(const std::string& outputFolder)
     return "Output folder \"" + outputFolder + "\" is a symbolic link";
 }
 
+std::string outputFolderChangedText(const std::string& outputFolder)
+{
+    return "Output folder \"" + outputFolder + "\" was moved, replaced or removed during the run";
+}
+
 std::string anotherRunText(const std::string& outputFolder)
 {
     return "Another conversion is writing into \"" + outputFolder + "\"";

@@ -60,6 +60,10 @@ std::string profileMismatchText(const std::string& profileSpace, const std::stri
 // of, whatever folder it leads to.
 std::string linkedOutputFolderText(const std::string& outputFolder);
 
+// "Output folder "path" was moved, replaced or removed during the run", for an output folder whose
+// path no longer names the folder the run holds: nothing more is written or moved.
+std::string outputFolderChangedText(const std::string& outputFolder);
+
 // "Another conversion is writing into "path"", for an output folder that another run (of
 // either program) holds.
 std::string anotherRunText(const std::string& outputFolder);

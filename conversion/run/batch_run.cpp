@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "conversion/files/file_io.h"
 #include "conversion/files/hidden_temporary.h"
@@ -26,12 +28,6 @@
 
 namespace druvenke {
 namespace {
-
-bool isDirectory(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Everything one photo's conversion needs, taken on the run's own thread: the photo is
 // converted on a worker thread, which never touches the request or the observer.
@@ -155,9 +151,10 @@ std::vector<std::string> convertPhoto(PhotoTask& task, PhotoWorkspace& workspace
 // is added to damaged, in photo order too.
 class PhotoStep final : public PipelineStep {
 public:
-    PhotoStep(PhotoTask task, const std::string& destination, RunObserver& observer,
+    PhotoStep(PhotoTask task, const OutputFolderLock& folder, RunObserver& observer,
               ReadAhead& readAhead, std::vector<std::string>& damaged)
-        : task_(std::move(task)), destination_(destination), observer_(observer),
+        : task_(std::move(task)), folder_(folder),
+          destination_(resultPath(folder.path(), resultName(task_.n))), observer_(observer),
           readAhead_(readAhead), damaged_(damaged) {}
 
     bool readsEarlierFinishes() const override { return task_.readsEarlierResult; }
@@ -166,13 +163,14 @@ public:
     {
         warnings_ = convertPhoto(task_, workspace);
         asPhoto(task_, [&] {
-            written_ = std::make_unique<PendingFile>(destination_);
+            written_ = std::make_unique<PendingFile>(folder_.fd(), destination_);
             written_->write(workspace.result.data(), workspace.result.size());
         });
     }
     void finish() override
     {
         readAhead_.beforeResult(task_.n);
+        folder_.requireUnchanged();
         asPhoto(task_, [this] { written_->replaceDestination(); });
         bool damaged = false;
         for (const std::string& warning : warnings_) {
@@ -186,6 +184,7 @@ public:
 
 private:
     PhotoTask task_;
+    const OutputFolderLock& folder_;
     std::string destination_;
     RunObserver& observer_;
     ReadAhead& readAhead_;
@@ -207,7 +206,6 @@ void requireReadableFolder(const std::string& folder)
 
 void convertAll(const RunRequest& request, RunObserver& observer)
 {
-    const timespec start = runStartTime();
     // Paths built from a blank folder would land relative to the working directory.
     if (isBlankFolder(request.photoFolder))
         throw ConversionError(text::kChooseFolder);
@@ -218,8 +216,8 @@ void convertAll(const RunRequest& request, RunObserver& observer)
     refuseOutputFolderInPlaceOfPhotos(request.photoFolder);
 
     const std::string output = outputFolder(request.photoFolder);
-    OutputFolderLock lock(output);
-    removeStaleTemporaries(output);
+    const OutputFolderLock folder(output);
+    removeStaleTemporaries(folder.fd());
     ReadAhead readAhead(request, output);
     RunCompletion completion;
     // Declared last, so that on a failure it stops, and waits for, the work on later photos
@@ -227,15 +225,18 @@ void convertAll(const RunRequest& request, RunObserver& observer)
     PhotoPipeline pipeline(workersForJobs(request.jobs));
     for (int i = 0; i < count; ++i) {
         pipeline.push(std::make_unique<PhotoStep>(photoTask(request, i, output, readAhead),
-                                                  resultPath(output, resultName(i + 1)), observer,
-                                                  readAhead, completion.damaged));
+                                                  folder, observer, readAhead,
+                                                  completion.damaged));
     }
     pipeline.finishAll();
     completion.converted = count;
-    completion.earlier = trashEarlierResults(output, count, start);
+    // Results of whatever folder the path leads to now are no earlier results of this one.
+    folder.requireUnchanged();
+    completion.earlier = trashEarlierResults(folder, count);
     observer.earlierResultsMoved(completion.earlier);
     // Before the user is told: after the message, a power cut must lose nothing.
-    lock.sync();
+    folder.sync();
+    folder.requireUnchanged();
     requireReadableFolder(output);
     observer.runFinished(completion, output);
 }
@@ -247,9 +248,23 @@ void prepareOutputFolder(const std::string& photoFolder)
     if (isBlankFolder(photoFolder))
         return;
     const std::string output = outputFolder(photoFolder);
-    if (!isDirectory(output) && ::mkdir(output.c_str(), 0777) != 0)
-        throw FolderFailure(output, errno == EEXIST ? folderNameTakenText(output)
-                                                    : ioErrorText(errno));
+    const int parent = ::open(photoFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        throw FolderFailure(output, ioErrorText(errno));
+    struct stat st {};
+    // A link to a folder counts as there: the lock refuses it, by name.
+    const bool exists = ::fstatat(parent, kOutputFolderName, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    int err = 0;
+    if (!exists && ::mkdirat(parent, kOutputFolderName, 0777) != 0)
+        err = errno;
+    // The new folder's name is on disk only once its parent is synced: until then a power cut
+    // could take the whole folder with every result in it. Some file systems cannot sync a
+    // folder; their entries are safe as they are.
+    else if (!exists && ::fsync(parent) != 0 && errno != EINVAL && errno != EROFS)
+        err = errno;
+    ::close(parent);
+    if (err != 0)
+        throw FolderFailure(output, err == EEXIST ? folderNameTakenText(output) : ioErrorText(err));
 }
 
 bool runConversion(const RunRequest& request, RunObserver& observer)

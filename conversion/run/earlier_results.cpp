@@ -1,60 +1,35 @@
 #include "conversion/run/earlier_results.h"
 
-#include <memory>
+#include <string>
 #include <vector>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "conversion/files/folder_entries.h"
 #include "conversion/files/path_forms.h"
 #include "conversion/files/trash.h"
 
 namespace druvenke {
 namespace {
 
-bool isBefore(const timespec& a, const timespec& b)
+bool isRegularFile(int folderFd, const std::string& name)
 {
-    return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
-}
-
-// The names of the earlier results in folder; read whole before any is moved, since moving
-// changes the folder being read.
-std::vector<std::string> earlierResultNames(const std::string& folder, int count,
-                                            const timespec& runStart)
-{
-    std::vector<std::string> names;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        struct stat st {};
-        if (isResultNameAbove(entry->d_name, count) &&
-            ::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && isBefore(st.st_mtim, runStart))
-            names.emplace_back(entry->d_name);
-    }
-    return names;
+    struct stat st {};
+    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode);
 }
 
 }  // namespace
 
-timespec runStartTime()
-{
-    // File times come from the coarse clock, which may lag the precise one by a tick: a file
-    // written just after the start would look older than a precise start time.
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return now;
-}
-
-EarlierResults trashEarlierResults(const std::string& outputFolder, int count,
-                                   const timespec& runStart)
+EarlierResults trashEarlierResults(const OutputFolderLock& folder, int count)
 {
     EarlierResults results;
     if (count == 0)
         return results;
-    for (const std::string& name : earlierResultNames(outputFolder, count, runStart)) {
-        switch (moveToTrash(resultPath(outputFolder, name))) {
+    for (const std::string& name : folderEntries(folder.fd())) {
+        if (!isResultNameAbove(name, count) || !isRegularFile(folder.fd(), name))
+            continue;
+        switch (moveToTrash(folder.fd(), folder.path(), name)) {
         case TrashOutcome::Trashed:
             ++results.trashed;
             break;

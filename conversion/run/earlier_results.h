@@ -3,21 +3,16 @@
 // runs.
 #pragma once
 
-#include <string>
-#include <time.h>
-
+#include "conversion/files/output_folder_lock.h"
 #include "conversion/run/run_completion.h"
 
 namespace druvenke {
 
-// The moment a run starts, on the clock the kernel stamps files with, so that a file written
-// after it is never taken for older.
-timespec runStartTime();
-
-// Moves to the Trash every regular file of outputFolder named resultName(n) with n above count
-// and last modified before runStart; never deletes. A run that converted nothing moves
-// nothing. A folder that cannot be read gives nothing moved; nothing here throws.
-EarlierResults trashEarlierResults(const std::string& outputFolder, int count,
-                                   const timespec& runStart);
+// Moves to the Trash every regular file of the held output folder named resultName(n) with n
+// above count: a run writes only 1 to count, and its lock kept every other run out, so each
+// of them is an earlier run's, whatever its time stamp says (a camera's clock, a restored
+// backup). Never deletes. A run that converted nothing moves nothing. A folder that cannot be
+// read gives nothing moved; nothing here throws.
+EarlierResults trashEarlierResults(const OutputFolderLock& folder, int count);
 
 }  // namespace druvenke

@@ -1,5 +1,11 @@
 #include "tests/support/photo_conversions.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "conversion/messages/error_texts.h"
+
 #include "conversion/files/file_io.h"
 #include "conversion/files/pending_file.h"
 #include "conversion/photos/photo_format.h"
@@ -17,9 +23,20 @@ const PhotoFormat& jpeg()
 
 void writeJpegFile(const std::string& path, const EncodedJpeg& encoded)
 {
-    PendingFile file(path);
-    file.write(encoded.data(), encoded.size());
-    file.replaceDestination();
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        throw ConversionError(cannotCreateText(path, errno));
+    try {
+        PendingFile file(folderFd, path);
+        file.write(encoded.data(), encoded.size());
+        file.replaceDestination();
+    } catch (...) {
+        ::close(folderFd);
+        throw;
+    }
+    ::close(folderFd);
 }
 
 void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/files/output_folder_lock.h"
 #include "conversion/messages/completion_text.h"
 #include "conversion/run/earlier_results.h"
 #include "conversion/files/path_forms.h"
@@ -19,12 +20,6 @@ using test::namesIn;
 using test::TempFolder;
 
 const PrivateTrash& trash = PrivateTrash::instance();
-
-timespec shifted(timespec t, long seconds)
-{
-    t.tv_sec += seconds;
-    return t;
-}
 
 TEST(ResultNames, OnlyTheRunsOwnNamesAboveTheCountAreEarlierResults)
 {
@@ -51,44 +46,38 @@ protected:
     void SetUp() override { trash.empty(); }
     void TearDown() override { trash.empty(); }
 
-    // 1.jpg to 6.jpg, modified an hour before start.
     void writeResults(int last)
     {
         for (int n = 1; n <= last; ++n)
-            writeOlder(resultName(n));
+            test::writeFileBytes(folder.file(resultName(n)), {'r'});
     }
-    void writeOlder(const std::string& name)
+    EarlierResults trashAbove(int count)
     {
-        test::writeFileBytes(folder.file(name), {'r'});
-        test::setModified(folder.file(name), shifted(start, -3600));
+        const OutputFolderLock held(folder.path() + "/");
+        return trashEarlierResults(held, count);
     }
 
     TempFolder folder;
-    const timespec start = runStartTime();
 };
 
-TEST_F(EarlierResultsTest, MovesTheOlderResultsAboveTheCountToTheTrashWithTheirInfo)
+TEST_F(EarlierResultsTest, MovesEveryResultAboveTheCountToTheTrashWithItsInfo)
 {
     writeResults(6);
-    // What the run did not write and must keep: another run's newer result, one modified
-    // at the very moment it started, names that are not results, and things that are not files.
-    test::writeFileBytes(folder.file("7.jpg"), {'n'});
-    test::setModified(folder.file("7.jpg"), shifted(start, 1));
-    test::writeFileBytes(folder.file("8.jpg"), {'n'});
-    test::setModified(folder.file("8.jpg"), start);
+    // Modified in the future (a camera's clock, a restored backup): still an earlier run's.
+    test::setModified(folder.file("6.jpg"), test::secondsFromNow(3600));
+    // What the run must keep: names that are not results, and things that are not files.
     for (const char* name : {"09.jpg", "9.JPG", "notes.txt", "x.jpg"})
-        writeOlder(name);
+        test::writeFileBytes(folder.file(name), {'n'});
     std::filesystem::create_directory(folder.file("10.jpg"));
     std::filesystem::create_symlink(folder.file("1.jpg"), folder.file("11.jpg"));
-    test::setModified(folder.file("11.jpg"), shifted(start, -3600));
 
-    const EarlierResults moved = trashEarlierResults(folder.path() + "/", 3, start);
+    const EarlierResults moved = trashAbove(3);
 
     EXPECT_EQ(moved.trashed, 3);
     EXPECT_EQ(moved.kept, 0);
     EXPECT_EQ(namesIn(folder.path()),
               (std::vector<std::string>{"09.jpg", "1.jpg", "10.jpg", "11.jpg", "2.jpg", "3.jpg",
-                                        "7.jpg", "8.jpg", "9.JPG", "notes.txt", "x.jpg"}));
+                                        "9.JPG", "notes.txt", "x.jpg"}));
     const std::vector<PrivateTrash::Entry> entries = trash.entries();
     ASSERT_EQ(entries.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -102,12 +91,27 @@ TEST_F(EarlierResultsTest, MovesTheOlderResultsAboveTheCountToTheTrashWithTheirI
     }
 }
 
+TEST_F(EarlierResultsTest, ATrashedNameAlreadyInTheTrashGetsANameOfItsOwn)
+{
+    writeResults(2);
+    ASSERT_EQ(trashAbove(1).trashed, 1);
+    writeResults(2);
+
+    EXPECT_EQ(trashAbove(1).trashed, 1);
+
+    const std::vector<PrivateTrash::Entry> entries = trash.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "2.jpg");
+    EXPECT_EQ(entries[1].name, "2.jpg.2");
+    EXPECT_EQ(entries[1].originalPath, folder.file("2.jpg"));
+}
+
 TEST_F(EarlierResultsTest, ResultsStayWhereNoTrashCanTakeThem)
 {
     writeResults(4);
     trash.block();
 
-    const EarlierResults moved = trashEarlierResults(folder.path() + "/", 1, start);
+    const EarlierResults moved = trashAbove(1);
 
     EXPECT_EQ(moved.trashed, 0);
     EXPECT_EQ(moved.kept, 3);
@@ -115,15 +119,13 @@ TEST_F(EarlierResultsTest, ResultsStayWhereNoTrashCanTakeThem)
               (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg"}));
 }
 
-TEST_F(EarlierResultsTest, NothingMovesWithoutResultsAboveTheCountOrWithoutAFolder)
+TEST_F(EarlierResultsTest, NothingMovesWithoutResultsAboveTheCount)
 {
     writeResults(3);
 
-    EXPECT_EQ(trashEarlierResults(folder.path() + "/", 3, start).trashed, 0);
+    EXPECT_EQ(trashAbove(3).trashed, 0);
     // A run that converted nothing has nothing the earlier results could mix with.
-    EXPECT_EQ(trashEarlierResults(folder.path() + "/", 0, start).trashed, 0);
-    const EarlierResults missing = trashEarlierResults(folder.file("gone/"), 1, start);
-    EXPECT_EQ(missing.trashed + missing.kept, 0);
+    EXPECT_EQ(trashAbove(0).trashed, 0);
     EXPECT_EQ(namesIn(folder.path()).size(), 3u);
     EXPECT_TRUE(trash.entries().empty());
 }
