@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -288,6 +289,71 @@ TEST_F(NothingLost, ASecondRunOnTheSameOutputFolderFailsAtOnceNamingIt)
     }
 }
 
+// Runs druvenke-batch with args, stopped after photo `after` (the test build's hook), does
+// change while it stands still, and lets it go on.
+Outcome runChangedAfterPhoto(const std::vector<std::string>& args, int after,
+                             const std::function<void()>& change)
+{
+    Batch batch(args, -1, {"env", "DRUVENKE_TEST_STOP_AFTER_PHOTO=" + std::to_string(after)});
+    int status = 0;
+    if (::waitpid(batch.pid(), &status, WUNTRACED) == batch.pid() && WIFSTOPPED(status)) {
+        change();
+        ::kill(batch.pid(), SIGCONT);
+    } else {
+        ADD_FAILURE() << "the run did not stop after photo " << after;
+    }
+    return batch.outcome();
+}
+
+// The output folder moved away, removed, or replaced by a link to another folder while the
+// run stands between two photos: nothing more is written, through the link or into the
+// folder moved away, nothing is moved to the Trash (the other folder's 45.jpg to 47.jpg are
+// results above the count too), and the run fails naming the folder, without the completion.
+TEST_F(NothingLost, AnOutputFolderChangedDuringTheRunIsNeverWrittenThrough)
+{
+    const std::string outputPath = output() + "/";
+    const std::string moved = folder.file("moved away");
+    enum class Change { Link, Move, Remove };
+    struct Case {
+        const char* what;
+        int after;
+        Change change;
+        std::vector<std::string> leftInMoved;
+    };
+    const Case cases[] = {
+        {"link after photo 1", 1, Change::Link, {"1.jpg"}},
+        {"link after the last photo", 2, Change::Link, {"1.jpg", "2.jpg"}},
+        {"moved after photo 1", 1, Change::Move, {"1.jpg"}},
+        {"removed after the last photo", 2, Change::Remove, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder elsewhere;
+        for (const char* name : {"45.jpg", "46.jpg", "47.jpg"})
+            test::writeFileBytes(elsewhere.file(name), {'m', 'i', 'n', 'e'});
+        const Outcome outcome = runChangedAfterPhoto({"--jobs", "1", folder.path()}, c.after, [&] {
+            if (c.change == Change::Remove) {
+                std::filesystem::remove_all(output());
+                return;
+            }
+            std::filesystem::rename(output(), moved);
+            if (c.change == Change::Link)
+                std::filesystem::create_directory_symlink(elsewhere.path(), output());
+        });
+
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, folderFailed(outputPath, outputFolderChangedText(outputPath)));
+        EXPECT_EQ(namesBut(elsewhere.path(), {}),
+                  (std::vector<std::string>{"45.jpg", "46.jpg", "47.jpg"}));
+        if (c.change != Change::Remove) {
+            EXPECT_EQ(namesBut(moved, {}), c.leftInMoved);
+        }
+        std::filesystem::remove_all(moved);
+        std::filesystem::remove(output());
+    }
+}
+
 // Case 2 and case 10: an output folder name that leads elsewhere or is taken by a file.
 TEST_F(NothingLost, AnOutputFolderThatIsALinkOrAFileIsRefusedBeforeAnythingIsWritten)
 {
@@ -393,60 +459,82 @@ std::vector<Call> readStraceLog(const std::string& path)
 }
 
 // Case 1: a power cut after exit 0 loses nothing. Seen through the system calls: every
-// result's data is synced before it takes its name, and the output folder is synced before
-// the completion message is written.
+// result's data is synced before it takes its name, the output folder is synced before the
+// completion message is written, and on a first run the photo folder too, once the output
+// folder is made in it.
 TEST_F(NothingLost, EveryResultIsOnDiskBeforeItsNameAndTheFolderBeforeTheMessage)
 {
     if (std::system("strace -V >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "strace is not installed";
-    std::filesystem::create_directory(output());
-    test::writeFileBytes(result(1), {'o', 'l', 'd'});  // an earlier result to replace
-    const std::string log = folder.file("strace.log");
-    const Outcome outcome =
-        Batch({"--jobs", "1", folder.path(), "a.jpg", "b.bmp"}, -1,
-              // LeakSanitizer cannot stop a traced process's threads: it would fail the
-              // sanitizer build's program at exit.
-              {"strace", "-qq", "-o", log, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-               "trace=openat,open,fdatasync,fsync,linkat,rename,renameat,renameat2,write"})
-            .outcome();
-    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
-
-    std::map<std::string, std::string> fileOf;  // path -> the descriptor it was made through
-    std::set<std::string> synced;                // descriptors synced since they were opened
-    std::vector<std::string> placed;
-    bool folderSynced = false;
-    bool messageWritten = false;
-    for (const Call& call : readStraceLog(log)) {
-        const std::vector<std::string> paths = quotedIn(call.args);
-        const std::string fd = call.args.substr(0, call.args.find(','));
-        if (call.name == "openat" || call.name == "open") {
-            synced.erase(call.result);
-            if (!paths.empty())
-                fileOf[paths.front()] = call.result;
-        } else if (call.name == "fdatasync" || call.name == "fsync") {
-            synced.insert(fd);
-            folderSynced = folderSynced || (fileOf[output()] == fd && placed.size() == 2);
-        } else if (call.name == "linkat") {
-            // linkat(AT_FDCWD, "/proc/self/fd/N", AT_FDCWD, "hidden name", ...)
-            const std::string self = "/proc/self/fd/";
-            ASSERT_EQ(paths.size(), 2u) << call.args;
-            if (paths[0].rfind(self, 0) == 0)
-                fileOf[paths[1]] = paths[0].substr(self.size());
-        } else if (call.name.rfind("rename", 0) == 0) {
-            ASSERT_EQ(paths.size(), 2u) << call.args;
-            EXPECT_EQ(synced.count(fileOf[paths[0]]), 1u) << "named before it was synced: "
-                                                           << call.args;
-            placed.push_back(std::filesystem::path(paths[1]).filename().string());
-        } else if (call.name == "write" && fd == "1") {
-            EXPECT_TRUE(folderSynced) << "the message came before the folder was synced";
-            messageWritten = true;
+    for (const bool firstRun : {false, true}) {
+        SCOPED_TRACE(firstRun ? "first run" : "replacing an earlier result");
+        std::filesystem::remove_all(output());
+        if (!firstRun) {
+            std::filesystem::create_directory(output());
+            test::writeFileBytes(result(1), {'o', 'l', 'd'});
         }
-    }
-    EXPECT_EQ(placed, (std::vector<std::string>{"1.jpg", "2.jpg"}));
-    EXPECT_TRUE(messageWritten);
-    EXPECT_EQ(test::markerSequence(test::readFileBytes(result(1))).back(), 0xD9);
-}
+        const std::string log = folder.file("strace.log");
+        const Outcome outcome =
+            Batch({"--jobs", "1", folder.path(), "a.jpg", "b.bmp"}, -1,
+                  // LeakSanitizer cannot stop a traced process's threads: it would fail the
+                  // sanitizer build's program at exit.
+                  {"strace", "-qq", "-o", log, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+                   "trace=openat,open,close,fdatasync,fsync,linkat,rename,renameat,renameat2,"
+                   "write,mkdir,mkdirat"})
+                .outcome();
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
 
+        std::map<std::string, std::string> fileOf;  // path -> the descriptor it was made through
+        std::set<std::string> synced;                // descriptors synced since they were opened
+        std::vector<std::string> placed;
+        bool folderMade = false;
+        bool parentSynced = false;
+        bool folderSynced = false;
+        bool messageWritten = false;
+        for (const Call& call : readStraceLog(log)) {
+            const std::vector<std::string> paths = quotedIn(call.args);
+            const std::string fd = call.args.substr(0, call.args.find(','));
+            if (call.name == "openat" || call.name == "open") {
+                synced.erase(call.result);
+                if (!paths.empty())
+                    fileOf[paths.front()] = call.result;
+            } else if (call.name == "close") {
+                // The number goes to the next file opened: it no longer stands for a folder.
+                for (auto& [path, made] : fileOf) {
+                    if (made == call.args && (path == folder.path() || path == output()))
+                        made.clear();
+                }
+            } else if (call.name.rfind("mkdir", 0) == 0) {
+                folderMade = folderMade || (call.result == "0" && !paths.empty() &&
+                                            paths.back() == kOutputName);
+            } else if (call.name == "fdatasync" || call.name == "fsync") {
+                synced.insert(fd);
+                parentSynced = parentSynced || (folderMade && fileOf[folder.path()] == fd);
+                folderSynced = folderSynced || (fileOf[output()] == fd && placed.size() == 2);
+            } else if (call.name == "linkat") {
+                // linkat(AT_FDCWD, "/proc/self/fd/N", folder's descriptor, "hidden name", ...)
+                const std::string self = "/proc/self/fd/";
+                ASSERT_EQ(paths.size(), 2u) << call.args;
+                if (paths[0].rfind(self, 0) == 0)
+                    fileOf[paths[1]] = paths[0].substr(self.size());
+            } else if (call.name.rfind("rename", 0) == 0) {
+                ASSERT_EQ(paths.size(), 2u) << call.args;
+                EXPECT_EQ(synced.count(fileOf[paths[0]]), 1u) << "named before it was synced: "
+                                                               << call.args;
+                placed.push_back(std::filesystem::path(paths[1]).filename().string());
+            } else if (call.name == "write" && fd == "1") {
+                EXPECT_TRUE(folderSynced) << "the message came before the folder was synced";
+                EXPECT_EQ(parentSynced, firstRun)
+                    << "the message came before the new folder's parent was synced";
+                messageWritten = true;
+            }
+        }
+        EXPECT_EQ(folderMade, firstRun);
+        EXPECT_EQ(placed, (std::vector<std::string>{"1.jpg", "2.jpg"}));
+        EXPECT_TRUE(messageWritten);
+        EXPECT_EQ(test::markerSequence(test::readFileBytes(result(1))).back(), 0xD9);
+    }
+}
 
 const test::BitmapForm& bitmapForm(const std::string& name)
 {

@@ -1,7 +1,7 @@
-// A Trash of the tests' own. GIO puts a file in the home Trash ($XDG_DATA_HOME/Trash) when it
-// lies on the home's file system, so HOME and XDG_DATA_HOME point into a temporary folder
+// A Trash of the tests' own. A file goes to the home Trash ($XDG_DATA_HOME/Trash) when it
+// lies on that Trash's file system, so HOME and XDG_DATA_HOME point into a temporary folder
 // beside the TempFolders for the rest of the process: no test run ever fills the user's Trash.
-// GLib reads both once, so this is made once, before any run, and shared.
+// Made once, before any run, and shared, so that every program a test starts inherits both.
 #pragma once
 
 #include <string>
@@ -16,7 +16,9 @@ public:
 
     // $XDG_DATA_HOME/Trash.
     std::string folder() const;
-    // Removes the Trash and everything in it; GIO makes it again when it next needs it.
+    // $HOME.
+    std::string home() const { return home_; }
+    // Removes the Trash and everything in it; a run makes it again when it next needs it.
     void empty() const;
     // Puts a plain file where the Trash belongs, so that no Trash can be made (as a read-only
     // one would do for a user who is not root). empty() takes it away again.
