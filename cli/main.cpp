@@ -30,8 +30,8 @@ constexpr const char* kHelp =
     "Every NAME is checked before anything is written. A photo or folder that fails is named\n"
     "on the line before the error; a damaged photo that still converts is named in a warning.\n"
     "Interrupted, it removes what it had half-written.\n"
-    "Once every photo is converted, results numbered above the run's count that an earlier\n"
-    "run left (older than the run) go to the Trash; a line on stderr says how many.\n"
+    "Once every photo is converted, the results numbered above the run's count, which an\n"
+    "earlier, longer run left, go to the Trash; a line on stderr says how many.\n"
     "\n"
     "Exit status: 0 converted, 1 a photo or folder failed (earlier results stay), 2 bad usage.\n";
 

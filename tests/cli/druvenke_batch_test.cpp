@@ -363,6 +363,33 @@ TEST_F(DruvenkeBatch, PutsAwayAnEarlierLongerRunsResultsAndSaysSoOnStderr)
     }
 }
 
+// Every result above the count is an earlier run's, however its time stamp came to lie in
+// the future; and a relative XDG_DATA_HOME is no data folder: the Trash goes by the home.
+TEST_F(DruvenkeBatch, EarlierResultsGoWhateverTheirTimeAndARelativeDataHomeIsIgnored)
+{
+    std::filesystem::create_directory(folder.file("Foto per Tarvoleni"));
+    for (int n = 1; n <= 4; ++n)
+        test::writeTestJpeg(result(n), 10, 10);
+    test::setModified(result(3), test::secondsFromNow(24 * 3600));
+    const std::string homeTrash = trash.home() + "/.local/share/Trash";
+    std::filesystem::remove_all(homeTrash);
+
+    const Outcome outcome =
+        Batch({"--quiet", folder.path(), "b.jpg", "c.bmp"}, -1,
+              {"env", "--chdir=" + folder.path(), "XDG_DATA_HOME=relative-data"})
+            .outcome();
+
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "druvenke-batch: 2 fotografi te meparshme u hodhen ne kosh.\n");
+    EXPECT_EQ(test::namesIn(homeTrash + "/files"), (std::vector<std::string>{"3.jpg", "4.jpg"}));
+    EXPECT_EQ(test::namesIn(homeTrash + "/info"),
+              (std::vector<std::string>{"3.jpg.trashinfo", "4.jpg.trashinfo"}));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("relative-data")));
+    EXPECT_EQ(test::namesIn(folder.file("Foto per Tarvoleni")),
+              (std::vector<std::string>{"1.jpg", "2.jpg"}));
+    std::filesystem::remove_all(homeTrash);
+}
+
 TEST_F(DruvenkeBatch, ControlCharactersInNamesComeOutEscaped)
 {
     struct Case {
