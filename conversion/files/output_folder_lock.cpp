@@ -68,9 +68,13 @@ void OutputFolderLock::requireUnchanged() const
 
 void OutputFolderLock::sync() const
 {
-    // Some file systems cannot sync a folder; their entries are safe as they are.
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS)
+    if (!syncFolder(fd_))
         throw FolderFailure(path_, ioErrorText(errno));
+}
+
+bool syncFolder(int folderFd)
+{
+    return ::fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
 }  // namespace druvenke

@@ -43,4 +43,9 @@ private:
     ino_t inode_ = 0;
 };
 
+// Waits until the entries of the folder open as folderFd are on disk. False, with errno set,
+// when that fails; true too where the file system cannot sync a folder, as its entries are
+// safe as they are.
+bool syncFolder(int folderFd);
+
 }  // namespace druvenke

@@ -193,6 +193,20 @@ private:
     std::vector<std::string> warnings_;
 };
 
+// Makes the output folder in the photo folder open as parent, unless it is there (a link to
+// a folder counts: the lock refuses it by name). Returns 0, or the errno of what failed.
+int makeOutputFolderIn(int parent)
+{
+    struct stat st {};
+    if (::fstatat(parent, kOutputFolderName, &st, 0) == 0 && S_ISDIR(st.st_mode))
+        return 0;
+    if (::mkdirat(parent, kOutputFolderName, 0777) != 0)
+        return errno;
+    // The new folder's name is on disk only once its parent is synced: until then a power cut
+    // could take the whole folder with every result in it.
+    return syncFolder(parent) ? 0 : errno;
+}
+
 // The output folder must still be readable for the front end to show it: a folder failure
 // now, before the user is told that the run finished.
 void requireReadableFolder(const std::string& folder)
@@ -251,17 +265,7 @@ void prepareOutputFolder(const std::string& photoFolder)
     const int parent = ::open(photoFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         throw FolderFailure(output, ioErrorText(errno));
-    struct stat st {};
-    // A link to a folder counts as there: the lock refuses it, by name.
-    const bool exists = ::fstatat(parent, kOutputFolderName, &st, 0) == 0 && S_ISDIR(st.st_mode);
-    int err = 0;
-    if (!exists && ::mkdirat(parent, kOutputFolderName, 0777) != 0)
-        err = errno;
-    // The new folder's name is on disk only once its parent is synced: until then a power cut
-    // could take the whole folder with every result in it. Some file systems cannot sync a
-    // folder; their entries are safe as they are.
-    else if (!exists && ::fsync(parent) != 0 && errno != EINVAL && errno != EROFS)
-        err = errno;
+    const int err = makeOutputFolderIn(parent);
     ::close(parent);
     if (err != 0)
         throw FolderFailure(output, err == EEXIST ? folderNameTakenText(output) : ioErrorText(err));

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,36 @@ TEST_F(EarlierResultsTest, ATrashedNameAlreadyInTheTrashGetsANameOfItsOwn)
     EXPECT_EQ(entries[0].name, "2.jpg");
     EXPECT_EQ(entries[1].name, "2.jpg.2");
     EXPECT_EQ(entries[1].originalPath, folder.file("2.jpg"));
+}
+
+// On another file system than the home Trash's, a result goes to that volume's own Trash,
+// .Trash-<uid> in its top folder, and is never copied across.
+TEST_F(EarlierResultsTest, OnAnotherFileSystemResultsGoToThatVolumesTrash)
+{
+    const std::string volume = "/dev/shm";
+    const std::string volumeTrash = volume + "/.Trash-" + std::to_string(::getuid());
+    struct stat shm {}, home {};
+    if (::stat(volume.c_str(), &shm) != 0 || ::stat(trash.home().c_str(), &home) != 0 ||
+        shm.st_dev == home.st_dev || std::filesystem::exists(volumeTrash))
+        GTEST_SKIP() << volume << " is no separate file system without a Trash of its own";
+    std::string pattern = volume + "/druvenke-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string elsewhere = pattern + "/";
+    for (int n = 1; n <= 3; ++n)
+        test::writeFileBytes(elsewhere + resultName(n), {'v'});
+
+    EarlierResults moved;
+    {
+        const OutputFolderLock held(elsewhere);
+        moved = trashEarlierResults(held, 1);
+    }
+
+    EXPECT_EQ(moved.trashed, 2);
+    EXPECT_EQ(namesIn(volumeTrash + "/files"), (std::vector<std::string>{"2.jpg", "3.jpg"}));
+    EXPECT_EQ(namesIn(elsewhere), std::vector<std::string>{"1.jpg"});
+    EXPECT_TRUE(trash.entries().empty());
+    std::filesystem::remove_all(volumeTrash);
+    std::filesystem::remove_all(elsewhere);
 }
 
 TEST_F(EarlierResultsTest, ResultsStayWhereNoTrashCanTakeThem)
