@@ -52,7 +52,7 @@ protected:
         test::writeTestJpeg(folder.file("b.jpg"), 40, 30);
         test::writeTestJpeg(folder.file("a.JPG"), 30, 40);
         test::writeTestBmp(folder.file("c.bmp"), 50, 20);
-        test::writeFileBytes(folder.file("d.png"), {'x'});
+        test::writeFileBytes(folder.file("d.tiff"), {'x'});
     }
     std::string result(int n) const
     {
