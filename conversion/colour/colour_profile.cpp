@@ -164,6 +164,8 @@ cmsUInt32Number inputFormat(PhotoColours colours)
         return TYPE_CMYK_8_REV;
     case PhotoColours::Bgr:
         return TYPE_BGR_8;
+    case PhotoColours::Rgb16:
+        return TYPE_RGB_16;
     default:
         return TYPE_RGB_8;
     }
@@ -292,6 +294,12 @@ void SrgbConversion::convertPicture(RgbPicture& picture) const
 void SrgbConversion::convertPixels(std::uint8_t* pixels, std::size_t count) const
 {
     cmsDoTransform(transform_->lcms, pixels, pixels, static_cast<cmsUInt32Number>(count));
+}
+
+void SrgbConversion::convertWide(const std::uint16_t* pixels, std::uint8_t* rgb,
+                                 std::size_t count) const
+{
+    cmsDoTransform(transform_->lcms, pixels, rgb, static_cast<cmsUInt32Number>(count));
 }
 
 void SrgbConversion::convertInks(const std::uint8_t* inks, std::uint8_t* rgb,

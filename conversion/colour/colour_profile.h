@@ -17,6 +17,7 @@ namespace druvenke {
 enum class PhotoColours {
     Rgb,
     Bgr,           // RGB stored blue first, as bitmaps store their rows
+    Rgb16,         // RGB of 16 bits a sample in the machine's order, as wide decoders give it
     Grey,
     Cmyk,          // inks, 255 full
     InvertedCmyk,  // inks stored inverted (0 full), as Adobe's files store them
@@ -49,6 +50,9 @@ public:
 
     // Converts count pixels of an RGB or BGR photo in place, in the order colours() says.
     void convertPixels(std::uint8_t* pixels, std::size_t count) const;
+
+    // Converts count pixels of an Rgb16 photo (three samples each) to 8-bit sRGB in rgb.
+    void convertWide(const std::uint16_t* pixels, std::uint8_t* rgb, std::size_t count) const;
 
     // Converts count pixels of a CMYK photo (four bytes each, as colours() says) to RGB (three
     // bytes each) in rgb. Only for a CMYK conversion.

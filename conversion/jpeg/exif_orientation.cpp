@@ -1,5 +1,8 @@
 #include "conversion/jpeg/exif_orientation.h"
 
+#include <cstring>
+#include <vector>
+
 #include <libexif/exif-data.h>
 
 namespace druvenke {
@@ -20,6 +23,16 @@ int exifOrientation(const unsigned char* app1, std::size_t size)
     }
     exif_data_unref(exif);
     return orientation;
+}
+
+int exifOrientationOfChunk(const unsigned char* data, std::size_t size)
+{
+    static const unsigned char kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (size >= sizeof kHeader && std::memcmp(data, kHeader, sizeof kHeader) == 0)
+        return exifOrientation(data, size);
+    std::vector<unsigned char> segment(kHeader, kHeader + sizeof kHeader);
+    segment.insert(segment.end(), data, data + size);
+    return exifOrientation(segment.data(), segment.size());
 }
 
 }  // namespace druvenke

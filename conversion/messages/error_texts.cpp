@@ -44,6 +44,21 @@ std::string ioErrorText(int errnum)
     }
 }
 
+std::string formatErrorText(const std::string& format, const std::string& reason)
+{
+    return format + " error: " + reason;
+}
+
+std::string damagedDataText(const std::string& format, const std::string& reason)
+{
+    return format + " data damaged: " + reason;
+}
+
+std::string dataTooShortText(const std::string& format)
+{
+    return format + " data too short for the picture it declares";
+}
+
 std::string jpegErrorText(int messageCode)
 {
     return "JPEG error #" + std::to_string(messageCode);

@@ -39,6 +39,18 @@ inline constexpr const char* kProfileOutsideFile = "it lies outside the file";
 // would take more than budget bytes.
 std::string memoryBudgetText(std::size_t budget);
 
+// "PNG error: <reason>", for a photo of that format its library cannot decode; reason is the
+// library's own text.
+std::string formatErrorText(const std::string& format, const std::string& reason);
+
+// "PNG data damaged: <reason>", the warning for a photo of that format that decodes only in
+// part (the rest mid-grey, as a JPEG cut short).
+std::string damagedDataText(const std::string& format, const std::string& reason);
+
+// "PNG data too short for the picture it declares", for a photo of that format whose header
+// declares far more pixels than its file could hold (a decompression bomb).
+std::string dataTooShortText(const std::string& format);
+
 // "JPEG file has more than 500 scans": real photos have a few dozen at most, and each scan
 // costs a pass over the whole picture.
 std::string scanLimitText(int limit);

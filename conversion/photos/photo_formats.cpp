@@ -5,13 +5,17 @@
 #include <stdexcept>
 
 #include "conversion/bmp/bitmap_photo.h"
+#include "conversion/heif/heif_photo.h"
 #include "conversion/jpeg/jpeg_photo.h"
+#include "conversion/png/png_photo.h"
+#include "conversion/webp/webp_photo.h"
 
 namespace druvenke {
 namespace {
 
 // The first is also the format of names with no listed extension.
-const PhotoFormat* const kFormats[] = {&jpegFormat(), &bitmapFormat()};
+const PhotoFormat* const kFormats[] = {&jpegFormat(), &bitmapFormat(), &heifFormat(),
+                                       &pngFormat(),  &webpFormat()};
 
 // The extension from the last ".", ASCII upper-cased: a locale's upper-casing must not change
 // which reader a name gets.

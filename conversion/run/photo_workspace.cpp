@@ -4,8 +4,10 @@ namespace druvenke {
 
 void PhotoWorkspace::releaseLargeBuffers()
 {
-    if (source.capacity() > kKeptBetweenPhotos)
-        source.release();
+    for (ByteBuffer* bytes : {&source, &reader.samples}) {
+        if (bytes->capacity() > kKeptBetweenPhotos)
+            bytes->release();
+    }
     if (reader.coefficients.held() > kKeptBetweenPhotos &&
         !keptCoefficients.tryGrow(reader.coefficients.held()))
         releaseBudgetHeld();

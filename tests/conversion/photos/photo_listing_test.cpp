@@ -26,7 +26,8 @@ TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
 {
     TempFolder folder;
     for (const char* name : {"a.JPG", "b.jpeg", "c.Bmp", "d.png", ".e.jpg", "h.jpg", "x.jpg.png",
-                             "JPG", "k.jpe"})
+                             "JPG", "k.jpe", "m.HEIC", "n.heif", "o.Hif", "p.avif", "q.WebP",
+                             "r.tiff", "s.heics", ".t.png"})
         touch(folder.file(name));
     std::filesystem::create_directory(folder.file("g.jpg"));
     std::filesystem::permissions(folder.file("h.jpg"), std::filesystem::perms::owner_read);
@@ -34,7 +35,9 @@ TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
     ASSERT_EQ(::symlink("gone.jpg", (folder.file("dangling.jpg")).c_str()), 0);
     ASSERT_EQ(::symlink("g.jpg", (folder.file("folder-link.jpg")).c_str()), 0);
 
-    EXPECT_EQ(listPhotos(folder.path()), (Names{"a.JPG", "b.jpeg", "c.Bmp", "h.jpg", "link.jpg"}));
+    EXPECT_EQ(listPhotos(folder.path()),
+              (Names{"a.JPG", "b.jpeg", "c.Bmp", "d.png", "h.jpg", "link.jpg", "m.HEIC", "n.heif",
+                     "o.Hif", "p.avif", "q.WebP", "x.jpg.png"}));
 }
 
 TEST(PhotoListing, SortsWithLetterCaseIgnoredAndNoNumericOrder)

@@ -1,0 +1,27 @@
+// Feeds arbitrary bytes, as a photo named FUZZ_PHOTO_NAME, through its format's reader and the
+// fit into the box, within the fuzzers' memory budget. A reader may refuse the bytes with its
+// ConversionError; anything else (a crash, a leak, memory beyond the budget) is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "conversion/messages/error_texts.h"
+#include "conversion/photos/photo_format.h"
+#include "conversion/run/run_request.h"
+#include "conversion/scaling/photo_resize.h"
+#include "fuzz/fuzz_limits.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    druvenke::DecodingLimits limits;
+    limits.memoryBudget = druvenke::fuzz::kBudget;
+    std::vector<std::uint8_t> bytes(data, data + size);
+    try {
+        const auto photo = druvenke::photoFormatFor(FUZZ_PHOTO_NAME).open(bytes.data(), bytes.size());
+        druvenke::RgbPicture canvas;
+        druvenke::resizeOnto(*photo, druvenke::kResultBox, canvas, nullptr, limits);
+    } catch (const druvenke::ConversionError&) {
+    }
+    return 0;
+}
