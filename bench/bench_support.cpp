@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
@@ -18,6 +21,8 @@
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
+
+extern char** environ;
 
 namespace druvenke::bench {
 namespace {
@@ -141,6 +146,89 @@ void photoFloor(const std::string& path, const BenchPhoto& photo, const std::str
     if (photo.bitmap)
         encodeBitmapRows(readWholeFile(path), photo.width, photo.height, intermediate);
     floorWork(photo.bitmap ? intermediate : path, fit.scaleDenom, fit.width, fit.height);
+}
+
+namespace {
+
+double secondsOf(const timeval& t)
+{
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+}
+
+std::vector<char*> argumentsOf(const std::vector<std::string>& argv)
+{
+    std::vector<char*> arguments;
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
+// Runs argv once, here; exits with 2 when it fails.
+ProcessRun runProcess(const std::vector<std::string>& argv)
+{
+    std::vector<char*> arguments = argumentsOf(argv);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ProcessRun run;
+    int status = -1;
+    rusage usage {};
+    run.seconds = secondsFor([&] {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ) == 0)
+            ::wait4(pid, &status, 0, &usage);
+    });
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed (status %d)\n", arguments[0], status);
+        std::exit(2);
+    }
+    run.processor = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+    run.peak = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+    return run;
+}
+
+}  // namespace
+
+ProcessRun launchProcess(const char* self, const std::vector<std::string>& argv)
+{
+    std::vector<std::string> launch{self, "--launch"};
+    launch.insert(launch.end(), argv.begin(), argv.end());
+    std::vector<char*> arguments = argumentsOf(launch);
+    int pipeEnds[2];
+    ProcessRun run;
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    bool ok = ::pipe(pipeEnds) == 0;
+    if (ok) {
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        ok = posix_spawn(&pid, self, &actions, nullptr, arguments.data(), environ) == 0;
+        ::close(pipeEnds[1]);
+        FILE* report = ::fdopen(pipeEnds[0], "r");
+        ok = ok && report != nullptr &&
+             std::fscanf(report, "%lf %lf %zu", &run.seconds, &run.processor, &run.peak) == 3;
+        if (report != nullptr)
+            std::fclose(report);
+        int status = -1;
+        ok = ok && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+             WEXITSTATUS(status) == 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (!ok) {
+        std::fprintf(stderr, "could not run %s\n", argv[0].c_str());
+        std::exit(2);
+    }
+    return run;
+}
+
+int launchMode(int argc, char** argv)
+{
+    const ProcessRun run = runProcess(std::vector<std::string>(argv + 2, argv + argc));
+    std::printf("%.6f %.6f %zu\n", run.seconds, run.processor, run.peak);
+    return 0;
 }
 
 }  // namespace druvenke::bench

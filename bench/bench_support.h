@@ -50,4 +50,22 @@ void writeBenchPhoto(const std::string& path, const BenchPhoto& photo, unsigned 
 // rows (written to intermediate) as libjpeg-turbo would.
 void photoFloor(const std::string& path, const BenchPhoto& photo, const std::string& intermediate);
 
+// What one run of a program took: wall clock, processor time of all its threads, and its
+// peak resident memory.
+struct ProcessRun {
+    double seconds = 0;
+    double processor = 0;
+    std::size_t peak = 0;
+};
+
+// Runs argv (argv[0] the program's path, its standard output to /dev/null) through a fresh
+// copy of the benchmark itself, self, started as "self --launch ARGV...": Linux counts the
+// memory of the process that starts a program into the program's peak, and a benchmark holds
+// photos and floors. Exits 2 when the program fails.
+ProcessRun launchProcess(const char* self, const std::vector<std::string>& argv);
+
+// The benchmark's side of launchProcess, for its main when argv[1] is "--launch": runs the
+// program once and prints its figures for the caller.
+int launchMode(int argc, char** argv);
+
 }  // namespace druvenke::bench

@@ -63,100 +63,18 @@ const bench::BenchPhoto kMixed[] = {
     {1600, 1200, false},       {6000, 4000, false, true},
 };
 
-struct ProcessRun {
-    double seconds = 0;     // wall clock, start to end
-    double processor = 0;   // user and system time of all its threads
-    std::size_t peak = 0;   // peak resident memory
-};
-
-double secondsOf(const timeval& t)
-{
-    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
-}
-
-// Runs PROGRAM --quiet --jobs JOBS FOLDER once; exits with 2 when it fails.
-ProcessRun runBatch(const std::string& program, const std::string& jobs,
-                    const std::string& folder)
-{
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--quiet"),
-                    const_cast<char*>("--jobs"),        const_cast<char*>(jobs.c_str()),
-                    const_cast<char*>(folder.c_str()),  nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ProcessRun run;
-    int status = -1;
-    rusage usage {};
-    run.seconds = bench::secondsFor([&] {
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0)
-            ::wait4(pid, &status, 0, &usage);
-    });
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s --jobs %s failed (status %d)\n", program.c_str(), jobs.c_str(),
-                     status);
-        std::exit(2);
-    }
-    run.processor = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
-    run.peak = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
-    return run;
-}
-
 // A program and its job count, as one column of a set's figures.
 struct Contender {
     std::string program;
     int jobs;
 };
 
-// Runs the contender through a fresh copy of this program (see launchMode): Linux counts the
-// memory of the process that started a program into the program's peak, and this one holds
-// the photos' floors.
-ProcessRun launchBatch(const char* self, const Contender& contender, const std::string& folder)
+// The batch program as the contender runs it, through a fresh copy of this program
+// (bench::launchProcess).
+bench::ProcessRun launchBatch(const char* self, const Contender& contender, const std::string& folder)
 {
-    const std::string jobText = std::to_string(contender.jobs);
-    char* argv[] = {const_cast<char*>(self),
-                    const_cast<char*>("--launch"),
-                    const_cast<char*>(contender.program.c_str()),
-                    const_cast<char*>(jobText.c_str()),
-                    const_cast<char*>(folder.c_str()),
-                    nullptr};
-    int pipeEnds[2];
-    ProcessRun run;
-    pid_t pid = 0;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    bool ok = ::pipe(pipeEnds) == 0;
-    if (ok) {
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        ok = posix_spawn(&pid, self, &actions, nullptr, argv, environ) == 0;
-        ::close(pipeEnds[1]);
-        FILE* report = ::fdopen(pipeEnds[0], "r");
-        ok = ok && report != nullptr &&
-             std::fscanf(report, "%lf %lf %zu", &run.seconds, &run.processor, &run.peak) == 3;
-        if (report != nullptr)
-            std::fclose(report);
-        int status = -1;
-        ok = ok && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-             WEXITSTATUS(status) == 0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (!ok) {
-        std::fprintf(stderr, "could not run %s --jobs %d\n", contender.program.c_str(),
-                     contender.jobs);
-        std::exit(2);
-    }
-    return run;
-}
-
-// process_benchmark --launch PROGRAM JOBS FOLDER: runs the batch program and prints its
-// wall-clock seconds, processor seconds and peak memory in bytes.
-int launchMode(const std::string& program, const std::string& jobs, const std::string& folder)
-{
-    const ProcessRun run = runBatch(program, jobs, folder);
-    std::printf("%.6f %.6f %zu\n", run.seconds, run.processor, run.peak);
-    return 0;
+    return bench::launchProcess(self, {contender.program, "--quiet", "--jobs",
+                                       std::to_string(contender.jobs), folder});
 }
 
 std::size_t fileSize(const std::string& path)
@@ -185,7 +103,7 @@ double fastest(const std::vector<double>& times)
 struct Figures {
     std::vector<double> seconds, processor;
     std::size_t peak = 0;
-    void add(const ProcessRun& run)
+    void add(const bench::ProcessRun& run)
     {
         seconds.push_back(run.seconds);
         processor.push_back(run.processor);
@@ -414,8 +332,8 @@ bool mixedSet(const char* self, const Options& options, int cores)
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "--launch")
-        return launchMode(argv[2], argv[3], argv[4]);
+    if (argc > 2 && std::string(argv[1]) == "--launch")
+        return bench::launchMode(argc, argv);
     const Options options = optionsFrom(argc, argv);
     const int cores = std::max(1, workersForJobs(kAllCores));
     std::printf("%d cores, medians of %d rounds%s\n", cores, options.rounds,

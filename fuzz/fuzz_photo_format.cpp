@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, as a photo named FUZZ_PHOTO_NAME, through its format's reader and the
 // fit into the box, within the fuzzers' memory budget. A reader may refuse the bytes with its
-// ConversionError; anything else (a crash, a leak, memory beyond the budget) is a finding.
+// ConversionError (or report its library's out-of-memory status); anything else (a crash, a leak, memory beyond the budget) is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         druvenke::RgbPicture canvas;
         druvenke::resizeOnto(*photo, druvenke::kResultBox, canvas, nullptr, limits);
     } catch (const druvenke::ConversionError&) {
+    } catch (const std::bad_alloc&) {
+        // A library's own out-of-memory status; an allocation over the limit fails earlier.
     }
     return 0;
 }

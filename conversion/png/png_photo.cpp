@@ -52,6 +52,12 @@ bool isGrey(const spng_ihdr& ihdr)
            ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
 }
 
+bool isInterlaced(spng_ctx* context)
+{
+    spng_ihdr ihdr{};
+    return spng_get_ihdr(context, &ihdr) == 0 && ihdr.interlace_method != SPNG_INTERLACE_NONE;
+}
+
 bool hasAlpha(spng_ctx* context, const spng_ihdr& ihdr)
 {
     spng_trns trns{};
@@ -121,12 +127,20 @@ protected:
                                                SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
             fail(code);
         samples.resize(picture.bytes());
-        fillMissing(samples, picture);
+        // Rows of an interlaced picture come pass after pass, each over the whole picture.
+        const bool interlaced = isInterlaced(context.get());
+        if (interlaced)
+            fillMissing(samples.data(), picture);
         picture.data = samples.data();
         const Rows rows = decodeRows(context.get(), samples.data(), picture.stride);
         if (rows.code != SPNG_EOI) {
             if (rows.decoded == 0)
                 fail(rows.code);
+            if (!interlaced) {
+                SamplePicture rest = picture;
+                rest.height -= rows.decoded;
+                fillMissing(samples.data() + picture.stride * rows.decoded, rest);
+            }
             if (damaged != nullptr)
                 *damaged = damagedDataText(kFormat, spng_strerror(rows.code));
         }
@@ -147,9 +161,8 @@ private:
     }
 
     // Mid-grey, opaque: what rows the file does not hold show.
-    static void fillMissing(ByteBuffer& samples, const SamplePicture& picture)
+    static void fillMissing(std::uint8_t* bytes, const SamplePicture& picture)
     {
-        std::uint8_t* bytes = samples.data();
         std::fill(bytes, bytes + picture.bytes(), kMissingGrey);
         if (!picture.hasAlpha())
             return;

@@ -13,22 +13,26 @@ inline std::uint32_t overWhite(std::uint32_t value, std::uint32_t alpha, std::ui
 }
 
 // Adds one row's pixels into the sums of the output pixels whose blocks they fall in.
-template <typename Sample>
-void addRow(const Sample* row, int width, int channels, int scale, std::uint32_t full,
-            std::uint32_t* sums)
+template <typename Sample, int Channels>
+void addRow(const Sample* row, int width, int scale, std::uint32_t full, std::uint32_t* sums)
 {
-    for (int x = 0; x < width; ++x, row += channels) {
-        std::uint32_t* sum = sums + 3 * (x / scale);
-        if (channels == 4) {
-            const std::uint32_t alpha = row[3];
-            sum[0] += overWhite(row[0], alpha, full);
-            sum[1] += overWhite(row[1], alpha, full);
-            sum[2] += overWhite(row[2], alpha, full);
-        } else {
-            sum[0] += row[0];
-            sum[1] += row[1];
-            sum[2] += row[2];
+    for (int start = 0; start < width; start += scale, sums += 3) {
+        const int end = std::min(width, start + scale);
+        std::uint32_t red = 0, green = 0, blue = 0;
+        for (int x = start; x < end; ++x, row += Channels) {
+            if constexpr (Channels == 4) {
+                red += overWhite(row[0], row[3], full);
+                green += overWhite(row[1], row[3], full);
+                blue += overWhite(row[2], row[3], full);
+            } else {
+                red += row[0];
+                green += row[1];
+                blue += row[2];
+            }
         }
+        sums[0] += red;
+        sums[1] += green;
+        sums[2] += blue;
     }
 }
 
@@ -62,7 +66,10 @@ void averageRows(const SamplePicture& picture, int scale, const SrgbConversion& 
         for (int y = first; y < first + rows; ++y) {
             const auto* samples =
                 reinterpret_cast<const Sample*>(picture.data + picture.stride * y);
-            addRow(samples, picture.width, picture.channels, scale, full, sums.data());
+            if (picture.hasAlpha())
+                addRow<Sample, 4>(samples, picture.width, scale, full, sums.data());
+            else
+                addRow<Sample, 3>(samples, picture.width, scale, full, sums.data());
         }
         averages(sums.data(), outWidth, picture.width, rows, scale, averaged.data());
         if constexpr (sizeof(Sample) == 1) {
@@ -89,6 +96,12 @@ void averageRows(const SamplePicture& picture, int scale, const SrgbConversion& 
 void averageBlocks(const SamplePicture& picture, int scale, const SrgbConversion& wideToSrgb,
                    DecodedRowSink& sink)
 {
+    // Nothing to average or composite: the rows go on where they lie.
+    if (scale == 1 && !picture.wide && !picture.hasAlpha()) {
+        for (int y = 0; y < picture.height; ++y)
+            sink.takeRow(y, picture.data + picture.stride * y);
+        return;
+    }
     if (picture.wide)
         averageRows<std::uint16_t>(picture, scale, wideToSrgb, sink);
     else

@@ -121,29 +121,34 @@ protected:
         FirstFrame frame;
         if (!WebPDemuxGetFrame(demux_.get(), 1, &frame.iterator))
             fail("data cut short");
-        fillCanvas(samples.data(), picture, frame.iterator);
+        const bool wholeCanvas = coversCanvas(frame.iterator, picture);
+        // An animation's canvas is transparent where its first frame does not reach, and so
+        // white.
+        if (!wholeCanvas)
+            std::fill(samples.data(), samples.data() + picture.bytes(), 0);
         const int rows = decodeFrame(frame.iterator, samples.data(), picture, damaged);
         if (rows == 0)
             fail("data cut short");
+        if (wholeCanvas && rows < picture.height)
+            fillMissing(samples.data() + picture.stride * rows, picture, picture.height - rows);
         return picture;
     }
 
 private:
-    // A still picture's missing rows are mid-grey, as a JPEG cut short shows them; the canvas
-    // of an animation is transparent where its first frame does not reach, and so white.
-    static void fillCanvas(std::uint8_t* canvas, const SamplePicture& picture,
-                           const WebPIterator& frame)
+    static bool coversCanvas(const WebPIterator& frame, const SamplePicture& picture)
     {
-        const bool wholeCanvas = frame.x_offset == 0 && frame.y_offset == 0 &&
-                                 frame.width == picture.width && frame.height == picture.height;
-        if (!wholeCanvas) {
-            std::fill(canvas, canvas + picture.bytes(), 0);
-            return;
-        }
-        std::fill(canvas, canvas + picture.bytes(), kMissingGrey);
+        return frame.x_offset == 0 && frame.y_offset == 0 && frame.width == picture.width &&
+               frame.height == picture.height;
+    }
+
+    // A still picture's missing rows are mid-grey and opaque, as a JPEG cut short shows them.
+    static void fillMissing(std::uint8_t* bytes, const SamplePicture& picture, int rows)
+    {
+        const std::size_t size = picture.stride * static_cast<std::size_t>(rows);
+        std::fill(bytes, bytes + size, kMissingGrey);
         if (picture.hasAlpha()) {
-            for (std::size_t i = 3; i < picture.bytes(); i += 4)
-                canvas[i] = 0xFF;
+            for (std::size_t i = 3; i < size; i += 4)
+                bytes[i] = 0xFF;
         }
     }
 
