@@ -21,7 +21,7 @@
 #include "conversion/batch_run.h"
 #include "conversion/conversion_error.h"
 #include "conversion/path_forms.h"
-#include "window/accessibility.h"
+#include "window/accessibility/window_accessibility.h"
 #include "window/browsing/file_list.h"
 #include "window/browsing/file_preview.h"
 #include "window/browsing/folder_tree.h"

@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 #include <QStandardPaths>
 
+#include "window/accessibility/item_view_accessible.h"
 #include "window/browsing/folder_row_delegate.h"
-#include "window/browsing/item_view_accessible.h"
 #include "window/browsing/mount_watcher.h"
 #include "window/browsing/subfolders.h"
 #include "window/browsing/user_volumes.h"

@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "window/accessibility/clickable_accessible.h"
+#include "window/accessibility/leaf_accessible.h"
 #include "window/colours.h"
-#include "window/leaf_accessible.h"
-#include "window/widgets/clickable_accessible.h"
 #include "window/widgets/focus_outline.h"
 
 namespace druvenke {

@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "window/accessibility/clickable_accessible.h"
 #include "window/colours.h"
 #include "window/desktop_url.h"
-#include "window/widgets/clickable_accessible.h"
 #include "window/widgets/focus_outline.h"
 #include "window/window_font.h"
 

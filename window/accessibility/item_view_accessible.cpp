@@ -1,4 +1,4 @@
-#include "window/browsing/item_view_accessible.h"
+#include "window/accessibility/item_view_accessible.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
-#include "window/leaf_accessible.h"
+#include "window/accessibility/leaf_accessible.h"
 
 namespace druvenke {
 namespace {
