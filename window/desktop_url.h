@@ -3,6 +3,7 @@
 // "www.tarvoleni.al", which a browser must still open as a web address.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -10,5 +11,9 @@ namespace druvenke {
 
 // The target itself when it names a scheme (https:, mailto:, ...), else https://target.
 QUrl desktopUrl(const QString& target);
+
+// The file: address of a folder, built from the path's bytes ("caf\xe9" gives "caf%E9"), so
+// that a name that is no valid text still names that folder and no other.
+QUrl localFolderUrl(const QByteArray& path);
 
 }  // namespace druvenke

@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -516,12 +515,12 @@ void MainWindow::showMessage(const QString& text, const QString& caption)
     box.exec();
 }
 
-void MainWindow::openFolder(const QString& path)
+void MainWindow::openFolder(const QByteArray& path)
 {
     // Without a launcher (no xdg-open, no portal) the user would not learn where the results
     // went.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        showErrorBox(this, cannotOpenFolderText(path.toStdString()));
+    if (!QDesktopServices::openUrl(localFolderUrl(path)))
+        showErrorBox(this, cannotOpenFolderText(QFile::decodeName(path).toStdString()));
 }
 
 void MainWindow::showOutputFolder(const QByteArray& path)

@@ -76,8 +76,9 @@ public:
     void repaintTree();
     // A modal information box; "\r\n" in text breaks the line. The run looks busy no more.
     void showMessage(const QString& text, const QString& caption);
-    // Asks the desktop to open path; when it cannot, the error box says so.
-    void openFolder(const QString& path);
+    // Asks the desktop to open the folder of path, the file system's bytes; when it cannot,
+    // the error box says so.
+    void openFolder(const QByteArray& path);
     // Points the file list at the run's output folder path, reading it anew when the list
     // showed it already and the run put some of its files away (throws ConversionError when
     // it cannot be entered). The list then stays there until the user picks a node or asks

@@ -238,6 +238,7 @@ private slots:
         QCOMPARE(browser.folderPane->text(), QFile::decodeName(cafe));
 
         browser.clickRow(0);
+        desktop_.opened.clear();
         druvenke::test::MessageBoxWatcher boxes;
         QTest::mouseClick(browser.button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
@@ -247,6 +248,8 @@ private slots:
                  std::make_pair(640, 480));
         QCOMPARE(browser.list->listFolderBytes(), cafe + "/Foto per Tarvoleni");
         QCOMPARE(browser.rows(), QStringList({"1.jpg"}));
+        QCOMPARE(desktop_.opened.size(), 1);
+        QVERIFY(desktop_.opened[0].toEncoded().endsWith("/caf%E9/Foto%20per%20Tarvoleni/"));
     }
 
     // A long path is shown with its middle left out; the whole path is its tooltip.

@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include <QFile>
 #include <QString>
 
 #include "window/main_window.h"
 
 namespace druvenke {
-namespace {
-
-QString pathText(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-}  // namespace
 
 WindowHost::WindowHost(MainWindow& window, const WindowThreadBridge& bridge,
                        RunSnapshot snapshot)
@@ -68,7 +59,7 @@ void WindowHost::showMessage(const std::string& text, const std::string& caption
 
 void WindowHost::openFolder(const std::string& path)
 {
-    bridge_.call([&] { window_.openFolder(pathText(path)); });
+    bridge_.call([&] { window_.openFolder(QByteArray::fromStdString(path)); });
 }
 
 void WindowHost::ShowFolder(const std::string& path)
