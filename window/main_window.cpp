@@ -132,13 +132,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     layout->addWidget(bottomPanel_);
 
     // The links and the banner come after the list, so the first focus and the order of the
-    // button, the tree and the list stay as they were.
+    // button, the tree and the list stay as they were. The status bar's 3-pixel link is no
+    // stop: its focus would show nowhere.
     for (auto [from, to] : {std::pair<QWidget*, QWidget*>{convertButton_, folderTree_},
                             {folderTree_, fileList_},
                             {fileList_, serviceLink_},
                             {serviceLink_, creditLink_},
-                            {creditLink_, statusBarLink_},
-                            {statusBarLink_, banner_}})
+                            {creditLink_, banner_}})
         setTabOrder(from, to);
     readWorkingDirectory();
 
@@ -287,6 +287,8 @@ void MainWindow::buildStatusBar()
     statusBarLink_ = linkAt(nullptr, "RzURLLabel2", QString(),
                             QString::fromUtf8(texts::kMakerAddress), {0, 0});
     statusBarLink_->setFixedWidth(3);
+    // Still opened by a click, and still found by assistive technology, which presses it.
+    statusBarLink_->setFocusPolicy(Qt::NoFocus);
     statusBarLink_->setAccessibleName(QString::fromUtf8(texts::kMakerAddress));
     countPane_ = named(new StatusPane, "lSelektuar");
     countPane_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

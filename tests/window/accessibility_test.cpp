@@ -115,6 +115,7 @@ class AccessibilityTest : public QObject {
 private slots:
     void init() { desktop.opened.clear(); }
 
+    // The status bar's 3-pixel link is no Tab stop: its focus could not be seen.
     void tabGoesFromTheButtonThroughTheTreeTheListTheLinksAndTheBanner()
     {
         WindowOnDesktop on;
@@ -122,12 +123,25 @@ private slots:
         on.selectPhoto();
         on.named("btkonvert")->setFocus();
         QStringList order{on.focused()};
-        for (int step = 0; step < 7; ++step) {
+        for (int step = 0; step < 6; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order.append(on.focused());
         }
         QCOMPARE(order, QStringList({"btkonvert", "Dir", "ListF", "RzURLLabel1", "RzURLLabel3",
-                                     "RzURLLabel2", "Image1", "btkonvert"}));
+                                     "Image1", "btkonvert"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(on.focused(), QStringLiteral("Image1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(on.focused(), QStringLiteral("RzURLLabel3"));
+
+        // Out of the order, it still opens on a click and to assistive technology's press.
+        QWidget* statusBarLink = on.named("RzURLLabel2");
+        QTest::mouseClick(statusBarLink, Qt::LeftButton, {}, QPoint(1, 5));
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(statusBarLink);
+        QCOMPARE(link->role(), QAccessible::Link);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        const QUrl maker(QStringLiteral("https://druvenke.org"));
+        QCOMPARE(desktop.opened, QList<QUrl>({maker, maker}));
     }
 
     void linksAndBannerOpenWithEnterOrSpace_data()
@@ -139,7 +153,6 @@ private slots:
         const QUrl maker(QStringLiteral("https://druvenke.org"));
         QTest::newRow("service link, Enter") << "RzURLLabel1" << int(Qt::Key_Enter) << service;
         QTest::newRow("credit link, Space") << "RzURLLabel3" << int(Qt::Key_Space) << maker;
-        QTest::newRow("status-bar link, Return") << "RzURLLabel2" << int(Qt::Key_Return) << maker;
         QTest::newRow("banner, Space") << "Image1" << int(Qt::Key_Space) << service;
         QTest::newRow("banner, Return") << "Image1" << int(Qt::Key_Return) << service;
     }

@@ -127,6 +127,27 @@ private slots:
 
     // What showFolder leaves alone: rows, selection, focus and the list folder stay, and
     // nothing is announced; a folder that cannot be entered says why.
+    // An empty list has no row to outline; it outlines itself while it has the focus.
+    void anEmptyListShowsItsFocus()
+    {
+        PhotoFolder folder({});
+        FileList list;
+        list.showFolder(folder.path());
+        list.resize(200, 100);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
+        const auto edge = [&list] {
+            return QColor(list.viewport()->grab().toImage().pixel(0, 50));
+        };
+        list.setFocus();
+        QTRY_VERIFY(list.hasFocus());
+        QCOMPARE(edge(), highlight);
+        list.clearFocus();
+        QTRY_VERIFY(!list.hasFocus());
+        QVERIFY(edge() != highlight);
+    }
+
     void showFolderLeavesTheListAlone_data()
     {
         QTest::addColumn<QString>("suffix");

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -161,6 +162,16 @@ void FileList::resizeEvent(QResizeEvent* event)
 {
     QListWidget::resizeEvent(event);
     fitColumnWidth();
+}
+
+void FileList::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 0));
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
 }
 
 // One column as wide as the list; more rows than fit its height go on in columns to the right.

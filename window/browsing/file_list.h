@@ -6,6 +6,8 @@
 // changed() comes at the end of every re-read, and after a selection change only when the
 // focused row is another one than at the previous changed(). A change that leaves the focused
 // row in place (a Ctrl+Click on it) is silent; mouseReleased() follows every mouse release.
+// With the focus and no row to carry it (an empty folder), the list outlines itself in the
+// highlight colour, as it outlines a focused row.
 #pragma once
 
 #include <string>
@@ -56,6 +58,7 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void reread(const std::vector<std::string>& names);
