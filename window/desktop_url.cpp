@@ -18,4 +18,9 @@ QUrl localFolderUrl(const QByteArray& path)
                 QUrl::StrictMode);
 }
 
+std::string cannotOpenAddressText(const QUrl& address)
+{
+    return "Cannot open address \"" + address.toDisplayString().toStdString() + "\"";
+}
+
 }  // namespace druvenke

@@ -3,6 +3,8 @@
 // "www.tarvoleni.al", which a browser must still open as a web address.
 #pragma once
 
+#include <string>
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -15,5 +17,9 @@ QUrl desktopUrl(const QString& target);
 // The file: address of a folder, built from the path's bytes ("caf\xe9" gives "caf%E9"), so
 // that a name that is no valid text still names that folder and no other.
 QUrl localFolderUrl(const QByteArray& path);
+
+// "Cannot open address "https://druvenke.org"", when the desktop could not open a web
+// address for the user: the same form as a folder's.
+std::string cannotOpenAddressText(const QUrl& address);
 
 }  // namespace druvenke

@@ -209,6 +209,9 @@ void MainWindow::buildBottomArea()
     ctrlClickHint_ = labelAt(bottomPanel_, "RzLabel5", texts::kCtrlClickHint, {212, 10});
     setFixedTextColours(ctrlClickHint_, colours::kNavy);
 
+    for (LinkLabel* link : {serviceLink_, creditLink_})
+        connect(link, &LinkLabel::openFailed, this, &MainWindow::tellAddressNotOpened);
+
     convertButton_ = named(new GlyphButton(QPixmap(QStringLiteral(":/pictures/glyph.png")),
                                            QString::fromUtf8(texts::kConvertCaption), bottomPanel_),
                            "btkonvert");
@@ -290,6 +293,7 @@ void MainWindow::buildStatusBar()
     // Still opened by a click, and still found by assistive technology, which presses it.
     statusBarLink_->setFocusPolicy(Qt::NoFocus);
     statusBarLink_->setAccessibleName(QString::fromUtf8(texts::kMakerAddress));
+    connect(statusBarLink_, &LinkLabel::openFailed, this, &MainWindow::tellAddressNotOpened);
     countPane_ = named(new StatusPane, "lSelektuar");
     countPane_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     countPane_->setFont(windowFontBold());
@@ -445,10 +449,18 @@ void MainWindow::prepareOutputFolder()
 
 void MainWindow::openServicePage()
 {
-    guarded([] {
+    guarded([this] {
         // The address is a bare host name; the desktop needs to be told it is a web address.
-        QDesktopServices::openUrl(desktopUrl(QString::fromUtf8(texts::kServiceAddress)));
+        const QUrl address = desktopUrl(QString::fromUtf8(texts::kServiceAddress));
+        if (!QDesktopServices::openUrl(address))
+            tellAddressNotOpened(address);
     });
+}
+
+// Without a browser the click would do nothing at all, as the output folder's open once did.
+void MainWindow::tellAddressNotOpened(const QUrl& address)
+{
+    showErrorBox(this, cannotOpenAddressText(address));
 }
 
 RunSnapshot MainWindow::snapshot() const

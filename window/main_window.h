@@ -27,6 +27,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QStatusBar;
+class QUrl;
 
 namespace druvenke {
 
@@ -62,6 +63,8 @@ public:
     void followTreeOnFirstShow();
     void refreshSelectionCount();
     void openServicePage();
+    // The error box for a web address the desktop could not open.
+    void tellAddressNotOpened(const QUrl& address);
 
     // Runs handler through the error guard, with this window as the error box's owner.
     void guarded(const std::function<void()>& handler);

@@ -86,8 +86,11 @@ private slots:
         label.show();
         QVERIFY(QTest::qWaitForWindowExposed(&label));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nosuchscheme"));
+        QSignalSpy failed(&label, &LinkLabel::openFailed);
         QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(!label.visited());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed[0][0].toUrl(), QUrl(QStringLiteral("nosuchscheme:x")));
         const QImage picture = label.grab().toImage();
         QVERIFY(shows(picture, druvenke::colours::kNavy));
         QVERIFY(!shows(picture, druvenke::colours::kPurple));

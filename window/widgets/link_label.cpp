@@ -59,8 +59,11 @@ bool LinkLabel::open()
         target = text().trimmed();
     if (target.isEmpty())
         return false;
-    if (!QDesktopServices::openUrl(desktopUrl(target)))
+    const QUrl address = desktopUrl(target);
+    if (!QDesktopServices::openUrl(address)) {
+        emit openFailed(address);
         return false;
+    }
     visited_ = true;
     showColour();
     return true;
