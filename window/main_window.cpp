@@ -142,8 +142,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
         setTabOrder(from, to);
     readWorkingDirectory();
 
-    setMinimumSize(kMinimumFrame);
-    openingSize_ = kLaidOutClient.expandedTo(minimumSize());
+    setMinimumSize(minimumFrame());
+    openingSize_ = kLaidOutClient.expandedTo(minimumSize()).boundedTo(screenRoom());
     resize(openingSize_);
 }
 
@@ -587,19 +587,32 @@ void MainWindow::adoptFrame()
     if (handle == nullptr)
         return;
     const QMargins frame = handle->frameMargins();
-    const QSize client =
-        kMinimumFrame - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    if (client == minimumSize())
-        return;
-    setMinimumSize(client);
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize client = minimumFrame() - frameSize;
+    if (client != minimumSize())
+        setMinimumSize(client);
     if (frame.isNull() || !shown_ || frameAdopted_)
         return;
     frameAdopted_ = true;
     if (size() == openingSize_) {
-        openingSize_ = kLaidOutClient.expandedTo(client);
+        openingSize_ = kLaidOutClient.expandedTo(client).boundedTo(screenRoom() - frameSize);
         resize(openingSize_);
         centre();
     }
+}
+
+// The room the desktop leaves the window on its screen (panels and docks excepted).
+QSize MainWindow::screenRoom() const
+{
+    const QScreen* here = screen();
+    return here ? here->availableGeometry().size() : kMinimumFrame;
+}
+
+// The smallest window gives way to a smaller screen (a netbook at double scale), so that the
+// whole window, its convert button included, stays on it.
+QSize MainWindow::minimumFrame() const
+{
+    return kMinimumFrame.boundedTo(screenRoom());
 }
 
 // The first control in tab order that can take the focus: the button unless it is disabled,

@@ -48,7 +48,8 @@ class StatusPane;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // The client size as laid out and the smallest window, frame included (96 dpi pixels).
+    // The client size as laid out and the smallest window, frame included (96 dpi pixels); on
+    // a screen with less room, the smallest window is the room and the window opens in it.
     static constexpr QSize kLaidOutClient{584, 412};
     static constexpr QSize kMinimumFrame{600, 450};
 
@@ -113,6 +114,8 @@ private:
     void buildStatusBar();
     void placeBottomArea();
     void adoptFrame();
+    QSize screenRoom() const;
+    QSize minimumFrame() const;
     void firstShow();
     void centre();
     void focusFirstControl();
