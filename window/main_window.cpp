@@ -161,6 +161,9 @@ void MainWindow::buildUpperAreas()
     connect(folderTree_, &FolderTree::changed, this, [this] { followTreeSelection(); });
     connect(fileList_, &FileList::changed, this, [this] { refreshSelectionCount(); });
     connect(fileList_, &FileList::mouseReleased, this, [this] { refreshSelectionCount(); });
+    // The list follows its folder, but not while a run reads it.
+    fileList_->setHeld([this] { return runInProgress(); });
+    connect(fileList_, &FileList::refreshAsked, this, [this] { rereadList(); });
     // Every change of the selection, also those the list does not announce (Ctrl+A,
     // Ctrl+Space, Shift+arrows), so that the count and the button never lag behind.
     connect(fileList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -410,7 +413,19 @@ void MainWindow::followTreeSelection()
     if (listOnRunOutput_ && folderTree_->announcingUnaskedRefresh())
         return;
     listOnRunOutput_ = false;
-    guarded([this] { pointListAtTreeFolder(); });
+    const bool asked = folderTree_->announcingAskedRefresh();
+    guarded([this, asked] {
+        pointListAtTreeFolder();
+        // F5 in the tree reads the list's folder anew too, even when it is the same folder.
+        if (asked)
+            fileList_->refresh();
+    });
+}
+
+void MainWindow::rereadList()
+{
+    if (!runInProgress())
+        guarded([this] { fileList_->refresh(); });
 }
 
 // The folder pane changes only once the list could be pointed at the folder, so that the two

@@ -63,6 +63,8 @@ public:
     void prepareOutputFolder();
     void followTreeOnFirstShow();
     void refreshSelectionCount();
+    // F5 in the list: its folder read anew, the selection of the photos that remain kept.
+    void rereadList();
     void openServicePage();
     // The error box for a web address the desktop could not open.
     void tellAddressNotOpened(const QUrl& address);

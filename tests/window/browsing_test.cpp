@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(browser.folderPane->text(), QString("/"));
         QCOMPARE(browser.list->listFolder(), QString("/"));
         QTRY_COMPARE(browser.folderPane->width(),
-                     browser.folderPane->fontMetrics().horizontalAdvance("/") + 10);
+                     qCeil(QFontMetricsF(browser.folderPane->font()).horizontalAdvance("/")) + 10);
     }
 
     void anotherFolderAndBackReadsTheFirstAnew()
@@ -335,41 +335,54 @@ private slots:
         QVERIFY(!browser.button->isEnabled());
     }
 
-    // A refresh re-announces the node, but the list already shows its folder: it is not read
-    // again (a photo added meanwhile stays unlisted) and keeps its selection.
-    void aRefreshDoesNotRereadTheShownFolder_data()
+    // The list follows the folder it shows: F5 in the tree or the list reads it at once, a
+    // change in it after the delay. A photo removed goes, one added comes; the photos that
+    // remain keep their selection, and the count and the button follow.
+    void theListFollowsTheShownFolder_data()
     {
-        QTest::addColumn<bool>("byKey");
-        QTest::newRow("F5") << true;
-        QTest::newRow("a folder created") << false;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F5 in the tree") << "tree";
+        QTest::newRow("F5 in the list") << "list";
+        QTest::newRow("the folder's own change") << "watch";
     }
-    void aRefreshDoesNotRereadTheShownFolder()
+    void theListFollowsTheShownFolder()
     {
-        QFETCH(bool, byKey);
+        QFETCH(QString, how);
         Home home;
         QDir(home.desktop()).mkdir("A");
         home.emptyFile(home.onDesktop("A/a1.jpg"));
         home.emptyFile(home.onDesktop("A/a2.jpg"));
+        home.emptyFile(home.onDesktop("A/a3.jpg"));
         MainWindow window;
         showWindow(window);
         Browser browser(window);
-        browser.tree->setRefreshDelays(50, 50);
+        browser.tree->setRefreshDelays(60 * 1000, 60 * 1000);
+        browser.list->setRefreshDelays(how == "watch" ? 50 : 60 * 1000, 60 * 1000);
         browser.clickNode(browser.node("A"));
         browser.clickRow(0);
+        browser.clickRow(1, Qt::ControlModifier);
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 2/3"));
+
+        QVERIFY(QFile::remove(home.onDesktop("A/a1.jpg")));
         home.emptyFile(home.onDesktop("A/a0.jpg"));
-        QSignalSpy announced(browser.tree, &FolderTree::changed);
-        if (byKey) {
+        if (how == "tree")
             QTest::keyClick(browser.tree, Qt::Key_F5);
-        } else {
-            QVERIFY(QDir(home.desktop()).mkdir("New"));
-            QVERIFY(announced.wait(5000));
-            QVERIFY(browser.node("New"));
-        }
-        QCOMPARE(announced.count(), 1);
+        else if (how == "list")
+            QTest::keyClick(browser.list, Qt::Key_F5);
+        QTRY_COMPARE(browser.rows(), QStringList({"a0.jpg", "a2.jpg", "a3.jpg"}));
+        QCOMPARE(browser.selected(), QList<int>({1}));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 1/3"));
+        QVERIFY(browser.button->isEnabled());
         QCOMPARE(browser.folderPane->text(), home.onDesktop("A"));
-        QCOMPARE(browser.rows(), QStringList({"a1.jpg", "a2.jpg"}));
-        QCOMPARE(browser.selected(), QList<int>({0}));
-        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 1/2"));
+
+        QVERIFY(QFile::remove(home.onDesktop("A/a2.jpg")));
+        if (how == "tree")
+            QTest::keyClick(browser.tree, Qt::Key_F5);
+        else if (how == "list")
+            QTest::keyClick(browser.list, Qt::Key_F5);
+        QTRY_COMPARE(browser.rows(), QStringList({"a0.jpg", "a3.jpg"}));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/2"));
+        QVERIFY(!browser.button->isEnabled());
     }
 
     // The tree did not notice the folder go: the error box says so, and the folder pane and

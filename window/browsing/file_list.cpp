@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -62,6 +63,11 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
     fitColumnWidth();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileList::onSelectionChanged);
+    delay_.setSingleShot(true);
+    connect(&delay_, &QTimer::timeout, this, &FileList::folderChanged);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        delay_.start(hasFocus() ? focusedDelayMs_ : unfocusedDelayMs_);
+    });
 }
 
 void FileList::showFolder(const QByteArray& path)
@@ -76,7 +82,65 @@ void FileList::showFolder(const QByteArray& path)
     const BusyCursor busy;
     const std::vector<std::string> names = listPhotos(folder.toStdString());
     listFolder_ = folder;
+    watchListFolder();
     reread(names);
+}
+
+void FileList::refresh()
+{
+    delay_.stop();
+    if (listFolder_.isEmpty())
+        return;
+    const BusyCursor busy;
+    const std::vector<std::string> names = listPhotos(listFolder_.toStdString());
+    if (names == rowNames())
+        return;
+    Kept kept;
+    for (const QModelIndex& row : selectionModel()->selectedRows())
+        kept.selected.insert(QByteArray::fromStdString(fileName(row.row())));
+    kept.current = QByteArray::fromStdString(fileName(currentRow()));
+    kept.scrolled = horizontalScrollBar()->value();
+    reread(names, &kept);
+}
+
+void FileList::setRefreshDelays(int focusedMs, int unfocusedMs)
+{
+    focusedDelayMs_ = focusedMs;
+    unfocusedDelayMs_ = unfocusedMs;
+}
+
+// The watcher takes text: a folder whose name text cannot say is left to F5, as in the tree.
+void FileList::watchListFolder()
+{
+    delay_.stop();
+    if (!watcher_.directories().isEmpty())
+        watcher_.removePaths(watcher_.directories());
+    const QString folder = QFile::decodeName(listFolder_);
+    if (QFile::encodeName(folder) == listFolder_)
+        watcher_.addPath(folder);
+}
+
+// A folder that cannot be read any more keeps its rows: the tree, which watches its parent,
+// moves the list elsewhere.
+void FileList::folderChanged()
+{
+    if (held_ && held_()) {
+        delay_.start(unfocusedDelayMs_);
+        return;
+    }
+    try {
+        refresh();
+    } catch (const ConversionError&) {
+    }
+}
+
+std::vector<std::string> FileList::rowNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count()));
+    for (int row = 0; row < count(); ++row)
+        names.push_back(fileName(row));
+    return names;
 }
 
 void FileList::rereadIfRowsWent()
@@ -101,8 +165,9 @@ std::string FileList::fileName(int row) const
     return (bytes.isValid() ? bytes.toByteArray() : QFile::encodeName(entry->text())).toStdString();
 }
 
-void FileList::reread(const std::vector<std::string>& names)
+void FileList::reread(const std::vector<std::string>& names, const Kept* kept)
 {
+    restoring_ = kept != nullptr;
     clear();
     QStringList rows;
     rows.reserve(static_cast<qsizetype>(names.size()));
@@ -115,10 +180,29 @@ void FileList::reread(const std::vector<std::string>& names)
         if (QFile::encodeName(rows[static_cast<qsizetype>(row)]) != bytes)
             item(static_cast<int>(row))->setData(kFileNameRole, bytes);
     }
-    // A new folder starts at its first row, not where the previous one was scrolled to.
-    horizontalScrollBar()->setValue(0);
+    if (kept) {
+        restore(*kept);
+    } else {
+        // A new folder starts at its first row, not where the previous one was scrolled to.
+        horizontalScrollBar()->setValue(0);
+    }
+    restoring_ = false;
     typed_.clear();
     announce();
+}
+
+void FileList::restore(const Kept& kept)
+{
+    QItemSelection selection;
+    for (int row = 0; row < count(); ++row) {
+        const QByteArray name = QByteArray::fromStdString(fileName(row));
+        if (kept.selected.contains(name))
+            selection.select(model()->index(row, 0), model()->index(row, 0));
+        if (name == kept.current)
+            selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+    selectionModel()->select(selection, QItemSelectionModel::Select);
+    horizontalScrollBar()->setValue(kept.scrolled);
 }
 
 void FileList::announce()
@@ -129,7 +213,7 @@ void FileList::announce()
 
 void FileList::onSelectionChanged()
 {
-    if (currentRow() != announcedRow_)
+    if (!restoring_ && currentRow() != announcedRow_)
         announce();
 }
 
@@ -150,6 +234,16 @@ void FileList::keyboardSearch(const QString& search)
             return;
         }
     }
+}
+
+void FileList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        emit refreshAsked();
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 void FileList::mouseReleaseEvent(QMouseEvent* event)

@@ -316,8 +316,10 @@ void FolderTree::refreshFor(bool asked)
     scrollToItem(node);
     announce_ = true;
     unaskedSameNode_ = !asked && keyChain(node) == chain;
+    askedRefresh_ = asked;
     emit changed();
     unaskedSameNode_ = false;
+    askedRefresh_ = false;
 }
 
 QStringList FolderTree::keyChain(const QTreeWidgetItem* item) const

@@ -48,6 +48,8 @@ public:
     // True while changed() is emitted for a refresh nobody asked for (a folder or a volume
     // change) that selected the same node again: no choice of the user's.
     bool announcingUnaskedRefresh() const { return unaskedSameNode_; }
+    // True while changed() is emitted for a refresh the user asked for (F5).
+    bool announcingAskedRefresh() const { return askedRefresh_; }
 
 public slots:
     // The refresh F5 asks for.
@@ -93,6 +95,7 @@ private:
     int unfocusedDelayMs_ = 2000;
     bool announce_ = false;
     bool unaskedSameNode_ = false;
+    bool askedRefresh_ = false;
 };
 
 }  // namespace druvenke
