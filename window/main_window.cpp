@@ -1,11 +1,14 @@
 #include "window/main_window.h"
 
+#include <cerrno>
 #include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -21,11 +24,13 @@
 #include "conversion/conversion_error.h"
 #include "conversion/path_forms.h"
 #include "window/accessibility/window_accessibility.h"
+#include "window/browsing/enterable_folder.h"
 #include "window/browsing/file_list.h"
 #include "window/browsing/file_preview.h"
 #include "window/browsing/folder_tree.h"
 #include "window/colours.h"
 #include "window/desktop_url.h"
+#include "window/dropped_paths.h"
 #include "window/error_guard.h"
 #include "window/run/conversion_run.h"
 #include "window/run/window_host.h"
@@ -142,6 +147,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
         setTabOrder(from, to);
     readWorkingDirectory();
 
+    // Folders and photos dragged from a file manager open here.
+    setAcceptDrops(true);
     setMinimumSize(minimumFrame());
     openingSize_ = kLaidOutClient.expandedTo(minimumSize()).boundedTo(screenRoom());
     resize(openingSize_);
@@ -406,7 +413,7 @@ void MainWindow::followTreeOnFirstShow()
 
 void MainWindow::followTreeSelection()
 {
-    if (!treeMovesList())
+    if (!treeMovesList() || pickingFolder_)
         return;
     // A refresh some folder change caused, whenever its delay runs out, is no choice of the
     // user's: the list stays on the run's output folder.
@@ -419,6 +426,23 @@ void MainWindow::followTreeSelection()
         // F5 in the tree reads the list's folder anew too, even when it is the same folder.
         if (asked)
             fileList_->refresh();
+    });
+}
+
+void MainWindow::pickFolder(const QByteArray& folder, const QList<QByteArray>& photos)
+{
+    if (runInProgress())
+        return;
+    guarded([&] {
+        requireEnterableFolder(folder);
+        pickingFolder_ = true;
+        const bool found = folderTree_->selectFolder(folder);
+        pickingFolder_ = false;
+        if (!found)
+            throw ConversionError(ioErrorText(ENOENT));
+        listOnRunOutput_ = false;
+        pointListAtTreeFolder();
+        fileList_->selectFiles(photos);
     });
 }
 
@@ -559,6 +583,21 @@ void MainWindow::showOutputFolder(const QByteArray& path)
     if (fileList_->listFolderBytes() == before)
         fileList_->rereadIfRowsWent();
     listOnRunOutput_ = true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!runInProgress() && !droppedPaths(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const DropTarget target = dropTarget(droppedPaths(*event->mimeData()));
+    if (target.folder.isEmpty() || runInProgress())
+        return;
+    event->acceptProposedAction();
+    pickFolder(target.folder, target.photos);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

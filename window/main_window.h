@@ -63,6 +63,12 @@ public:
     void prepareOutputFolder();
     void followTreeOnFirstShow();
     void refreshSelectionCount();
+    // A way in from outside (druvenke FOLDER, a drop): picks the tree's node of folder (the
+    // file system's bytes) and points the list at it, as a click on the node would, then
+    // selects the photos named there. Shows the error box when no node leads there or the
+    // folder cannot be read; does nothing during a run.
+    void pickFolder(const QByteArray& folder, const QList<QByteArray>& photos = {});
+
     // F5 in the list: its folder read anew, the selection of the photos that remain kept.
     void rereadList();
     void openServicePage();
@@ -105,6 +111,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -170,6 +178,8 @@ private:
     // the list shows the run's output folder, and a refresh nobody asked for leaves it there.
     bool listOnRunOutput_ = false;
     bool showingRun_ = false;
+    // While pickFolder selects the node: it points the list itself, once.
+    bool pickingFolder_ = false;
     // The folder pane's folder as the file system spells it; the pane shows it as text.
     QByteArray photoFolder_;
     bool shown_ = false;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 
 #include "tests/support/batch_fixtures.h"
@@ -383,6 +384,61 @@ private slots:
         QTRY_COMPARE(browser.rows(), QStringList({"a0.jpg", "a3.jpg"}));
         QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/2"));
         QVERIFY(!browser.button->isEnabled());
+    }
+
+    // Ways in from outside: druvenke FOLDER and "Open with" pick the folder's node, nested
+    // or with a name that is no valid text; dropped photos pick their folder and are selected.
+    void aFolderOrPhotosFromOutsideArePickedInTheTreeAndTheList()
+    {
+        Home home;
+        const QByteArray nested = QFile::encodeName(home.desktop()) + "/Fotot/caf\xe9";
+        QVERIFY(QDir(home.desktop()).mkdir("Fotot"));
+        QCOMPARE(::mkdir(nested.constData(), 0777), 0);
+        for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"})
+            druvenke::test::writeFileBytes((nested + name).toStdString(), {});
+        home.emptyFile(home.onDesktop("d.jpg"));
+        MainWindow window;
+        window.pickFolder(nested);
+        showWindow(window);
+        Browser browser(window);
+        QCOMPARE(browser.tree->selectedFolder(), nested);
+        QCOMPARE(browser.tree->currentItem()->parent()->text(0), QString("Fotot"));
+        QCOMPARE(browser.list->listFolderBytes(), nested);
+        QCOMPARE(browser.rows(), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+        QCOMPARE(browser.folderPane->text(), QFile::decodeName(nested));
+
+        const auto drop = [&window](const QList<QByteArray>& paths) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QByteArray& path : paths)
+                urls.append(QUrl(QString::fromLatin1("file://" + path.toPercentEncoding("/"))));
+            data.setUrls(urls);
+            const QPoint at(10, 10);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &dropped);
+            return dropped.isAccepted();
+        };
+        QVERIFY(drop({QFile::encodeName(home.desktop())}));
+        QCOMPARE(browser.tree->selectedFolder(), QFile::encodeName(home.desktop()));
+        QCOMPARE(browser.rows(), QStringList({"d.jpg"}));
+
+        QVERIFY(drop({nested + "/c.jpg", nested + "/a.jpg", QFile::encodeName(home.onDesktop("d.jpg"))}));
+        QCOMPARE(browser.list->listFolderBytes(), nested);
+        QCOMPARE(browser.selected(), QList<int>({0, 2}));
+        QCOMPARE(browser.list->currentRow(), 0);
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 2/3"));
+        QVERIFY(browser.button->isEnabled());
+
+        // Nothing local, nothing taken.
+        QMimeData text;
+        text.setUrls({QUrl("https://www.tarvoleni.al")});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(!enter.isAccepted());
     }
 
     // The tree did not notice the folder go: the error box says so, and the folder pane and

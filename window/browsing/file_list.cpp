@@ -1,8 +1,6 @@
 #include "window/browsing/file_list.h"
 
-#include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +13,7 @@
 #include "conversion/conversion_error.h"
 #include "conversion/path_forms.h"
 #include "conversion/photo_listing.h"
+#include "window/browsing/enterable_folder.h"
 #include "window/browsing/file_row_delegate.h"
 
 namespace druvenke {
@@ -31,18 +30,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// Throws the I/O error of a folder that does not exist or cannot be entered.
-void requireEnterable(const QByteArray& folder)
-{
-    struct stat st {};
-    if (::stat(folder.constData(), &st) != 0)
-        throw ConversionError(ioErrorText(errno));
-    if (!S_ISDIR(st.st_mode))
-        throw ConversionError(ioErrorText(ENOTDIR));
-    if (::access(folder.constData(), X_OK) != 0)
-        throw ConversionError(ioErrorText(errno));
-}
 
 }  // namespace
 
@@ -76,7 +63,7 @@ void FileList::showFolder(const QByteArray& path)
         return;
     // Latin-1 keeps every byte as it is; cleaning looks at "/" and "." alone.
     const QByteArray folder = QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
-    requireEnterable(folder);
+    requireEnterableFolder(folder);
     if (folder == listFolder_)
         return;
     const BusyCursor busy;
@@ -154,6 +141,23 @@ void FileList::rereadIfRowsWent()
             return;
         }
     }
+}
+
+void FileList::selectFiles(const QList<QByteArray>& names)
+{
+    QItemSelection selection;
+    int first = -1;
+    for (int row = 0; row < count(); ++row) {
+        if (names.contains(QByteArray::fromStdString(fileName(row)))) {
+            selection.select(model()->index(row, 0), model()->index(row, 0));
+            first = first < 0 ? row : first;
+        }
+    }
+    if (first < 0)
+        return;
+    selectionModel()->setCurrentIndex(model()->index(first, 0), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    scrollToItem(item(first));
 }
 
 std::string FileList::fileName(int row) const

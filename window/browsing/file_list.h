@@ -61,6 +61,10 @@ public:
     // that no row names a file that is not there; otherwise changes nothing.
     void rereadIfRowsWent();
 
+    // Selects the rows of these file names (as the file system spells them) alone, the first of
+    // them taking the focus and scrolled to; names not listed are passed over.
+    void selectFiles(const QList<QByteArray>& names);
+
     // Row's file name exactly as the file system spells it, for building its path (also
     // for a name that is no valid text in the locale's encoding).
     std::string fileName(int row) const;
