@@ -276,24 +276,30 @@ private slots:
         on.selectPhoto();
         QVERIFY(list->child(0)->state().selected);
 
-        // The tree's children are its nodes as shown, the root first: no header.
+        // The list is a table of its rows too, with their selection.
+        QAccessibleTableInterface* rows = list->tableInterface();
+        QVERIFY(rows);
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->selectedRows(), QList<int>({0}));
+        QCOMPARE(list->child(0)->tableCellInterface()->rowIndex(), 0);
+
+        // The tree holds the desktop, which holds its nodes: no header.
         auto* treeView = control<QTreeWidget>(*on.window, "Dir");
         QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(treeView);
         QCOMPARE(tree->role(), QAccessible::Tree);
         QVERIFY(!tree->state().multiSelectable);
+        QCOMPARE(tree->childCount(), 1);
+        QAccessibleInterface* desktopNode = tree->child(0);
         QStringList nodes;
-        for (int i = 0; i < tree->childCount(); ++i) {
-            QCOMPARE(tree->child(i)->role(), QAccessible::TreeItem);
-            QCOMPARE(tree->indexOfChild(tree->child(i)), i);
-            nodes.append(tree->child(i)->text(QAccessible::Name));
-        }
-        QCOMPARE(nodes, QStringList({"Desktop", "Home", "Computer", "Trash"}));
-        QVERIFY(tree->child(0)->state().expanded);
-        QVERIFY(tree->child(1)->state().collapsed);
+        for (int i = 0; i < desktopNode->childCount(); ++i)
+            nodes.append(desktopNode->child(i)->text(QAccessible::Name));
+        QCOMPARE(nodes, QStringList({"Home", "Computer", "Trash"}));
+        QVERIFY(desktopNode->state().expanded);
+        QVERIFY(desktopNode->child(0)->state().collapsed);
         treeView->setFocus();
         QTRY_VERIFY(treeView->hasFocus());
-        QVERIFY(tree->focusChild() == tree->child(0));
-        QVERIFY(tree->child(0)->state().focused);
+        QVERIFY(tree->focusChild() == desktopNode);
+        QVERIFY(desktopNode->state().focused);
 
         QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(on.named("Image1"));
         QCOMPARE(banner->role(), QAccessible::Link);

@@ -1,145 +1,22 @@
 #include "window/accessibility/item_view_accessible.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QAbstractItemView>
 #include <QItemSelection>
 #include <QItemSelectionModel>
-#include <QPersistentModelIndex>
 #include <QTreeView>
 
-#include "window/accessibility/leaf_accessible.h"
+#include "window/accessibility/item_row_accessible.h"
+#include "window/accessibility/shown_rows.h"
 
 namespace druvenke {
-namespace {
-
-const QTreeView* asTree(const QAbstractItemView* view)
-{
-    return qobject_cast<const QTreeView*>(view);
-}
-
-QModelIndex firstRow(const QAbstractItemView* view)
-{
-    return view->model()->index(0, 0, view->rootIndex());
-}
-
-// The rows as shown: a list's rows, or a tree's expanded nodes depth first.
-int rowsShown(const QAbstractItemView* view)
-{
-    if (const QTreeView* tree = asTree(view)) {
-        int count = 0;
-        for (QModelIndex row = firstRow(view); row.isValid(); row = tree->indexBelow(row))
-            ++count;
-        return count;
-    }
-    return view->model()->rowCount(view->rootIndex());
-}
-
-QModelIndex rowAt(const QAbstractItemView* view, int position)
-{
-    if (position < 0)
-        return {};
-    if (const QTreeView* tree = asTree(view)) {
-        QModelIndex row = firstRow(view);
-        for (; row.isValid() && position > 0; --position)
-            row = tree->indexBelow(row);
-        return row;
-    }
-    return view->model()->index(position, 0, view->rootIndex());
-}
-
-// One row: a list item or a tree item named by its text, with no children of its own.
-class RowAccessible : public LeafAccessible, public QAccessibleActionInterface {
-public:
-    RowAccessible(QAbstractItemView* view, const QModelIndex& index, QAccessible::Role role)
-        : LeafAccessible(view), index_(index), role_(role)
-    {
-    }
-
-    QAbstractItemView* itemView() const { return static_cast<QAbstractItemView*>(owner()); }
-    QModelIndex index() const { return index_; }
-
-    bool isValid() const override { return LeafAccessible::isValid() && index_.isValid(); }
-    QAccessible::Role role() const override { return role_; }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t != QAccessible::Name || !isValid())
-            return {};
-        return index_.data(Qt::DisplayRole).toString();
-    }
-
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect area = itemView()->visualRect(index_);
-        return {itemView()->viewport()->mapToGlobal(area.topLeft()), area.size()};
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        if (!isValid()) {
-            state.invalid = true;
-            return state;
-        }
-        state.focusable = true;
-        state.focused = itemView()->hasFocus() && itemView()->currentIndex() == index_;
-        state.selectable = itemView()->selectionMode() != QAbstractItemView::NoSelection;
-        state.selected = itemView()->selectionModel()->isSelected(index_);
-        state.invisible = !itemView()->isVisible();
-        state.offscreen = !itemView()->viewport()->rect().intersects(itemView()->visualRect(index_));
-        if (const QTreeView* tree = asTree(itemView()); tree && tree->model()->hasChildren(index_)) {
-            state.expandable = true;
-            state.expanded = tree->isExpanded(index_);
-            state.collapsed = !state.expanded;
-        }
-        return state;
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ActionInterface)
-            return static_cast<QAccessibleActionInterface*>(this);
-        return nullptr;
-    }
-
-    // Press picks the row alone, as a click does; a tree node with children also toggles
-    // between expanded and collapsed.
-    QStringList actionNames() const override
-    {
-        QStringList names{pressAction()};
-        if (state().expandable)
-            names.append(toggleAction());
-        return names;
-    }
-
-    void doAction(const QString& name) override
-    {
-        if (!isValid())
-            return;
-        if (name == pressAction()) {
-            itemView()->selectionModel()->setCurrentIndex(index_, QItemSelectionModel::ClearAndSelect);
-        } else if (name == toggleAction()) {
-            if (auto* tree = qobject_cast<QTreeView*>(itemView()))
-                tree->setExpanded(index_, !tree->isExpanded(index_));
-        }
-    }
-
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    QPersistentModelIndex index_;
-    QAccessible::Role role_;
-};
-
-}  // namespace
 
 ItemViewAccessible::ItemViewAccessible(QAbstractItemView* view, QAccessible::Role role)
     : QAccessibleWidget(view, role)
 {
-    // Positions are remembered with their interfaces; whatever moves rows forgets them all.
+    // Interfaces are kept per model index; whatever moves rows forgets them all.
     const auto forget = [this] { forgetRows(); };
     const QAbstractItemModel* model = view->model();
     QObject::connect(model, &QAbstractItemModel::rowsInserted, &watcher_, forget);
@@ -147,10 +24,6 @@ ItemViewAccessible::ItemViewAccessible(QAbstractItemView* view, QAccessible::Rol
     QObject::connect(model, &QAbstractItemModel::rowsMoved, &watcher_, forget);
     QObject::connect(model, &QAbstractItemModel::modelReset, &watcher_, forget);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, &watcher_, forget);
-    if (const QTreeView* tree = asTree(view)) {
-        QObject::connect(tree, &QTreeView::expanded, &watcher_, forget);
-        QObject::connect(tree, &QTreeView::collapsed, &watcher_, forget);
-    }
 }
 
 ItemViewAccessible::~ItemViewAccessible()
@@ -165,9 +38,23 @@ QAbstractItemView* ItemViewAccessible::view() const
 
 void ItemViewAccessible::forgetRows() const
 {
-    const QHash<int, QAccessible::Id> rows = std::exchange(rows_, {});
+    const QHash<QPersistentModelIndex, QAccessible::Id> rows = std::exchange(rows_, {});
     for (const QAccessible::Id id : rows)
         QAccessible::deleteAccessibleInterface(id);
+}
+
+QAccessibleInterface* ItemViewAccessible::rowInterface(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != view()->model())
+        return nullptr;
+    const QPersistentModelIndex row(index.siblingAtColumn(0));
+    if (const auto known = rows_.constFind(row); known != rows_.cend())
+        return QAccessible::accessibleInterface(*known);
+    auto* made = new ItemRowAccessible(view(), row,
+                                       role() == QAccessible::Tree ? QAccessible::TreeItem
+                                                                   : QAccessible::ListItem);
+    rows_.insert(row, QAccessible::registerAccessibleInterface(made));
+    return made;
 }
 
 QAccessible::State ItemViewAccessible::state() const
@@ -190,69 +77,132 @@ QAccessible::State ItemViewAccessible::state() const
 
 int ItemViewAccessible::childCount() const
 {
-    return rowsShown(view());
+    return view()->model()->rowCount(view()->rootIndex());
 }
 
 QAccessibleInterface* ItemViewAccessible::child(int index) const
 {
-    const QModelIndex row = rowAt(view(), index);
-    if (!row.isValid())
+    if (index < 0 || index >= childCount())
         return nullptr;
-    if (const auto known = rows_.constFind(index); known != rows_.cend())
-        return QAccessible::accessibleInterface(*known);
-    auto* made = new RowAccessible(view(), row,
-                                   role() == QAccessible::Tree ? QAccessible::TreeItem
-                                                               : QAccessible::ListItem);
-    rows_.insert(index, QAccessible::registerAccessibleInterface(made));
-    return made;
+    return rowInterface(view()->model()->index(index, 0, view()->rootIndex()));
 }
 
 int ItemViewAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    const auto* row = dynamic_cast<const RowAccessible*>(child);
-    if (row == nullptr || row->itemView() != view())
+    const auto* row = dynamic_cast<const ItemRowAccessible*>(child);
+    if (row == nullptr || row->itemView() != view() || row->index().parent() != view()->rootIndex())
         return -1;
-    return rowPosition(view(), row->index());
+    return row->index().row();
 }
 
+// The deepest row under the point, as a client walking down from the view expects.
 QAccessibleInterface* ItemViewAccessible::childAt(int x, int y) const
 {
     const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return index.isValid() ? child(rowPosition(view(), index)) : nullptr;
+    QModelIndex top = index;
+    while (top.isValid() && top.parent() != view()->rootIndex())
+        top = top.parent();
+    return top.isValid() ? rowInterface(top) : nullptr;
 }
 
 QAccessibleInterface* ItemViewAccessible::focusChild() const
 {
     if (!view()->hasFocus())
         return nullptr;
-    return child(rowPosition(view(), view()->currentIndex()));
+    return rowInterface(view()->currentIndex());
 }
 
-int ItemViewAccessible::rowPosition(const QAbstractItemView* view, const QModelIndex& index)
+void* ItemViewAccessible::interface_cast(QAccessible::InterfaceType type)
 {
-    if (!index.isValid() || index.model() != view->model())
-        return -1;
-    const QModelIndex row = index.siblingAtColumn(0);
-    if (const QTreeView* tree = asTree(view)) {
-        int position = 0;
-        for (QModelIndex shown = firstRow(view); shown.isValid(); shown = tree->indexBelow(shown)) {
-            if (shown == row)
-                return position;
-            ++position;
-        }
-        return -1;
-    }
-    return row.parent() == view->rootIndex() ? row.row() : -1;
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
 }
+
+QAccessibleInterface* ItemViewAccessible::cellAt(int row, int column) const
+{
+    return column == 0 ? rowInterface(rowShownAt(view(), row)) : nullptr;
+}
+
+QList<int> ItemViewAccessible::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : view()->selectionModel()->selectedRows()) {
+        const int position = shownPosition(view(), index);
+        if (position >= 0)
+            rows.append(position);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int ItemViewAccessible::selectedRowCount() const
+{
+    return static_cast<int>(selectedRows().size());
+}
+
+int ItemViewAccessible::selectedCellCount() const
+{
+    return selectedRowCount();
+}
+
+QList<QAccessibleInterface*> ItemViewAccessible::selectedCells() const
+{
+    QList<QAccessibleInterface*> cells;
+    for (const int row : selectedRows())
+        cells.append(cellAt(row, 0));
+    return cells;
+}
+
+int ItemViewAccessible::rowCount() const
+{
+    return rowsShown(view());
+}
+
+bool ItemViewAccessible::isRowSelected(int row) const
+{
+    const QModelIndex index = rowShownAt(view(), row);
+    return index.isValid() && view()->selectionModel()->isSelected(index);
+}
+
+bool ItemViewAccessible::selectRow(int row)
+{
+    const QModelIndex index = rowShownAt(view(), row);
+    if (!index.isValid() || view()->selectionMode() == QAbstractItemView::NoSelection)
+        return false;
+    const bool single = view()->selectionMode() == QAbstractItemView::SingleSelection;
+    view()->selectionModel()->setCurrentIndex(
+        index, single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select);
+    return true;
+}
+
+bool ItemViewAccessible::unselectRow(int row)
+{
+    const QModelIndex index = rowShownAt(view(), row);
+    if (!index.isValid() || !view()->selectionModel()->isSelected(index))
+        return false;
+    view()->selectionModel()->select(index, QItemSelectionModel::Deselect);
+    return true;
+}
+
+namespace {
+
+void announceRow(QAbstractItemView* view, const QModelIndex& index, QAccessible::Event type)
+{
+    auto* owner = dynamic_cast<ItemViewAccessible*>(QAccessible::queryAccessibleInterface(view));
+    QAccessibleInterface* row = owner ? owner->rowInterface(index) : nullptr;
+    if (row == nullptr || shownPosition(view, index) < 0)
+        return;
+    QAccessibleEvent event(row, type);
+    QAccessible::updateAccessibility(&event);
+}
+
+}  // namespace
 
 void announceCurrentRow(QAbstractItemView* view, const QModelIndex& current)
 {
-    const int position = ItemViewAccessible::rowPosition(view, current);
-    if (!QAccessible::isActive() || position < 0 || !view->hasFocus())
-        return;
-    QAccessibleEvent event(view, QAccessible::Focus);
-    event.setChild(position);
-    QAccessible::updateAccessibility(&event);
+    if (QAccessible::isActive() && view->hasFocus())
+        announceRow(view, current, QAccessible::Focus);
 }
 
 void announceSelection(QAbstractItemView* view, const QItemSelection& selected,
@@ -260,18 +210,10 @@ void announceSelection(QAbstractItemView* view, const QItemSelection& selected,
 {
     if (!QAccessible::isActive())
         return;
-    const auto announce = [view](const QItemSelection& rows, QAccessible::Event type) {
-        const QModelIndexList indexes = rows.indexes();
-        const int position =
-            indexes.isEmpty() ? -1 : ItemViewAccessible::rowPosition(view, indexes.first());
-        if (position < 0)
-            return;
-        QAccessibleEvent event(view, type);
-        event.setChild(position);
-        QAccessible::updateAccessibility(&event);
-    };
-    announce(selected, QAccessible::SelectionAdd);
-    announce(deselected, QAccessible::SelectionRemove);
+    if (!selected.indexes().isEmpty())
+        announceRow(view, selected.indexes().first(), QAccessible::SelectionAdd);
+    if (!deselected.indexes().isEmpty())
+        announceRow(view, deselected.indexes().first(), QAccessible::SelectionRemove);
 }
 
 }  // namespace druvenke
