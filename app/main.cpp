@@ -12,7 +12,7 @@
 #include "app/first_paint_report.h"
 #include "app/runtime_folder.h"
 #include "app/window_start.h"
-#include "conversion/conversion_error.h"
+#include "conversion/base/conversion_error.h"
 #include "window/browsing/enterable_folder.h"
 #include "window/main_window.h"
 #include "window/program_icon.h"

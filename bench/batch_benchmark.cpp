@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "conversion/batch_run.h"
-#include "conversion/bitmap_to_jpeg.h"
-#include "conversion/photo_listing.h"
-#include "conversion/resize_to_box.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/photos/photo_listing.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/photo_conversions.h"
 
 extern char** environ;
 
@@ -34,41 +33,20 @@ const bench::BenchPhoto kPhotos[] = {
 };
 
 // A front end that shows nothing: the run's own cost is what is measured.
-class SilentHost : public ConversionHost {
+class SilentObserver : public RunObserver {
 public:
-    SilentHost(std::string folder, std::vector<std::string> names)
-        : folder_(std::move(folder)), names_(std::move(names)) {}
-    std::string lDir() const override { return folder_; }
-    std::string listFolder() const override { return folder_; }
-    int itemCount() const override { return static_cast<int>(names_.size()); }
-    std::string itemName(int i) const override { return names_[static_cast<std::size_t>(i)]; }
-    bool itemSelected(int) const override { return true; }
-    int selectedCount() const override { return itemCount(); }
-    void setGaugePosition(int) override {}
-    void setGaugeMaximum(int) override {}
-    void detachTreeNotification() override {}
-    void repaintTree() override {}
-    void showMessage(const std::string&, const std::string&) override {}
-    void openFolder(const std::string&) override {}
-    void ShowFolder(const std::string&) override {}
-    void attachTreeNotification() override {}
-
-private:
-    std::string folder_;
-    std::vector<std::string> names_;
+    void runStarted(int) override {}
+    void photoFinished(int, const std::string&) override {}
+    void photoWarning(int, const std::string&, const std::string&) override {}
+    void earlierResultsMoved(const EarlierResults&) override {}
+    void runFinished(const RunCompletion&, const std::string&) override {}
+    void runFailed(const std::exception&) override {}
 };
 
 // One photo converted by the conversion's own calls, without the run around them.
-void photoConversion(const std::string& path, const bench::BenchPhoto& photo, const std::string& folder)
+void photoConversion(const std::string& path, const std::string& folder)
 {
-    const PreConversionSettings settings;
-    const std::string destination = folder + "/direct.jpg";
-    if (!photo.bitmap) {
-        ResizeToBox(path, destination, kBoxWidth, kBoxHeight);
-        return;
-    }
-    BitmapToJpeg(path, folder + "/direct_cnv.JPG", settings);
-    ResizeToBox(folder + "/direct_cnv.JPG", destination, kBoxWidth, kBoxHeight);
+    test::resizeToBox(path, folder + "/direct.jpg", kResultBox.width, kResultBox.height);
 }
 
 double medianStartOfHelp(int runs)
@@ -114,15 +92,19 @@ int main(int argc, char** argv)
     std::vector<double> runs, conversions[2], floors[2];
     for (int round = 0; round < rounds; ++round) {
         runs.push_back(bench::processorSecondsFor([&] {
-            SilentHost host(folder.path(), listPhotos(folder.path()));
-            btKonvertClick(host, 1);
+            RunRequest request;
+            request.photoFolder = request.sourceFolder = folder.path();
+            request.photos = listPhotos(folder.path());
+            request.jobs = 1;
+            SilentObserver observer;
+            runConversion(request, observer);
         }));
         double conversion[2] = {0, 0}, floor[2] = {0, 0};
         for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
             const bench::BenchPhoto& photo = kPhotos[i];
             const std::string path = folder.file(bench::photoName(i, photo));
             conversion[photo.bitmap] += bench::processorSecondsFor(
-                [&] { photoConversion(path, photo, scratch.path()); });
+                [&] { photoConversion(path, scratch.path()); });
             floor[photo.bitmap] += bench::processorSecondsFor(
                 [&] { bench::photoFloor(path, photo, scratch.file("floor.jpg")); });
         }

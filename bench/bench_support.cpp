@@ -11,10 +11,10 @@
 
 #include <jpeglib.h>
 
-#include "conversion/conversion_host.h"
-#include "conversion/file_io.h"
-#include "conversion/fit_to_box.h"
-#include "conversion/rgb_picture.h"
+#include "conversion/run/run_request.h"
+#include "conversion/files/file_io.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "conversion/base/rgb_picture.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
@@ -137,7 +137,7 @@ void writeBenchPhoto(const std::string& path, const BenchPhoto& photo, unsigned 
 
 void photoFloor(const std::string& path, const BenchPhoto& photo, const std::string& intermediate)
 {
-    const BoxFit fit = FitToBox(photo.width, photo.height, kBoxWidth, kBoxHeight);
+    const BoxFit fit = fitToBox(photo.width, photo.height, kResultBox.width, kResultBox.height);
     if (photo.bitmap)
         encodeBitmapRows(readWholeFile(path), photo.width, photo.height, intermediate);
     floorWork(photo.bitmap ? intermediate : path, fit.scaleDenom, fit.width, fit.height);

@@ -26,8 +26,8 @@
 #include <QTimer>
 
 #include "bench/bench_support.h"
-#include "conversion/file_io.h"
-#include "conversion/photo_preview.h"
+#include "conversion/files/file_io.h"
+#include "conversion/photos/photo_preview.h"
 #include "tests/support/jpeg_test_support.h"
 #include "window/browsing/file_list.h"
 #include "window/browsing/file_preview.h"

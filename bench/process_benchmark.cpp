@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "conversion/batch_run.h"
-#include "conversion/conversion_host.h"
-#include "conversion/fit_to_box.h"
-#include "conversion/photo_pipeline.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/run/run_request.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "conversion/run/photo_pipeline.h"
 #include "tests/support/jpeg_test_support.h"
 
 extern char** environ;
@@ -169,7 +169,7 @@ std::size_t fileSize(const std::string& path)
 std::size_t workingSet(const bench::BenchPhoto& photo, std::size_t source,
                        std::size_t intermediate, std::size_t result)
 {
-    const BoxFit fit = FitToBox(photo.width, photo.height, kBoxWidth, kBoxHeight);
+    const BoxFit fit = fitToBox(photo.width, photo.height, kResultBox.width, kResultBox.height);
     const std::size_t decoded = static_cast<std::size_t>(scaledSide(photo.width, fit.scaleDenom)) *
                                 scaledSide(photo.height, fit.scaleDenom) * 3;
     const std::size_t canvas = static_cast<std::size_t>(fit.width) * fit.height * 3;

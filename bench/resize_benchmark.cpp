@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "bench/bench_support.h"
-#include "conversion/fit_to_box.h"
-#include "conversion/resize_to_box.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "tests/support/photo_conversions.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/resident_memory.h"
@@ -27,7 +27,7 @@ constexpr int kWidth = 6000, kHeight = 4000;
 int measureMemory(const std::string& source, const std::string& destination)
 {
     const std::size_t before = test::residentBytes();
-    ResizeToBox(source, destination, 640, 480);
+    test::resizeToBox(source, destination, 640, 480);
     std::printf("%zu\n", bench::peakResidentBytes() - before);
     return 0;
 }
@@ -55,10 +55,10 @@ Medians timeAgainstFloor(const std::string& source, const std::string& destinati
                          int height, int rounds, bool processorTime = false)
 {
     const auto timed = processorTime ? bench::processorSecondsFor : bench::secondsFor;
-    const BoxFit fit = FitToBox(width, height, 640, 480);
+    const BoxFit fit = fitToBox(width, height, 640, 480);
     std::vector<double> ours, floor;
     for (int i = 0; i < rounds; ++i) {
-        ours.push_back(timed([&] { ResizeToBox(source, destination, 640, 480); }));
+        ours.push_back(timed([&] { test::resizeToBox(source, destination, 640, 480); }));
         floor.push_back(
             timed([&] { bench::floorWork(source, fit.scaleDenom, fit.width, fit.height); }));
     }
@@ -79,9 +79,9 @@ bool timeTaggedPhoto(const test::TempFolder& folder, const TaggedPhoto& photo, i
     const std::string source = folder.file("tagged.jpg");
     const std::string destination = folder.file("tagged-result.jpg");
     bench::writePhotoLikeJpeg(source, photo.width, photo.height, 11, false, photo.profile);
-    const BoxFit fit = FitToBox(photo.width, photo.height, 640, 480);
+    const BoxFit fit = fitToBox(photo.width, photo.height, 640, 480);
     // The first photo with a profile builds its transform; later ones of that profile reuse it.
-    const double first = bench::secondsFor([&] { ResizeToBox(source, destination, 640, 480); });
+    const double first = bench::secondsFor([&] { test::resizeToBox(source, destination, 640, 480); });
     // Processor time: other load on the machine moves wall-clock figures by more than the
     // margin checked.
     const Medians medians =
@@ -89,7 +89,7 @@ bool timeTaggedPhoto(const test::TempFolder& folder, const TaggedPhoto& photo, i
     const double ratio = medians.ours / medians.floor;
     std::printf("%s, %d x %d, %.1f MB, decoded at 1/%d:\n", photo.name, photo.width,
                 photo.height, test::readFileBytes(source).size() / 1e6, fit.scaleDenom);
-    std::printf("  ResizeToBox median: %.2f ms processor time (the first, building the "
+    std::printf("  resizeToBox median: %.2f ms processor time (the first, building the "
                 "transform: %.2f ms wall clock)\n",
                 medians.ours * 1e3, first * 1e3);
     std::printf("  floor median:       %.2f ms\n", medians.floor * 1e3);
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     const std::string source = folder.file("photo.jpg");
     const std::string destination = folder.file("1.jpg");
     bench::writePhotoLikeJpeg(source, kWidth, kHeight, 7);
-    const BoxFit fit = FitToBox(kWidth, kHeight, 640, 480);
+    const BoxFit fit = fitToBox(kWidth, kHeight, 640, 480);
 
     const Medians medians = timeAgainstFloor(source, destination, kWidth, kHeight, rounds);
     const double ourMedian = medians.ours, floorMedian = medians.floor;
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     const double ratio = ourMedian / floorMedian;
     std::printf("photo: %d x %d, %.1f MB, decoded at 1/%d, result %d x %d\n", kWidth, kHeight,
                 sourceBytes / 1e6, fit.scaleDenom, fit.width, fit.height);
-    std::printf("ResizeToBox median: %.2f ms per photo (%d rounds)\n", ourMedian * 1e3, rounds);
+    std::printf("resizeToBox median: %.2f ms per photo (%d rounds)\n", ourMedian * 1e3, rounds);
     std::printf("floor median:       %.2f ms per photo\n", floorMedian * 1e3);
     std::printf("ratio:              %.3f (target at most 1.10)\n", ratio);
     std::printf("peak memory:        %.1f MB (bound %.1f MB)\n", peak / 1e6, bound / 1e6);

@@ -5,7 +5,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "conversion/in_flight_files.h"
+#include "conversion/files/in_flight_files.h"
 
 namespace druvenke {
 namespace {

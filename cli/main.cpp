@@ -9,10 +9,9 @@
 #include "cli/photo_selection.h"
 #include "cli/progress_bar.h"
 #include "cli/standard_streams.h"
-#include "cli/terminal_host.h"
+#include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
-#include "conversion/batch_run.h"
-#include "conversion/conversion_error.h"
+#include "conversion/run/batch_run.h"
 
 namespace {
 
@@ -36,32 +35,20 @@ constexpr const char* kHelp =
     "\n"
     "Exit status: 0 converted, 1 a photo or folder failed (earlier results stay), 2 bad usage.\n";
 
-// Which photo or folder failed, on the line before the error text.
-void reportFailure(const std::exception& failure)
-{
-    if (const auto* photo = dynamic_cast<const druvenke::PhotoFailure*>(&failure)) {
-        std::fprintf(stderr, "druvenke-batch: photo %d \"%s\" failed:\n", photo->n(),
-                     druvenke::escapeControls(photo->name()).c_str());
-    }
-    if (const auto* folder = dynamic_cast<const druvenke::FolderFailure*>(&failure)) {
-        std::fprintf(stderr, "druvenke-batch: folder \"%s\":\n",
-                     druvenke::escapeControls(folder->folder()).c_str());
-    }
-    const std::string text = druvenke::errorBoxText(druvenke::failureText(failure));
-    std::fprintf(stderr, "%s\n", druvenke::escapeControls(text).c_str());
-}
-
 int convert(const druvenke::CommandLine& line)
 {
     druvenke::ProgressBar progress(stderr, !line.quiet && ::isatty(STDERR_FILENO));
+    druvenke::TerminalObserver observer(progress);
     try {
-        druvenke::TerminalHost host(line.folder, druvenke::selectPhotos(line.folder, line.names),
-                                    progress);
-        druvenke::btKonvertClick(host, line.jobs);
-        return 0;
+        druvenke::RunRequest request;
+        request.photoFolder = line.folder;
+        request.sourceFolder = line.folder;
+        request.photos = druvenke::selectPhotos(line.folder, line.names);
+        request.jobs = line.jobs;
+        return druvenke::runConversion(request, observer) ? 0 : 1;
     } catch (const std::exception& failure) {
-        progress.finish();
-        reportFailure(failure);
+        // The photos named could not be taken: reported as the run would report it.
+        observer.runFailed(failure);
         return 1;
     }
 }

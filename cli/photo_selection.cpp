@@ -1,9 +1,9 @@
 #include "cli/photo_selection.h"
 
-#include "conversion/conversion_error.h"
-#include "conversion/file_io.h"
-#include "conversion/path_forms.h"
-#include "conversion/photo_listing.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/files/file_io.h"
+#include "conversion/files/path_forms.h"
+#include "conversion/photos/photo_listing.h"
 
 namespace druvenke {
 

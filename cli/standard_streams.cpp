@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "conversion/conversion_error.h"
+#include "conversion/messages/error_texts.h"
 
 namespace druvenke {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversion/bitmap_reader.h"
-#include "conversion/conversion_error.h"
+#include "conversion/bmp/bitmap_reader.h"
+#include "conversion/messages/error_texts.h"
 #include "fuzz/fuzz_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "conversion/conversion_error.h"
-#include "conversion/jpeg_decoder.h"
-#include "conversion/resize_to_box.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/jpeg/jpeg_decoder.h"
+#include "conversion/photos/photo_format.h"
+#include "conversion/run/run_request.h"
+#include "conversion/scaling/photo_resize.h"
 #include "fuzz/fuzz_limits.h"
 
 namespace {
@@ -47,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     limits.memoryBudget = druvenke::fuzz::kBudget;
     limits.scanLimit = druvenke::fuzz::kScanLimit;
     try {
-        druvenke::ResizeJpegInMemory(data, size, 640, 480, limits);
+        // The fuzzer's bytes are its own: the reader may be given them to read.
+        std::uint8_t* bytes = const_cast<std::uint8_t*>(data);
+        druvenke::RgbPicture canvas;
+        druvenke::resizeOnto(*druvenke::photoFormatFor("photo.jpg").open(bytes, size),
+                             druvenke::kResultBox, canvas, nullptr, limits);
     } catch (const druvenke::ConversionError&) {
     }
     if (size == 0)

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-#include "conversion/conversion_error.h"
+#include "conversion/messages/error_texts.h"
 #include "window/program_title.h"
 
 namespace druvenke {

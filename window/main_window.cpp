@@ -20,9 +20,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "conversion/batch_run.h"
-#include "conversion/conversion_error.h"
-#include "conversion/path_forms.h"
+#include "conversion/files/path_forms.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/run/batch_run.h"
 #include "window/accessibility/window_accessibility.h"
 #include "window/browsing/enterable_folder.h"
 #include "window/browsing/file_list.h"
@@ -33,7 +33,6 @@
 #include "window/dropped_paths.h"
 #include "window/error_guard.h"
 #include "window/run/conversion_run.h"
-#include "window/run/window_host.h"
 #include "window/widgets/banner.h"
 #include "window/widgets/gauge.h"
 #include "window/widgets/glyph_button.h"
@@ -481,8 +480,7 @@ void MainWindow::showSelectionCount()
 void MainWindow::prepareOutputFolder()
 {
     guarded([this] {
-        const WindowThreadBridge here(this);
-        druvenke::btTestClick(WindowHost(*this, here, snapshot()));
+        druvenke::prepareOutputFolder(photoFolder_.toStdString());
     });
 }
 
@@ -505,16 +503,19 @@ void MainWindow::tellAddressNotOpened(const QUrl& address)
 RunSnapshot MainWindow::snapshot() const
 {
     RunSnapshot values;
-    values.photoFolder = photoFolder_.toStdString();
-    values.listFolder = fileList_->listFolderBytes().toStdString();
+    RunRequest& request = values.request;
+    request.photoFolder = photoFolder_.toStdString();
+    request.sourceFolder = fileList_->listFolderBytes().toStdString();
     for (int i = 0; i < fileList_->count(); ++i) {
-        values.names.push_back(fileList_->fileName(i));
-        values.selected.push_back(fileList_->item(i)->isSelected());
+        const bool selected = fileList_->item(i)->isSelected();
+        if (selected)
+            request.photos.push_back(fileList_->fileName(i));
+        values.selected.push_back(selected);
     }
-    values.W = boxWidth_->value();
-    values.H = boxHeight_->value();
-    values.sKompres = quality_->value();
-    values.cBit = bitDepth_->currentIndex();
+    request.box = {boxWidth_->value(), boxHeight_->value()};
+    request.intermediateQuality = quality_->value();
+    // The bit-depth choice would only say how an encoder object decodes a picture again;
+    // writing never decodes, so nothing reads it.
     return values;
 }
 

@@ -136,38 +136,39 @@ private:
     void showSelectionCount();
     void showRunning(bool running);
 
-    // The controls, in the order the form declares them, each with its form name: the one
-    // table from form name to member. The window itself is "TImgConvertJPG".
-    QWidget* bottomPanel_ = nullptr;              // Panel1
-    QLabel* qualityLabel_ = nullptr;              // Label9
-    QLabel* bitDepthLabel_ = nullptr;             // Label10
-    QLabel* percentLabel_ = nullptr;              // Label11
-    QGroupBox* resolutionBox_ = nullptr;          // GroupBox2
-    QLabel* timesLabel_ = nullptr;                // Label4
-    SpinEdit* boxWidth_ = nullptr;                // W
-    SpinEdit* boxHeight_ = nullptr;               // H
-    SpinEdit* quality_ = nullptr;                 // sKompres
-    QComboBox* bitDepth_ = nullptr;               // cBit
-    OutlookSplitter* splitter_ = nullptr;         // JvOutlookSplitter1
-    QStatusBar* statusBar_ = nullptr;             // stBar
-    StatusPane* countPane_ = nullptr;             // lSelektuar
-    StatusPane* folderPane_ = nullptr;            // lDir
-    Gauge* gauge_ = nullptr;                      // G
-    Banner* banner_ = nullptr;                    // Image1
-    GlyphButton* convertButton_ = nullptr;        // btkonvert
-    RecessedLabel* informFriendsLabel_ = nullptr; // RzLabel1
-    LinkLabel* serviceLink_ = nullptr;            // RzURLLabel1
-    RecessedLabel* thanksLabel_ = nullptr;        // RzLabel2
-    LinkLabel* statusBarLink_ = nullptr;          // RzURLLabel2
-    LinkLabel* creditLink_ = nullptr;             // RzURLLabel3
-    QWidget* treePanel_ = nullptr;                // Panel2
-    RecessedLabel* treeTitle_ = nullptr;          // RzLabel4
-    FolderTree* folderTree_ = nullptr;            // Dir
-    QWidget* listPanel_ = nullptr;                // Panel3
-    RecessedLabel* listTitle_ = nullptr;          // RzLabel3
-    FileList* fileList_ = nullptr;                // ListF
+    // The controls, in the order the form declares them, each with its form name (its
+    // objectName): the one table from form name to member. The window itself is
+    // "TImgConvertJPG".
+    QWidget* bottomPanel_ = nullptr;              // "Panel1"
+    QLabel* qualityLabel_ = nullptr;              // "Label9"
+    QLabel* bitDepthLabel_ = nullptr;             // "Label10"
+    QLabel* percentLabel_ = nullptr;              // "Label11"
+    QGroupBox* resolutionBox_ = nullptr;          // "GroupBox2"
+    QLabel* timesLabel_ = nullptr;                // "Label4"
+    SpinEdit* boxWidth_ = nullptr;                // "W"
+    SpinEdit* boxHeight_ = nullptr;               // "H"
+    SpinEdit* quality_ = nullptr;                 // "sKompres"
+    QComboBox* bitDepth_ = nullptr;               // "cBit"
+    OutlookSplitter* splitter_ = nullptr;         // "JvOutlookSplitter1"
+    QStatusBar* statusBar_ = nullptr;             // "stBar"
+    StatusPane* countPane_ = nullptr;             // "lSelektuar"
+    StatusPane* folderPane_ = nullptr;            // "lDir"
+    Gauge* gauge_ = nullptr;                      // "G"
+    Banner* banner_ = nullptr;                    // "Image1"
+    GlyphButton* convertButton_ = nullptr;        // "btkonvert"
+    RecessedLabel* informFriendsLabel_ = nullptr; // "RzLabel1"
+    LinkLabel* serviceLink_ = nullptr;            // "RzURLLabel1"
+    RecessedLabel* thanksLabel_ = nullptr;        // "RzLabel2"
+    LinkLabel* statusBarLink_ = nullptr;          // "RzURLLabel2"
+    LinkLabel* creditLink_ = nullptr;             // "RzURLLabel3"
+    QWidget* treePanel_ = nullptr;                // "Panel2"
+    RecessedLabel* treeTitle_ = nullptr;          // "RzLabel4"
+    FolderTree* folderTree_ = nullptr;            // "Dir"
+    QWidget* listPanel_ = nullptr;                // "Panel3"
+    RecessedLabel* listTitle_ = nullptr;          // "RzLabel3"
+    FileList* fileList_ = nullptr;                // "ListF"
     FilePreview* filePreview_ = nullptr;          // the list's preview tooltip, no form name
-    QLabel* ctrlClickHint_ = nullptr;             // RzLabel5
+    QLabel* ctrlClickHint_ = nullptr;             // "RzLabel5"
 
     QWidget* statusPanes_ = nullptr;
     SizeGripStrip* sizeGrip_ = nullptr;

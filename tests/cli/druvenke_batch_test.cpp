@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/conversion_error.h"
-#include "conversion/fit_to_box.h"
-#include "conversion/jpeg_decoder.h"
-#include "conversion/photo_listing.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "conversion/jpeg/jpeg_decoder.h"
+#include "conversion/photos/photo_listing.h"
 #include "tests/cli/batch_process.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/hostile_jpeg.h"
@@ -41,7 +41,7 @@ const std::string kUsage =
 
 std::pair<int, int> fitted(int w, int h)
 {
-    const BoxFit fit = FitToBox(w, h, 640, 480);
+    const BoxFit fit = fitToBox(w, h, 640, 480);
     return {fit.width, fit.height};
 }
 
@@ -52,7 +52,7 @@ protected:
         test::writeTestJpeg(folder.file("b.jpg"), 40, 30);
         test::writeTestJpeg(folder.file("a.JPG"), 30, 40);
         test::writeTestBmp(folder.file("c.bmp"), 50, 20);
-        test::writeFileBytes(folder.file("d.png"), {'x'});
+        test::writeFileBytes(folder.file("d.tiff"), {'x'});
     }
     std::string result(int n) const
     {

@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/conversion_error.h"
-#include "conversion/output_folder_lock.h"
-#include "conversion/photo_listing.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/files/output_folder_lock.h"
+#include "conversion/photos/photo_listing.h"
 #include "tests/cli/batch_process.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/bitmap_fixture.h"

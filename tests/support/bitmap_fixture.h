@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/rgb_picture.h"
+#include "conversion/base/rgb_picture.h"
 
 namespace druvenke::test {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "conversion/rgb_picture.h"
+#include "conversion/base/rgb_picture.h"
 
 namespace druvenke::test {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "conversion/conversion_error.h"
+#include "conversion/messages/error_texts.h"
 
 namespace druvenke::test {
 

@@ -36,16 +36,6 @@ jpeg_error_mgr* fixtureErrors(jpeg_error_mgr* err)
     return err;
 }
 
-std::vector<std::uint8_t> exifOrientationSegment(int orientation)
-{
-    return {'E', 'x', 'i', 'f', 0, 0,                  // EXIF header
-            'M', 'M', 0, 42, 0, 0, 0, 8,               // big-endian TIFF, IFD0 at 8
-            0, 1,                                      // one entry
-            0x01, 0x12, 0, 3, 0, 0, 0, 1,              // Orientation, SHORT, count 1
-            0, static_cast<std::uint8_t>(orientation), 0, 0,
-            0, 0, 0, 0};                               // no next IFD
-}
-
 std::vector<std::uint8_t> rowFor(const RgbPicture& picture, int y, const JpegOptions& options)
 {
     const std::uint8_t* p = picture.row(y);
@@ -271,8 +261,17 @@ int quadrantError(const RgbPicture& picture)
     return error;
 }
 
-std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation,
-                                       const std::vector<std::uint8_t>& iccProfile)
+std::vector<std::uint8_t> exifOrientationSegment(int orientation)
+{
+    return {'E', 'x', 'i', 'f', 0, 0,                  // EXIF header
+            'M', 'M', 0, 42, 0, 0, 0, 8,               // big-endian TIFF, IFD0 at 8
+            0, 1,                                      // one entry
+            0x01, 0x12, 0, 3, 0, 0, 0, 1,              // Orientation, SHORT, count 1
+            0, static_cast<std::uint8_t>(orientation), 0, 0,
+            0, 0, 0, 0};                               // no next IFD
+}
+
+RgbPicture storedFor(const RgbPicture& upright, int orientation)
 {
     const int uw = upright.width, uh = upright.height;
     const bool turned = orientation >= 5 && orientation <= 8;
@@ -292,6 +291,13 @@ std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientatio
             }
             std::memcpy(stored.row(sy) + 3 * sx, upright.row(uy) + 3 * ux, 3);
         }
+    return stored;
+}
+
+std::vector<std::uint8_t> orientedJpeg(const RgbPicture& upright, int orientation,
+                                       const std::vector<std::uint8_t>& iccProfile)
+{
+    const RgbPicture stored = storedFor(upright, orientation);
     JpegOptions options;
     options.orientation = orientation;
     options.fullChroma = true;

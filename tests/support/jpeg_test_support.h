@@ -7,7 +7,7 @@
 #include <time.h>
 #include <vector>
 
-#include "conversion/rgb_picture.h"
+#include "conversion/base/rgb_picture.h"
 
 namespace druvenke::test {
 
@@ -70,6 +70,14 @@ RgbPicture quadrantPicture(int width, int height);
 // The largest difference of any channel at the centres of picture's quarters from
 // kQuadrantColours: small when the picture shows quadrantPicture upright.
 int quadrantError(const RgbPicture& picture);
+
+// The EXIF block of a JPEG's APP1 segment ("Exif\0\0", then a TIFF stream) holding only an
+// orientation.
+std::vector<std::uint8_t> exifOrientationSegment(int orientation);
+
+// upright as a camera stores it under EXIF orientation 1..8: the picture that orientation
+// turns back into upright.
+RgbPicture storedFor(const RgbPicture& upright, int orientation);
 
 // upright as a camera stores it under EXIF orientation 1..8 (4:4:4, the tag in APP1): the
 // JPEG whose tag turns it back into upright, with iccProfile embedded when not empty.

@@ -337,8 +337,9 @@ private slots:
                                   "lSelektuar", "lDir", "G"})
             QVERIFY2(reached.contains(QLatin1String(shown)), shown);
         const druvenke::RunSnapshot values = on.window->snapshot();
-        QCOMPARE(std::vector<int>({values.W, values.H, values.sKompres, values.cBit}),
-                 std::vector<int>({640, 480, 100, 0}));
+        QCOMPARE(std::vector<int>({values.request.box.width, values.request.box.height,
+                                   values.request.intermediateQuality}),
+                 std::vector<int>({640, 480, 100}));
 
         QCOMPARE(QAccessible::queryAccessibleInterface(on.named("lSelektuar"))
                      ->text(QAccessible::Name),

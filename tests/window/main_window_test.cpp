@@ -13,9 +13,8 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "conversion/batch_run.h"
-#include "conversion/conversion_error.h"
-#include "tests/conversion/recording_host.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/messages/error_texts.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/window/control_by_name.h"
@@ -43,11 +42,11 @@ private slots:
         MainWindow window;
         window.show();
         const druvenke::RunSnapshot values = window.snapshot();
-        QCOMPARE(values.W, 640);
-        QCOMPARE(values.H, 480);
-        QCOMPARE(values.sKompres, 100);
-        QCOMPARE(values.cBit, 0);
+        QCOMPARE(values.request.box.width, 640);
+        QCOMPARE(values.request.box.height, 480);
+        QCOMPARE(values.request.intermediateQuality, 100);
         auto* bitDepth = control<QComboBox>(window, "cBit");
+        QCOMPARE(bitDepth->currentIndex(), 0);
         QCOMPARE(bitDepth->currentText(), QStringLiteral("24 Bit"));
         QCOMPARE(bitDepth->itemText(1), QStringLiteral("8   Bit"));
         for (const char* name :

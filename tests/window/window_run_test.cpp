@@ -11,10 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "conversion/batch_run.h"
-#include "conversion/conversion_error.h"
-#include "conversion/output_folder_lock.h"
-#include "tests/conversion/recording_host.h"
+#include "conversion/run/batch_run.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/files/output_folder_lock.h"
+#include "tests/conversion/run/recording_observer.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/private_trash.h"
@@ -177,8 +177,8 @@ private slots:
         // The same rows through a plain host give the same bytes.
         TempFolder plainFolder;
         writePhotos(plainFolder, photos);
-        druvenke::test::RecordingHost plain(plainFolder.path(), rows);
-        druvenke::btKonvertClick(plain);
+        druvenke::test::RecordingObserver plain;
+        QVERIFY(druvenke::runConversion(druvenke::test::requestOf(plainFolder.path(), rows), plain));
         for (int n = 1; n <= selected; ++n) {
             const std::string name = kOutput + std::to_string(n) + ".jpg";
             QVERIFY2(bytesOf(folder.path() + name) == bytesOf(plainFolder.path() + name),

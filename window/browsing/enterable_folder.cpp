@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "conversion/conversion_error.h"
+#include "conversion/messages/error_texts.h"
 
 namespace druvenke {
 

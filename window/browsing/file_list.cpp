@@ -10,9 +10,9 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-#include "conversion/conversion_error.h"
-#include "conversion/path_forms.h"
-#include "conversion/photo_listing.h"
+#include "conversion/base/conversion_error.h"
+#include "conversion/files/path_forms.h"
+#include "conversion/photos/photo_listing.h"
 #include "window/browsing/enterable_folder.h"
 #include "window/browsing/file_row_delegate.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <exception>
 
-#include "conversion/conversion_error.h"
-#include "conversion/photo_preview.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/photos/photo_preview.h"
 
 namespace druvenke {
 namespace {

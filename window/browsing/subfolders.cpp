@@ -8,7 +8,7 @@
 
 #include <glib.h>
 
-#include "conversion/directory_entry.h"
+#include "conversion/photos/directory_entry.h"
 
 namespace druvenke {
 namespace {

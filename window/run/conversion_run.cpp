@@ -4,10 +4,10 @@
 
 #include <QMetaObject>
 
-#include "conversion/batch_run.h"
+#include "conversion/run/batch_run.h"
 #include "window/main_window.h"
 #include "window/run/input_blocker.h"
-#include "window/run/window_host.h"
+#include "window/run/window_run_observer.h"
 
 namespace druvenke {
 
@@ -31,8 +31,11 @@ void ConversionRun::start(RunSnapshot snapshot)
     worker_ = std::thread([this, snapshot = std::move(snapshot)]() mutable {
         std::exception_ptr error;
         try {
-            WindowHost host(window_, bridge_, std::move(snapshot));
-            btKonvertClick(host);
+            WindowRunObserver observer(window_, bridge_, std::move(snapshot.selected));
+            runConversion(snapshot.request, observer);
+            error = observer.failure();
+            if (error)
+                std::rethrow_exception(error);
         } catch (const RunAbandoned&) {
             return;  // the window is going away; nobody is left to tell
         } catch (...) {

@@ -29,7 +29,7 @@ public:
 
     bool inProgress() const { return worker_.joinable(); }
 
-    // Starts btKonvertClick over snapshot. Call on the window's thread, not while in progress.
+    // Starts runConversion over snapshot. Call on the window's thread, not while in progress.
     void start(RunSnapshot snapshot);
 
 private:

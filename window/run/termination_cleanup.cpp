@@ -6,7 +6,7 @@
 
 #include <QSocketNotifier>
 
-#include "conversion/in_flight_files.h"
+#include "conversion/files/in_flight_files.h"
 
 namespace druvenke {
 namespace {

@@ -1,0 +1,35 @@
+// The batch run's observer on a terminal: the progress bar counts the photos; warnings, the
+// earlier results and failures go to stderr as "druvenke-batch: ..." lines, the completion
+// message to stdout.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "cli/progress_bar.h"
+#include "conversion/run/run_observer.h"
+
+namespace druvenke {
+
+class TerminalObserver : public RunObserver {
+public:
+    // progress is not owned and must outlive the observer.
+    explicit TerminalObserver(ProgressBar& progress) : progress_(progress) {}
+
+    void runStarted(int count) override;
+    void photoFinished(int n, const std::string& name) override;
+    // "druvenke-batch: warning: photo n "name": text".
+    void photoWarning(int n, const std::string& name, const std::string& text) override;
+    // One line for each kind of earlier result there was.
+    void earlierResultsMoved(const EarlierResults& earlier) override;
+    // The count as the completion box says it, its line break a plain newline. Throws
+    // ConversionError standardOutputFailureText when standard output takes no text.
+    void runFinished(const RunCompletion& completion, const std::string& outputFolder) override;
+    // Which photo or folder failed on one line, then the error text as the error box shows it.
+    void runFailed(const std::exception& failure) override;
+
+private:
+    ProgressBar& progress_;
+};
+
+}  // namespace druvenke

@@ -1,0 +1,226 @@
+#include "conversion/heif/heif_photo.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <libheif/heif.h>
+
+#include "conversion/colour/nclx_profile.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/photos/whole_picture_photo.h"
+
+namespace druvenke {
+namespace {
+
+constexpr const char* kFormat = "HEIF";
+// No side beyond what any photo has; libheif checks it before it allocates.
+constexpr int kMaxSide = 65500;
+
+struct ContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+using Context = std::unique_ptr<heif_context, ContextFree>;
+
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
+
+struct ImageRelease {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+using Image = std::unique_ptr<heif_image, ImageRelease>;
+
+void check(const heif_error& error)
+{
+    if (error.code == heif_error_Ok)
+        return;
+    if (error.code == heif_error_Memory_allocation_error)
+        throw std::bad_alloc();
+    throw ConversionError(formatErrorText(kFormat, error.message));
+}
+
+void initialiseOnce()
+{
+    static const bool initialised = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    static_cast<void>(initialised);
+}
+
+NclxColours coloursOf(const heif_color_profile_nclx& nclx)
+{
+    NclxColours colours;
+    // libheif fills the numbers in from the primaries code; an unspecified code has none.
+    if (nclx.color_primary_white_x > 0) {
+        colours.red[0] = nclx.color_primary_red_x;
+        colours.red[1] = nclx.color_primary_red_y;
+        colours.green[0] = nclx.color_primary_green_x;
+        colours.green[1] = nclx.color_primary_green_y;
+        colours.blue[0] = nclx.color_primary_blue_x;
+        colours.blue[1] = nclx.color_primary_blue_y;
+        colours.white[0] = nclx.color_primary_white_x;
+        colours.white[1] = nclx.color_primary_white_y;
+    }
+    colours.transfer = nclx.transfer_characteristics;
+    return colours;
+}
+
+// The ICC profile of the photo's colours: its own, or one made of its nclx numbers; empty
+// when it states none.
+std::vector<std::uint8_t> profileOf(const heif_image_handle* handle)
+{
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        std::vector<std::uint8_t> profile(heif_image_handle_get_raw_color_profile_size(handle));
+        check(heif_image_handle_get_raw_color_profile(handle, profile.data()));
+        return profile;
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (type != heif_color_profile_type_nclx ||
+        heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok)
+        return {};
+    const NclxColours colours = coloursOf(*nclx);
+    heif_nclx_color_profile_free(nclx);
+    return nclxProfile(colours);
+}
+
+WholePicturePhoto::Header headerOf(const heif_image_handle* handle)
+{
+    WholePicturePhoto::Header header;
+    // libheif gives the size after the container's turn and crop, and decodes upright.
+    header.geometry = {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle),
+                       1};
+    header.wide = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
+    header.channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
+    // The decoder's own planes (Y, Cb, Cr and alpha) beside the interleaved picture.
+    header.libraryBytes = static_cast<std::size_t>(header.geometry.width) *
+                          header.geometry.height * (header.wide ? 2 : 1) * 4;
+    const std::vector<std::uint8_t> profile = profileOf(handle);
+    header.toSrgb =
+        srgbConversionOrWarning(profile.data(), profile.size(),
+                                header.wide ? PhotoColours::Rgb16 : PhotoColours::Rgb,
+                                header.colourWarning);
+    return header;
+}
+
+heif_chroma chromaOf(const WholePicturePhoto::Header& header)
+{
+    if (header.wide)
+        return header.channels == 4 ? heif_chroma_interleaved_RRGGBBAA_LE
+                                    : heif_chroma_interleaved_RRGGBB_LE;
+    return header.channels == 4 ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB;
+}
+
+class HeifPhoto final : public WholePicturePhoto {
+public:
+    HeifPhoto(std::size_t size, Context context, Handle handle, Header header)
+        : WholePicturePhoto(kFormat, size, std::move(header)), context_(std::move(context)),
+          handle_(std::move(handle))
+    {
+    }
+
+protected:
+    SamplePicture decodeWhole(ByteBuffer&, std::string* damaged) override
+    {
+        const SamplePicture picture = decode(handle_.get());
+        // Not strict: a damaged tile decodes as what the decoder could make of it.
+        heif_error warning{};
+        if (damaged != nullptr && heif_image_get_decoding_warnings(image_.get(), 0, &warning, 1) > 0)
+            *damaged = damagedDataText(kFormat, warning.message);
+        return picture;
+    }
+
+    // A thumbnail the file holds serves a preview when it covers it.
+    SamplePicture decodeCovering(int width, int height, ByteBuffer&) override
+    {
+        const int count = heif_image_handle_get_number_of_thumbnails(handle_.get());
+        std::vector<heif_item_id> ids(static_cast<std::size_t>(std::max(count, 0)));
+        heif_image_handle_get_list_of_thumbnail_IDs(handle_.get(), ids.data(), count);
+        for (const heif_item_id id : ids) {
+            heif_image_handle* thumbnail = nullptr;
+            if (heif_image_handle_get_thumbnail(handle_.get(), id, &thumbnail).code !=
+                heif_error_Ok)
+                continue;
+            Handle owned(thumbnail);
+            if (heif_image_handle_get_width(thumbnail) >= width &&
+                heif_image_handle_get_height(thumbnail) >= height)
+                return decode(thumbnail);
+        }
+        return decode(handle_.get());
+    }
+
+private:
+    SamplePicture decode(const heif_image_handle* handle)
+    {
+        heif_decoding_options* options = heif_decoding_options_alloc();
+        if (options == nullptr)
+            throw std::bad_alloc();
+        options->convert_hdr_to_8bit = 0;
+        heif_image* decoded = nullptr;
+        const heif_error error =
+            heif_decode_image(handle, &decoded, heif_colorspace_RGB, chromaOf(header()), options);
+        heif_decoding_options_free(options);
+        image_.reset(decoded);
+        check(error);
+        SamplePicture picture;
+        picture.width = heif_image_get_primary_width(decoded);
+        picture.height = heif_image_get_primary_height(decoded);
+        picture.channels = header().channels;
+        picture.wide = header().wide;
+        picture.bits = picture.wide
+                           ? heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved)
+                           : 8;
+        int stride = 0;
+        picture.data = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+        picture.stride = static_cast<std::size_t>(stride);
+        if (picture.data == nullptr)
+            throw ConversionError(formatErrorText(kFormat, "no picture decoded"));
+        return picture;
+    }
+
+    Context context_;
+    Handle handle_;
+    Image image_;  // the last picture decoded
+};
+
+class HeifFormat final : public PhotoFormat {
+public:
+    std::vector<std::string> extensions() const override
+    {
+        return {".HEIC", ".HEIF", ".HIF", ".AVIF"};
+    }
+    std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const override
+    {
+        // An empty file has no header; its 0 x 0 size fails in the fit, as for any format.
+        if (size == 0)
+            return std::make_unique<HeifPhoto>(size, nullptr, nullptr, WholePicturePhoto::Header{});
+        initialiseOnce();
+        Context context(heif_context_alloc());
+        if (!context)
+            throw std::bad_alloc();
+        heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+        check(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
+        heif_image_handle* primary = nullptr;
+        check(heif_context_get_primary_image_handle(context.get(), &primary));
+        Handle handle(primary);
+        WholePicturePhoto::Header header = headerOf(primary);
+        return std::make_unique<HeifPhoto>(size, std::move(context), std::move(handle),
+                                           std::move(header));
+    }
+};
+
+}  // namespace
+
+const PhotoFormat& heifFormat()
+{
+    static const HeifFormat format;
+    return format;
+}
+
+}  // namespace druvenke

@@ -1,0 +1,104 @@
+#include "conversion/jpeg/jpeg_photo.h"
+
+#include <string>
+
+#include "conversion/jpeg/jpeg_decoder.h"
+#include "conversion/scaling/fit_to_box.h"
+
+namespace druvenke {
+namespace {
+
+void addWarning(std::vector<std::string>* warnings, const std::string& warning)
+{
+    if (warnings != nullptr && !warning.empty())
+        warnings->push_back(warning);
+}
+
+class JpegPhoto final : public OpenedPhoto {
+public:
+    JpegPhoto(const std::uint8_t* data, std::size_t size) : data_(data), size_(size)
+    {
+        // An empty file has no header; its 0 x 0 size fails in the fit.
+        if (size > 0)
+            header_ = readJpegHeader(data, size);
+    }
+
+    PhotoGeometry geometry() const override
+    {
+        return {header_.width, header_.height, header_.orientation};
+    }
+
+    std::size_t memory(int scaleDenom) const override
+    {
+        return decodingMemory(size_, header_, scaleDenom);
+    }
+
+    void decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderMemory* memory,
+                    const DecodingLimits& limits, std::vector<std::string>* warnings) override
+    {
+        std::string damaged;
+        decodeJpegRows(data_, size_, header_, scaleDenom, sink, limits, &damaged,
+                       memory != nullptr ? &memory->coefficients : nullptr);
+        addWarning(warnings, header_.colourWarning);
+        addWarning(warnings, damaged);
+    }
+
+    // The decoder has already converted a CMYK photo's inks; RGB and grey pictures are
+    // converted here, once they are as small as they will get.
+    void convertToSrgb(RgbPicture& picture) const override
+    {
+        header_.toSrgb.convertPicture(picture);
+    }
+
+    PhotoPreview preview(int box) override
+    {
+        const PhotoGeometry stored = geometry();
+        PhotoPreview preview;
+        preview.width = stored.uprightWidth();
+        preview.height = stored.uprightHeight();
+        const PreviewSize upright = previewFit(preview.width, preview.height, box);
+        const PreviewSize size =
+            stored.swapsSides() ? PreviewSize{upright.height, upright.width} : upright;
+        preview.picture = fittedUpright(
+            decodeJpegScaled(data_, size_, header_, coveringScale(size.width, size.height)),
+            size, header_.orientation);
+        convertToSrgb(preview.picture);
+        return preview;
+    }
+
+private:
+    // The coarsest of libjpeg's reductions (1/8 to 1/1) whose picture still covers width x
+    // height, so the final shrink averages real pixels and never enlarges.
+    int coveringScale(int width, int height) const
+    {
+        for (int denom = 8; denom > 1; denom /= 2) {
+            if (scaledSide(header_.width, denom) >= width &&
+                scaledSide(header_.height, denom) >= height)
+                return denom;
+        }
+        return 1;
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    JpegHeader header_;
+};
+
+class JpegFormat final : public PhotoFormat {
+public:
+    std::vector<std::string> extensions() const override { return {".JPG", ".JPEG"}; }
+    std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const override
+    {
+        return std::make_unique<JpegPhoto>(data, size);
+    }
+};
+
+}  // namespace
+
+const PhotoFormat& jpegFormat()
+{
+    static const JpegFormat format;
+    return format;
+}
+
+}  // namespace druvenke

@@ -1,0 +1,10 @@
+// JPEG photos (.jpg, .jpeg) behind the photo format seam, read by libjpeg-turbo.
+#pragma once
+
+#include "conversion/photos/photo_format.h"
+
+namespace druvenke {
+
+const PhotoFormat& jpegFormat();
+
+}  // namespace druvenke

@@ -1,0 +1,123 @@
+#include "conversion/photos/whole_picture_photo.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "conversion/base/byte_buffer.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/scaling/block_average.h"
+
+namespace druvenke {
+namespace {
+
+// A small file may declare a picture this large whatever its size...
+constexpr std::uint64_t kPixelsFloor = std::uint64_t{8} << 20;
+// ...and beyond it no more pixels a byte than any real photo or screenshot compresses to
+// (flat PNG screenshots reach a few hundred).
+constexpr std::uint64_t kPixelsPerByte = 1024;
+
+// Copies the averaged rows into a picture.
+class PictureSink final : public DecodedRowSink {
+public:
+    explicit PictureSink(RgbPicture& picture) : picture_(picture) {}
+    void takeRow(int y, const std::uint8_t* pixels) override
+    {
+        std::copy(pixels, pixels + picture_.stride(), picture_.row(y));
+    }
+
+private:
+    RgbPicture& picture_;
+};
+
+int reduced(int side, int scale)
+{
+    return (side + scale - 1) / scale;
+}
+
+// The coarsest reduction (1/8 to 1/1) whose picture still covers width x height, so that the
+// preview's own shrink averages real pixels and never enlarges.
+int coveringScale(const SamplePicture& picture, int width, int height)
+{
+    for (int scale = 8; scale > 1; scale /= 2) {
+        if (reduced(picture.width, scale) >= width && reduced(picture.height, scale) >= height)
+            return scale;
+    }
+    return 1;
+}
+
+}  // namespace
+
+WholePicturePhoto::WholePicturePhoto(const char* format, std::size_t fileSize, Header header)
+    : format_(format), fileSize_(fileSize), header_(std::move(header))
+{
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header_.geometry.width) *
+                                 static_cast<std::uint64_t>(header_.geometry.height);
+    if (pixels > std::max(kPixelsFloor, kPixelsPerByte * fileSize))
+        throw ConversionError(dataTooShortText(format_));
+}
+
+std::size_t WholePicturePhoto::memory(int scaleDenom) const
+{
+    const PhotoGeometry& stored = header_.geometry;
+    const std::size_t pixels = static_cast<std::size_t>(stored.width) * stored.height;
+    const std::size_t sample = header_.wide ? 2 : 1;
+    // The averaging's own rows are a few kilobytes.
+    const std::size_t rowBytes = static_cast<std::size_t>(reduced(stored.width, scaleDenom)) * 16;
+    return fileSize_ + pixels * header_.channels * sample + header_.libraryBytes + rowBytes;
+}
+
+void WholePicturePhoto::decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderMemory* memory,
+                                   const DecodingLimits& limits,
+                                   std::vector<std::string>* warnings)
+{
+    if (this->memory(scaleDenom) > limits.memoryBudget)
+        throw ConversionError(memoryBudgetText(limits.memoryBudget));
+    ByteBuffer own;
+    std::string damaged;
+    const SamplePicture picture =
+        decodeWhole(memory != nullptr ? memory->samples : own, &damaged);
+    averageBlocks(picture, scaleDenom, header_.toSrgb, sink);
+    if (warnings != nullptr) {
+        for (const std::string& warning : {header_.colourWarning, damaged}) {
+            if (!warning.empty())
+                warnings->push_back(warning);
+        }
+    }
+}
+
+// Wide samples were converted as they were reduced to 8 bits.
+void WholePicturePhoto::convertToSrgb(RgbPicture& picture) const
+{
+    if (!header_.wide)
+        header_.toSrgb.convertPicture(picture);
+}
+
+SamplePicture WholePicturePhoto::decodeCovering(int, int, ByteBuffer& samples)
+{
+    return decodeWhole(samples, nullptr);
+}
+
+PhotoPreview WholePicturePhoto::preview(int box)
+{
+    const PhotoGeometry& stored = header_.geometry;
+    PhotoPreview preview;
+    preview.width = stored.uprightWidth();
+    preview.height = stored.uprightHeight();
+    const PreviewSize upright = previewFit(preview.width, preview.height, box);
+    const PreviewSize size =
+        stored.swapsSides() ? PreviewSize{upright.height, upright.width} : upright;
+    if (memory(1) > kMemoryBudget)
+        throw ConversionError(memoryBudgetText(kMemoryBudget));
+    ByteBuffer samples;
+    const SamplePicture picture = decodeCovering(size.width, size.height, samples);
+    const int scale = coveringScale(picture, size.width, size.height);
+    RgbPicture averaged(reduced(picture.width, scale), reduced(picture.height, scale));
+    PictureSink sink(averaged);
+    averageBlocks(picture, scale, header_.toSrgb, sink);
+    preview.picture = fittedUpright(std::move(averaged), size, stored.orientation);
+    convertToSrgb(preview.picture);
+    return preview;
+}
+
+}  // namespace druvenke

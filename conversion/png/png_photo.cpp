@@ -1,0 +1,212 @@
+#include "conversion/png/png_photo.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <spng.h>
+
+#include "conversion/jpeg/exif_orientation.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/photos/whole_picture_photo.h"
+
+namespace druvenke {
+namespace {
+
+constexpr const char* kFormat = "PNG";
+// As for bitmaps: no side beyond what any photo has.
+constexpr std::uint32_t kMaxSide = 65500;
+// Ancillary chunks are a few KB; a profile is at most a few MB. Pixel data is not limited
+// here: its work is bounded by the picture's size, which the bomb check bounds.
+constexpr std::size_t kChunkLimit = std::size_t{64} << 20;
+constexpr std::size_t kChunkCacheLimit = std::size_t{16} << 20;
+// What a row missing from a short file shows, as a JPEG cut short does.
+constexpr std::uint8_t kMissingGrey = 128;
+
+struct ContextFree {
+    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+[[noreturn]] void fail(int code)
+{
+    throw ConversionError(formatErrorText(kFormat, spng_strerror(code)));
+}
+
+Context contextFor(const std::uint8_t* data, std::size_t size)
+{
+    Context context(spng_ctx_new(0));
+    if (!context)
+        throw std::bad_alloc();
+    // libspng only reads the buffer.
+    spng_set_png_buffer(context.get(), const_cast<std::uint8_t*>(data), size);
+    spng_set_image_limits(context.get(), kMaxSide, kMaxSide);
+    spng_set_chunk_limits(context.get(), kChunkLimit, kChunkCacheLimit);
+    return context;
+}
+
+bool isGrey(const spng_ihdr& ihdr)
+{
+    return ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
+           ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
+}
+
+bool hasAlpha(spng_ctx* context, const spng_ihdr& ihdr)
+{
+    spng_trns trns{};
+    return ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+           ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+           spng_get_trns(context, &trns) == 0;
+}
+
+// The picture's colours, from an iCCP profile; any other colour chunk counts as sRGB.
+void readColours(spng_ctx* context, const spng_ihdr& ihdr, WholePicturePhoto::Header& header)
+{
+    spng_iccp iccp{};
+    if (spng_get_iccp(context, &iccp) != 0)
+        return;
+    const PhotoColours colours =
+        isGrey(ihdr) ? PhotoColours::Grey : header.wide ? PhotoColours::Rgb16 : PhotoColours::Rgb;
+    header.toSrgb = srgbConversionOrWarning(reinterpret_cast<const std::uint8_t*>(iccp.profile),
+                                            iccp.profile_len, colours, header.colourWarning);
+}
+
+int orientationOf(spng_ctx* context)
+{
+    spng_exif exif{};
+    if (spng_get_exif(context, &exif) != 0)
+        return 1;
+    return exifOrientationOfChunk(reinterpret_cast<const unsigned char*>(exif.data),
+                                  exif.length);
+}
+
+WholePicturePhoto::Header headerOf(spng_ctx* context)
+{
+    spng_ihdr ihdr{};
+    if (const int code = spng_get_ihdr(context, &ihdr))
+        fail(code);
+    WholePicturePhoto::Header header;
+    header.geometry = {static_cast<int>(ihdr.width), static_cast<int>(ihdr.height),
+                       orientationOf(context)};
+    // A grey photo's profile is a grey one, which converts 8-bit levels.
+    header.wide = ihdr.bit_depth == 16 && !isGrey(ihdr);
+    header.channels = header.wide || hasAlpha(context, ihdr) ? 4 : 3;
+    // libspng keeps a few rows and the inflate window.
+    header.libraryBytes = std::size_t{ihdr.width} * 8 * 3 + (std::size_t{1} << 20);
+    readColours(context, ihdr, header);
+    return header;
+}
+
+class PngPhoto final : public WholePicturePhoto {
+public:
+    PngPhoto(const std::uint8_t* data, std::size_t size, Context context, Header header)
+        : WholePicturePhoto(kFormat, size, std::move(header)), data_(data), size_(size),
+          context_(std::move(context))
+    {
+    }
+
+protected:
+    SamplePicture decodeWhole(ByteBuffer& samples, std::string* damaged) override
+    {
+        // A context decodes once; a second picture of the same photo reads it anew.
+        if (!context_)
+            context_ = contextFor(data_, size_);
+        Context context = std::move(context_);
+        SamplePicture picture = layout();
+        const int format = picture.wide ? SPNG_FMT_RGBA16
+                           : picture.hasAlpha() ? SPNG_FMT_RGBA8
+                                                : SPNG_FMT_RGB8;
+        if (const int code = spng_decode_image(context.get(), nullptr, 0, format,
+                                               SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+            fail(code);
+        samples.resize(picture.bytes());
+        fillMissing(samples, picture);
+        picture.data = samples.data();
+        const Rows rows = decodeRows(context.get(), samples.data(), picture.stride);
+        if (rows.code != SPNG_EOI) {
+            if (rows.decoded == 0)
+                fail(rows.code);
+            if (damaged != nullptr)
+                *damaged = damagedDataText(kFormat, spng_strerror(rows.code));
+        }
+        return picture;
+    }
+
+private:
+    SamplePicture layout() const
+    {
+        SamplePicture picture;
+        picture.width = header().geometry.width;
+        picture.height = header().geometry.height;
+        picture.channels = header().channels;
+        picture.wide = header().wide;
+        picture.bits = picture.wide ? 16 : 8;
+        picture.stride = static_cast<std::size_t>(picture.width) * picture.bytesPerPixel();
+        return picture;
+    }
+
+    // Mid-grey, opaque: what rows the file does not hold show.
+    static void fillMissing(ByteBuffer& samples, const SamplePicture& picture)
+    {
+        std::uint8_t* bytes = samples.data();
+        std::fill(bytes, bytes + picture.bytes(), kMissingGrey);
+        if (!picture.hasAlpha())
+            return;
+        const std::size_t sample = picture.wide ? 2 : 1;
+        const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+        for (std::size_t i = 0; i < pixels; ++i)
+            std::fill_n(bytes + (i * 4 + 3) * sample, sample, 0xFF);
+    }
+
+    struct Rows {
+        int decoded = 0;
+        int code = SPNG_EOI;
+    };
+
+    // Decodes row after row until the end or the first error; an interlaced picture's rows
+    // come pass after pass, each into its place.
+    static Rows decodeRows(spng_ctx* context, std::uint8_t* samples, std::size_t stride)
+    {
+        Rows rows;
+        for (;;) {
+            spng_row_info info{};
+            if ((rows.code = spng_get_row_info(context, &info)) != 0)
+                return rows;
+            rows.code = spng_decode_row(context, samples + stride * info.row_num, stride);
+            if (rows.code != 0 && rows.code != SPNG_EOI)
+                return rows;
+            ++rows.decoded;
+            if (rows.code == SPNG_EOI)
+                return rows;
+        }
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    Context context_;
+};
+
+class PngFormat final : public PhotoFormat {
+public:
+    std::vector<std::string> extensions() const override { return {".PNG"}; }
+    std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const override
+    {
+        // An empty file has no header; its 0 x 0 size fails in the fit, as for any format.
+        if (size == 0)
+            return std::make_unique<PngPhoto>(data, size, nullptr, WholePicturePhoto::Header{});
+        Context context = contextFor(data, size);
+        WholePicturePhoto::Header header = headerOf(context.get());
+        return std::make_unique<PngPhoto>(data, size, std::move(context), std::move(header));
+    }
+};
+
+}  // namespace
+
+const PhotoFormat& pngFormat()
+{
+    static const PngFormat format;
+    return format;
+}
+
+}  // namespace druvenke

@@ -1,0 +1,266 @@
+#include "conversion/run/batch_run.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+#include <sys/stat.h>
+
+#include "conversion/files/file_io.h"
+#include "conversion/files/hidden_temporary.h"
+#include "conversion/files/output_folder_lock.h"
+#include "conversion/files/path_forms.h"
+#include "conversion/files/pending_file.h"
+#include "conversion/files/same_folder.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/photos/photo_format.h"
+#include "conversion/photos/photo_listing.h"
+#include "conversion/run/earlier_results.h"
+#include "conversion/run/photo_pipeline.h"
+#include "conversion/run/read_ahead.h"
+#include "conversion/scaling/photo_resize.h"
+
+namespace druvenke {
+namespace {
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Everything one photo's conversion needs, taken on the run's own thread: the photo is
+// converted on a worker thread, which never touches the request or the observer.
+struct PhotoTask {
+    int n;
+    std::string name;
+    std::string source;
+    const PhotoFormat* format;
+    BoxSize box;
+    int intermediateQuality;
+    std::optional<ByteBuffer> keptSource;  // the source's bytes when they were read ahead
+    bool readsEarlierResult = false;       // the source may be a result written before it
+    std::size_t cost = 0;                  // the source's size, as an estimate of the work
+};
+
+// Whether source, links resolved, is (or, missing now, may become) a result that this run
+// writes before result n. On one thread such a source is read after that result is written;
+// on several it must be too, or the bytes would differ.
+bool mayBeEarlierResult(const std::string& source, const std::string& output, int n)
+{
+    char* real = ::realpath(source.c_str(), nullptr);
+    if (real == nullptr)
+        return errno == ENOENT;
+    const std::string resolved(real);
+    std::free(real);
+    const std::size_t slash = resolved.rfind('/');
+    const int number = resultNumber(resolved.substr(slash + 1));
+    return number > 0 && number < n && isSameFolder(resolved.substr(0, slash + 1), output);
+}
+
+std::size_t costOf(const PhotoTask& task)
+{
+    std::size_t bytes = 0;
+    struct stat st {};
+    if (task.keptSource)
+        bytes = task.keptSource->size();
+    else if (::stat(task.source.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        bytes = static_cast<std::size_t>(st.st_size);
+    return task.format->workOf(bytes);
+}
+
+PhotoTask photoTask(const RunRequest& request, int index, const std::string& output,
+                    ReadAhead& readAhead)
+{
+    const int n = index + 1;
+    const std::string& name = request.photos[static_cast<std::size_t>(index)];
+    PhotoTask task{n,
+                   name,
+                   joinPath(request.sourceFolder, name),
+                   &photoFormatFor(name),
+                   request.box,
+                   request.intermediateQuality,
+                   readAhead.takeSource(index)};
+    task.readsEarlierResult = !task.keptSource && mayBeEarlierResult(task.source, output, n);
+    task.cost = costOf(task);
+    return task;
+}
+
+// Runs step, turning what it throws into a PhotoFailure that names the photo.
+template <typename Step>
+void asPhoto(const PhotoTask& task, const Step& step)
+{
+    try {
+        step();
+    } catch (const std::exception& failure) {
+        throw PhotoFailure(task.n, task.name, failureText(failure));
+    }
+}
+
+// The photo's bytes, opened, once the process's decoding budget holds what converting them
+// will take, so that photos converted side by side never hold more than the budget together.
+// Read into workspace.source unless they were read ahead.
+std::unique_ptr<OpenedPhoto> openWithinBudget(PhotoTask& task, PhotoWorkspace& workspace,
+                                              BudgetReservation& reservation)
+{
+    if (task.keptSource) {
+        auto photo = task.format->open(task.keptSource->data(), task.keptSource->size());
+        workspace.holdBudget(reservation, conversionMemory(*photo, task.box));
+        return photo;
+    }
+    std::size_t wanted = fileSizeOf(task.source);
+    for (;;) {
+        workspace.holdBudget(reservation, wanted);
+        readWholeFile(task.source, workspace.source);
+        auto photo = task.format->open(workspace.source.data(), workspace.source.size());
+        const std::size_t needed = conversionMemory(*photo, task.box);
+        if (reservation.tryGrow(needed))
+            return photo;
+        // Waiting while holding part would let two photos wait for each other: let go of it
+        // all, wait for the whole, and read the photo again.
+        photo.reset();
+        workspace.source.release();
+        wanted = needed;
+    }
+}
+
+// One photo's conversion up to its encoded result in workspace.result, on whichever thread
+// runs it; it touches nothing of another photo. Returns the warnings about the photo: a
+// colour profile ignored, its data damaged or cut short. Throws PhotoFailure, which names the
+// photo, with the text of whatever failed.
+std::vector<std::string> convertPhoto(PhotoTask& task, PhotoWorkspace& workspace)
+{
+    // Also after a failure: an idle worker must not keep a huge photo's buffers.
+    struct Trim {
+        PhotoWorkspace& workspace;
+        ~Trim() { workspace.releaseLargeBuffers(); }
+    } trim{workspace};
+    std::vector<std::string> warnings;
+    asPhoto(task, [&] {
+        BudgetReservation reservation;
+        std::unique_ptr<OpenedPhoto> photo = openWithinBudget(task, workspace, reservation);
+        convertOnto(*photo, task.intermediateQuality, task.box, workspace.canvas,
+                    workspace.reader, &warnings);
+        encodeJpeg(rowsOf(workspace.canvas), kResultQuality, workspace.result);
+    });
+    return warnings;
+}
+
+// A photo: converted and written to disk on a worker (so the wait for the disk is spread over
+// the workers too), then named result n and reported in photo order. A damaged photo's name
+// is added to damaged, in photo order too.
+class PhotoStep final : public PipelineStep {
+public:
+    PhotoStep(PhotoTask task, const std::string& destination, RunObserver& observer,
+              ReadAhead& readAhead, std::vector<std::string>& damaged)
+        : task_(std::move(task)), destination_(destination), observer_(observer),
+          readAhead_(readAhead), damaged_(damaged) {}
+
+    bool readsEarlierFinishes() const override { return task_.readsEarlierResult; }
+    std::size_t cost() const override { return task_.cost; }
+    void work(PhotoWorkspace& workspace) override
+    {
+        warnings_ = convertPhoto(task_, workspace);
+        asPhoto(task_, [&] {
+            written_ = std::make_unique<PendingFile>(destination_);
+            written_->write(workspace.result.data(), workspace.result.size());
+        });
+    }
+    void finish() override
+    {
+        readAhead_.beforeResult(task_.n);
+        asPhoto(task_, [this] { written_->replaceDestination(); });
+        bool damaged = false;
+        for (const std::string& warning : warnings_) {
+            observer_.photoWarning(task_.n, task_.name, warning);
+            damaged = damaged || !isColourProfileWarning(warning);
+        }
+        if (damaged)
+            damaged_.push_back(task_.name);
+        observer_.photoFinished(task_.n, task_.name);
+    }
+
+private:
+    PhotoTask task_;
+    std::string destination_;
+    RunObserver& observer_;
+    ReadAhead& readAhead_;
+    std::vector<std::string>& damaged_;
+    std::unique_ptr<PendingFile> written_;
+    std::vector<std::string> warnings_;
+};
+
+// The output folder must still be readable for the front end to show it: a folder failure
+// now, before the user is told that the run finished.
+void requireReadableFolder(const std::string& folder)
+{
+    try {
+        listPhotos(folder);
+    } catch (const ConversionError& failure) {
+        throw FolderFailure(folder, failure.what());
+    }
+}
+
+void convertAll(const RunRequest& request, RunObserver& observer)
+{
+    const timespec start = runStartTime();
+    // Paths built from a blank folder would land relative to the working directory.
+    if (isBlankFolder(request.photoFolder))
+        throw ConversionError(text::kChooseFolder);
+
+    const int count = static_cast<int>(request.photos.size());
+    observer.runStarted(count);
+    prepareOutputFolder(request.photoFolder);
+    refuseOutputFolderInPlaceOfPhotos(request.photoFolder);
+
+    const std::string output = outputFolder(request.photoFolder);
+    OutputFolderLock lock(output);
+    removeStaleTemporaries(output);
+    ReadAhead readAhead(request, output);
+    RunCompletion completion;
+    // Declared last, so that on a failure it stops, and waits for, the work on later photos
+    // while everything they refer to is still there.
+    PhotoPipeline pipeline(workersForJobs(request.jobs));
+    for (int i = 0; i < count; ++i) {
+        pipeline.push(std::make_unique<PhotoStep>(photoTask(request, i, output, readAhead),
+                                                  resultPath(output, resultName(i + 1)), observer,
+                                                  readAhead, completion.damaged));
+    }
+    pipeline.finishAll();
+    completion.converted = count;
+    completion.earlier = trashEarlierResults(output, count, start);
+    observer.earlierResultsMoved(completion.earlier);
+    // Before the user is told: after the message, a power cut must lose nothing.
+    lock.sync();
+    requireReadableFolder(output);
+    observer.runFinished(completion, output);
+}
+
+}  // namespace
+
+void prepareOutputFolder(const std::string& photoFolder)
+{
+    if (isBlankFolder(photoFolder))
+        return;
+    const std::string output = outputFolder(photoFolder);
+    if (!isDirectory(output) && ::mkdir(output.c_str(), 0777) != 0)
+        throw FolderFailure(output, errno == EEXIST ? folderNameTakenText(output)
+                                                    : ioErrorText(errno));
+}
+
+bool runConversion(const RunRequest& request, RunObserver& observer)
+{
+    try {
+        convertAll(request, observer);
+        return true;
+    } catch (const std::exception& failure) {
+        observer.runFailed(failure);
+        return false;
+    }
+}
+
+}  // namespace druvenke

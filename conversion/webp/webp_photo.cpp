@@ -1,0 +1,204 @@
+#include "conversion/webp/webp_photo.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include "conversion/jpeg/exif_orientation.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/photos/whole_picture_photo.h"
+
+namespace druvenke {
+namespace {
+
+constexpr const char* kFormat = "WebP";
+constexpr std::uint8_t kMissingGrey = 128;
+
+struct DemuxDelete {
+    void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
+};
+using Demux = std::unique_ptr<WebPDemuxer, DemuxDelete>;
+
+struct DecoderDelete {
+    void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
+};
+using Decoder = std::unique_ptr<WebPIDecoder, DecoderDelete>;
+
+// libwebp gives status codes; these are our words for them.
+std::string reasonOf(VP8StatusCode status)
+{
+    switch (status) {
+    case VP8_STATUS_OUT_OF_MEMORY:
+        throw std::bad_alloc();
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return "unsupported feature";
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+    case VP8_STATUS_SUSPENDED:
+        return "data cut short";
+    default:
+        return "bitstream error";
+    }
+}
+
+[[noreturn]] void fail(const std::string& reason)
+{
+    throw ConversionError(formatErrorText(kFormat, reason));
+}
+
+// The first frame: the picture of a still image, an animation's opening one.
+struct FirstFrame {
+    WebPIterator iterator{};
+    FirstFrame() = default;
+    FirstFrame(const FirstFrame&) = delete;
+    FirstFrame& operator=(const FirstFrame&) = delete;
+    ~FirstFrame() { WebPDemuxReleaseIterator(&iterator); }
+};
+
+// A metadata chunk's bytes, or none.
+WebPData chunkOf(WebPDemuxer* demux, const char* fourcc)
+{
+    WebPChunkIterator chunk{};
+    WebPData data{nullptr, 0};
+    if (WebPDemuxGetChunk(demux, fourcc, 1, &chunk))
+        data = chunk.chunk;  // points into the file's bytes, which outlive the iterator
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return data;
+}
+
+Demux demuxOf(const std::uint8_t* data, std::size_t size)
+{
+    const WebPData bytes{data, size};
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    Demux demux(WebPDemuxPartial(&bytes, &state));
+    if (!demux || state == WEBP_DEMUX_PARSING_HEADER)
+        fail(state == WEBP_DEMUX_PARSING_HEADER ? "data cut short" : "not a WebP file");
+    return demux;
+}
+
+WholePicturePhoto::Header headerOf(WebPDemuxer* demux)
+{
+    FirstFrame frame;
+    if (!WebPDemuxGetFrame(demux, 1, &frame.iterator))
+        fail("data cut short");
+    const bool animated = WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT) > 1;
+    WholePicturePhoto::Header header;
+    const WebPData exif = chunkOf(demux, "EXIF");
+    header.geometry = {static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH)),
+                       static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT)),
+                       exif.size > 0 ? exifOrientationOfChunk(exif.bytes, exif.size) : 1};
+    header.channels = animated || frame.iterator.has_alpha ? 4 : 3;
+    // A lossless picture is decoded through a whole picture of 32-bit pixels of its own.
+    header.libraryBytes = static_cast<std::size_t>(header.geometry.width) *
+                          header.geometry.height * 4;
+    const WebPData profile = chunkOf(demux, "ICCP");
+    header.toSrgb = srgbConversionOrWarning(profile.bytes, profile.size, PhotoColours::Rgb,
+                                            header.colourWarning);
+    return header;
+}
+
+class WebpPhoto final : public WholePicturePhoto {
+public:
+    WebpPhoto(std::size_t size, Demux demux, Header header)
+        : WholePicturePhoto(kFormat, size, std::move(header)), demux_(std::move(demux))
+    {
+    }
+
+protected:
+    SamplePicture decodeWhole(ByteBuffer& samples, std::string* damaged) override
+    {
+        SamplePicture picture;
+        picture.width = header().geometry.width;
+        picture.height = header().geometry.height;
+        picture.channels = header().channels;
+        picture.stride = static_cast<std::size_t>(picture.width) * picture.bytesPerPixel();
+        samples.resize(picture.bytes());
+        picture.data = samples.data();
+        FirstFrame frame;
+        if (!WebPDemuxGetFrame(demux_.get(), 1, &frame.iterator))
+            fail("data cut short");
+        fillCanvas(samples.data(), picture, frame.iterator);
+        const int rows = decodeFrame(frame.iterator, samples.data(), picture, damaged);
+        if (rows == 0)
+            fail("data cut short");
+        return picture;
+    }
+
+private:
+    // A still picture's missing rows are mid-grey, as a JPEG cut short shows them; the canvas
+    // of an animation is transparent where its first frame does not reach, and so white.
+    static void fillCanvas(std::uint8_t* canvas, const SamplePicture& picture,
+                           const WebPIterator& frame)
+    {
+        const bool wholeCanvas = frame.x_offset == 0 && frame.y_offset == 0 &&
+                                 frame.width == picture.width && frame.height == picture.height;
+        if (!wholeCanvas) {
+            std::fill(canvas, canvas + picture.bytes(), 0);
+            return;
+        }
+        std::fill(canvas, canvas + picture.bytes(), kMissingGrey);
+        if (picture.hasAlpha()) {
+            for (std::size_t i = 3; i < picture.bytes(); i += 4)
+                canvas[i] = 0xFF;
+        }
+    }
+
+    // Decodes the frame into its place on the canvas; returns the rows decoded.
+    static int decodeFrame(const WebPIterator& frame, std::uint8_t* canvas,
+                           const SamplePicture& picture, std::string* damaged)
+    {
+        WebPDecoderConfig config;
+        if (!WebPInitDecoderConfig(&config))
+            fail("library version mismatch");
+        WebPRGBABuffer& rgba = config.output.u.RGBA;
+        config.output.colorspace = picture.hasAlpha() ? MODE_RGBA : MODE_RGB;
+        config.output.is_external_memory = 1;
+        rgba.stride = static_cast<int>(picture.stride);
+        rgba.rgba = canvas + picture.stride * frame.y_offset +
+                    picture.bytesPerPixel() * frame.x_offset;
+        rgba.size = picture.stride * (frame.height - 1) +
+                    picture.bytesPerPixel() * frame.width;
+        const Decoder decoder(WebPIDecode(nullptr, 0, &config));
+        if (!decoder)
+            throw std::bad_alloc();
+        const VP8StatusCode status =
+            WebPIUpdate(decoder.get(), frame.fragment.bytes, frame.fragment.size);
+        if (status != VP8_STATUS_OK && status != VP8_STATUS_SUSPENDED)
+            fail(reasonOf(status));
+        int rows = 0;
+        WebPIDecGetRGB(decoder.get(), &rows, nullptr, nullptr, nullptr);
+        if (status == VP8_STATUS_SUSPENDED && damaged != nullptr)
+            *damaged = damagedDataText(kFormat, reasonOf(status));
+        return status == VP8_STATUS_OK ? frame.height : rows;
+    }
+
+    Demux demux_;
+};
+
+class WebpFormat final : public PhotoFormat {
+public:
+    std::vector<std::string> extensions() const override { return {".WEBP"}; }
+    std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const override
+    {
+        // An empty file has no header; its 0 x 0 size fails in the fit, as for any format.
+        if (size == 0)
+            return std::make_unique<WebpPhoto>(size, nullptr, WholePicturePhoto::Header{});
+        Demux demux = demuxOf(data, size);
+        WholePicturePhoto::Header header = headerOf(demux.get());
+        return std::make_unique<WebpPhoto>(size, std::move(demux), std::move(header));
+    }
+};
+
+}  // namespace
+
+const PhotoFormat& webpFormat()
+{
+    static const WebpFormat format;
+    return format;
+}
+
+}  // namespace druvenke

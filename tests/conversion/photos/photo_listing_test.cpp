@@ -1,0 +1,88 @@
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/messages/error_texts.h"
+#include "conversion/photos/photo_listing.h"
+#include "tests/support/batch_fixtures.h"
+#include "tests/support/jpeg_test_support.h"
+
+namespace druvenke {
+namespace {
+
+using test::TempFolder;
+using Names = std::vector<std::string>;
+
+void touch(const std::string& path)
+{
+    test::writeFileBytes(path, {'x'});
+}
+
+TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
+{
+    TempFolder folder;
+    for (const char* name : {"a.JPG", "b.jpeg", "c.Bmp", "d.png", ".e.jpg", "h.jpg", "x.jpg.png",
+                             "JPG", "k.jpe", "m.HEIC", "n.heif", "o.Hif", "p.avif", "q.WebP",
+                             "r.tiff", "s.heics", ".t.png"})
+        touch(folder.file(name));
+    std::filesystem::create_directory(folder.file("g.jpg"));
+    std::filesystem::permissions(folder.file("h.jpg"), std::filesystem::perms::owner_read);
+    ASSERT_EQ(::symlink("a.JPG", (folder.file("link.jpg")).c_str()), 0);
+    ASSERT_EQ(::symlink("gone.jpg", (folder.file("dangling.jpg")).c_str()), 0);
+    ASSERT_EQ(::symlink("g.jpg", (folder.file("folder-link.jpg")).c_str()), 0);
+
+    EXPECT_EQ(listPhotos(folder.path()),
+              (Names{"a.JPG", "b.jpeg", "c.Bmp", "d.png", "h.jpg", "link.jpg", "m.HEIC", "n.heif",
+                     "o.Hif", "p.avif", "q.WebP", "x.jpg.png"}));
+}
+
+TEST(PhotoListing, SortsWithLetterCaseIgnoredAndNoNumericOrder)
+{
+    TempFolder folder;
+    for (const char* name : {"c.jpg", "B.jpg", "a.jpg", "IMG_9.jpg", "IMG_10.jpg"})
+        touch(folder.file(name));
+
+    EXPECT_EQ(listPhotos(folder.path()),
+              (Names{"a.jpg", "B.jpg", "c.jpg", "IMG_10.jpg", "IMG_9.jpg"}));
+}
+
+TEST(PhotoListing, KeepsNamesThatDifferOnlyInCaseAsTheFilesTheyAre)
+{
+    TempFolder folder;
+    for (const char* name : {"b.jpg", "A.JPG", "a.jpg"})
+        touch(folder.file(name));
+
+    const Names names = listPhotos(folder.path());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[2], "b.jpg");
+    // The same rows in the same order however the directory happens to return them.
+    Names reversed{names.rbegin(), names.rend()};
+    sortPhotoNames(reversed);
+    EXPECT_EQ(reversed, names);
+}
+
+TEST(PhotoListing, AFolderThatCannotBeReadGivesTheIOErrorText)
+{
+    TempFolder folder;
+    touch(folder.file("file.jpg"));
+    struct Case {
+        std::string path;
+        int error;
+    };
+    for (const Case& c : {Case{folder.file("gone"), ENOENT}, Case{folder.file("file.jpg"), ENOTDIR}}) {
+        SCOPED_TRACE(c.path);
+        try {
+            listPhotos(c.path);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.what(), ioErrorText(c.error));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace druvenke
