@@ -11,7 +11,9 @@
 // (followTreeOnFirstShow) point the list at the selected node's folder and put its path into
 // the folder pane; the list's announcements and mouse releases (refreshSelectionCount) bring
 // the count pane and the button up to date. Before the first show the list reads the working
-// directory.
+// directory. A folder given from outside (druvenke FOLDER, a drop of folders or photos) is
+// picked as a click on its node would pick it (pickFolder). The window fits the screen it is
+// on: its smallest size gives way to a smaller screen.
 #pragma once
 
 #include <functional>
