@@ -155,6 +155,18 @@ private slots:
         QCOMPARE(table->selectedRowCount(), 1);
         QVERIFY(table->isRowSelected(7));
         QVERIFY(b1->state().selected);
+
+        // A screen reader keeps the nodes it met while they live: a folder coming beside them
+        // leaves them the same objects; a folder gone takes its node and the nodes below.
+        QVERIFY(QDir(desktop.path()).mkdir("AA"));
+        tree.refresh();
+        QCOMPARE(top->child(6), bNode);
+        QCOMPARE(bNode->text(QAccessible::Name), QString("B"));
+        QCOMPARE(bNode->child(0), b1);
+        QVERIFY(QDir(desktop.folder("B")).removeRecursively());
+        tree.refresh();
+        QCOMPARE(top->childCount(), 6);
+        QVERIFY(top->isValid());
     }
 
     // Nodes without a path give ""; "/" keeps its separator.

@@ -16,14 +16,11 @@ namespace druvenke {
 ItemViewAccessible::ItemViewAccessible(QAbstractItemView* view, QAccessible::Role role)
     : QAccessibleWidget(view, role)
 {
-    // Interfaces are kept per model index; whatever moves rows forgets them all.
-    const auto forget = [this] { forgetRows(); };
+    // A screen reader holds on to the rows it met: they stay the same objects while they live.
     const QAbstractItemModel* model = view->model();
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, &watcher_, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &watcher_, forget);
-    QObject::connect(model, &QAbstractItemModel::rowsMoved, &watcher_, forget);
-    QObject::connect(model, &QAbstractItemModel::modelReset, &watcher_, forget);
-    QObject::connect(model, &QAbstractItemModel::layoutChanged, &watcher_, forget);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &watcher_,
+                     [this] { forgetRemovedRows(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &watcher_, [this] { forgetRows(); });
 }
 
 ItemViewAccessible::~ItemViewAccessible()
@@ -38,22 +35,35 @@ QAbstractItemView* ItemViewAccessible::view() const
 
 void ItemViewAccessible::forgetRows() const
 {
-    const QHash<QPersistentModelIndex, QAccessible::Id> rows = std::exchange(rows_, {});
+    const QHash<const void*, QAccessible::Id> rows = std::exchange(rows_, {});
     for (const QAccessible::Id id : rows)
         QAccessible::deleteAccessibleInterface(id);
+}
+
+// A removed row's index is no longer valid, nor are those of the rows below it.
+void ItemViewAccessible::forgetRemovedRows() const
+{
+    for (auto row = rows_.begin(); row != rows_.end();) {
+        if (!QAccessible::accessibleInterface(*row)->isValid()) {
+            QAccessible::deleteAccessibleInterface(*row);
+            row = rows_.erase(row);
+        } else {
+            ++row;
+        }
+    }
 }
 
 QAccessibleInterface* ItemViewAccessible::rowInterface(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != view()->model())
         return nullptr;
-    const QPersistentModelIndex row(index.siblingAtColumn(0));
-    if (const auto known = rows_.constFind(row); known != rows_.cend())
+    const QModelIndex row = index.siblingAtColumn(0);
+    if (const auto known = rows_.constFind(row.internalPointer()); known != rows_.cend())
         return QAccessible::accessibleInterface(*known);
     auto* made = new ItemRowAccessible(view(), row,
                                        role() == QAccessible::Tree ? QAccessible::TreeItem
                                                                    : QAccessible::ListItem);
-    rows_.insert(row, QAccessible::registerAccessibleInterface(made));
+    rows_.insert(row.internalPointer(), QAccessible::registerAccessibleInterface(made));
     return made;
 }
 

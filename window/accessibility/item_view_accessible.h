@@ -14,7 +14,6 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QObject>
-#include <QPersistentModelIndex>
 
 class QAbstractItemView;
 class QItemSelection;
@@ -36,8 +35,10 @@ public:
     QAccessibleInterface* focusChild() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
-    // The interface of the row at index, made on demand and kept until the rows change;
-    // nullptr for an invalid index.
+    // The interface of the row at index, made on demand and kept while its row lives, through
+    // expanding, collapsing and rows coming and going around it; nullptr for an invalid index.
+    // Rows are told apart by the item behind their index (each item of the list and tree
+    // widgets' models has its own).
     QAccessibleInterface* rowInterface(const QModelIndex& index) const;
 
     QAccessibleInterface* caption() const override { return nullptr; }
@@ -59,14 +60,16 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int row) override;
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { forgetRows(); }
+    // The model's own signals keep the rows up to date.
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
     QAbstractItemView* view() const;
     void forgetRows() const;
+    void forgetRemovedRows() const;
 
     QObject watcher_;
-    mutable QHash<QPersistentModelIndex, QAccessible::Id> rows_;
+    mutable QHash<const void*, QAccessible::Id> rows_;
 };
 
 // Tells assistive technology that current became the focused row of view.
