@@ -1,4 +1,6 @@
-// Writes the fuzzers' seed corpora: make_fuzz_seeds BITMAP_FOLDER JPEG_FOLDER (both exist).
+// Writes the fuzzers' seed corpora: make_fuzz_seeds BITMAP_FOLDER JPEG_FOLDER [HEIF_FOLDER
+// PNG_FOLDER WEBP_FOLDER] (all exist). The HEIF, PNG and WebP seeds are small photos in the
+// forms the tests make, a cut one and one whose header declares a huge picture.
 // The bitmaps are the tests' own, in every form the reader takes; the JPEGs are small ones in
 // the forms photos come in. Both get the hostile files of the faults found so far, so that
 // every fuzzing run checks them again first.
@@ -10,6 +12,7 @@
 
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
+#include "tests/support/format_fixtures.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
 
@@ -113,16 +116,71 @@ void writeJpegs(const std::string& folder)
     }
 }
 
+using Encoded = std::pair<const char*, std::vector<std::uint8_t>>;
+
+// Each seed, and its first half: a file cut short.
+void writeSeeds(const std::string& folder, const char* extension, const std::vector<Encoded>& seeds)
+{
+    for (const auto& [name, bytes] : seeds) {
+        druvenke::test::writeFileBytes(folder + "/" + name + extension, bytes);
+        const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
+        druvenke::test::writeFileBytes(folder + "/cut-" + name + extension, cut);
+    }
+}
+
+void writeFormatSeeds(const std::string& heif, const std::string& png, const std::string& webp)
+{
+    using namespace druvenke::test;
+    const druvenke::RgbPicture picture = photoLikePicture(40, 24);
+    const std::vector<std::uint8_t> alpha(40 * 24, 100);
+    HeifOptions turned;
+    turned.rotation = 6;
+    turned.exifOrientation = 6;
+    HeifOptions wide;
+    wide.bitDepth = 10;
+    wide.nclxPrimaries = 9;
+    wide.nclxTransfer = 16;
+    HeifOptions avif;
+    avif.avif = true;
+    avif.alpha = alpha;
+    writeSeeds(heif, ".heic", {{"plain", encodeTestHeif(picture)},
+                               {"turned", encodeTestHeif(picture, turned)},
+                               {"pq-10-bit", encodeTestHeif(picture, wide)},
+                               {"avif-alpha", encodeTestHeif(picture, avif)}});
+    PngOptions interlaced;
+    interlaced.interlaced = true;
+    interlaced.bitDepth = 16;
+    interlaced.iccProfile = displayP3Profile();
+    PngOptions transparent;
+    transparent.alpha = alpha;
+    transparent.orientation = 6;
+    writeSeeds(png, ".png", {{"plain", encodeTestPng(picture)},
+                             {"interlaced-16-bit-p3", encodeTestPng(picture, interlaced)},
+                             {"alpha-turned", encodeTestPng(picture, transparent)}});
+    WebpOptions lossless;
+    lossless.lossless = true;
+    lossless.alpha = alpha;
+    WebpOptions animated;
+    animated.laterFrames = {photoLikePicture(40, 24, 2)};
+    animated.iccProfile = displayP3Profile();
+    writeSeeds(webp, ".webp", {{"lossy", encodeTestWebp(picture)},
+                               {"lossless-alpha", encodeTestWebp(picture, lossless)},
+                               {"animated-p3", encodeTestWebp(picture, animated)}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_fuzz_seeds BITMAP_FOLDER JPEG_FOLDER\n");
+    if (argc != 3 && argc != 6) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds BITMAP_FOLDER JPEG_FOLDER "
+                             "[HEIF_FOLDER PNG_FOLDER WEBP_FOLDER]\n");
         return 2;
     }
     writeBitmaps(argv[1]);
     writeJpegs(argv[2]);
     writeHostileJpegs(argv[2]);
+    if (argc == 6)
+        writeFormatSeeds(argv[3], argv[4], argv[5]);
     return 0;
 }

@@ -35,13 +35,12 @@ struct ImageRelease {
 };
 using Image = std::unique_ptr<heif_image, ImageRelease>;
 
+// libheif's memory errors are mostly its own limits refusing what a file declares, so they
+// are named as the file's, like any other.
 void check(const heif_error& error)
 {
-    if (error.code == heif_error_Ok)
-        return;
-    if (error.code == heif_error_Memory_allocation_error)
-        throw std::bad_alloc();
-    throw ConversionError(formatErrorText(kFormat, error.message));
+    if (error.code != heif_error_Ok)
+        throw ConversionError(formatErrorText(kFormat, error.message));
 }
 
 void initialiseOnce()
@@ -81,13 +80,16 @@ std::vector<std::uint8_t> profileOf(const heif_image_handle* handle)
         check(heif_image_handle_get_raw_color_profile(handle, profile.data()));
         return profile;
     }
-    heif_color_profile_nclx* nclx = nullptr;
-    if (type != heif_color_profile_type_nclx ||
-        heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok)
+    if (type != heif_color_profile_type_nclx)
         return {};
-    const NclxColours colours = coloursOf(*nclx);
-    heif_nclx_color_profile_free(nclx);
-    return nclxProfile(colours);
+    heif_color_profile_nclx* nclx = nullptr;
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    // libheif may have made the numbers before it found them wrong.
+    const std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> owned(
+        nclx, heif_nclx_color_profile_free);
+    if (error.code != heif_error_Ok || nclx == nullptr)
+        return {};
+    return nclxProfile(coloursOf(*nclx));
 }
 
 WholePicturePhoto::Header headerOf(const heif_image_handle* handle)

@@ -77,6 +77,10 @@ void WholePicturePhoto::decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderM
     std::string damaged;
     const SamplePicture picture =
         decodeWhole(memory != nullptr ? memory->samples : own, &damaged);
+    // The fit, and the rows the sink takes, follow the header; a file whose picture says
+    // otherwise is broken.
+    if (picture.width != header_.geometry.width || picture.height != header_.geometry.height)
+        throw ConversionError(formatErrorText(format_, "picture of another size than declared"));
     averageBlocks(picture, scaleDenom, header_.toSrgb, sink);
     if (warnings != nullptr) {
         for (const std::string& warning : {header_.colourWarning, damaged}) {

@@ -24,6 +24,7 @@
 #include "conversion/photos/photo_listing.h"
 #include "tests/cli/batch_process.h"
 #include "tests/support/batch_fixtures.h"
+#include "tests/support/format_fixtures.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/private_trash.h"
@@ -72,6 +73,50 @@ TEST_F(DruvenkeBatch, WithoutNamesConvertsEveryListedPhotoInListOrder)
     EXPECT_EQ(test::jpegSize(result(1)), fitted(30, 40));
     EXPECT_EQ(test::jpegSize(result(2)), fitted(40, 30));
     EXPECT_EQ(test::jpegSize(result(3)), fitted(50, 20));
+}
+
+TEST_F(DruvenkeBatch, ConvertsOneOfEveryFormatUprightAndNamesADamagedOne)
+{
+    // Stored on its side, with the turn each format states its own way.
+    const RgbPicture upright = test::quadrantPicture(300, 400);
+    const RgbPicture stored = test::storedFor(upright, 6);
+    test::HeifOptions heif;
+    heif.rotation = 6;
+    heif.exifOrientation = 6;  // as phones write it: the same turn twice
+    test::HeifOptions avif = heif;
+    avif.avif = true;
+    test::PngOptions png;
+    png.orientation = 6;
+    test::WebpOptions webp;
+    webp.orientation = 6;
+    test::writeFileBytes(folder.file("e.HEIC"), test::encodeTestHeif(stored, heif));
+    test::writeFileBytes(folder.file("f.avif"), test::encodeTestHeif(stored, avif));
+    test::writeFileBytes(folder.file("g.png"), test::encodeTestPng(stored, png));
+    test::writeFileBytes(folder.file("h.webp"), test::encodeTestWebp(stored, webp));
+    // Cut in its pixel data, which comes in several pieces.
+    std::vector<std::uint8_t> cut = test::encodeTestPng(test::photoLikePicture(800, 600));
+    cut.resize(cut.size() * 2 / 3);
+    test::writeFileBytes(folder.file("i.png"), cut);
+
+    const Outcome outcome = runBatch({folder.path()});
+
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 8 fotografi.\n");
+    EXPECT_EQ(outcome.err.rfind("druvenke-batch: warning: photo 8 \"i.png\": PNG data damaged: ", 0),
+              0u) << outcome.err;
+    for (int n = 4; n <= 7; ++n) {
+        SCOPED_TRACE(n);
+        const RgbPicture result = test::decodeTestJpeg(test::readFileBytes(this->result(n)));
+        EXPECT_EQ(result.width, 360);
+        EXPECT_EQ(result.height, 480);
+        EXPECT_LT(test::quadrantError(result), 16);
+    }
+
+    test::writeFileBytes(folder.file("j.webp"), std::vector<std::uint8_t>(100, 'x'));
+    const Outcome failed = runBatch({folder.path(), "b.jpg", "j.webp"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err,
+              "druvenke-batch: photo 2 \"j.webp\" failed:\nWebP error: not a WebP file.\n");
 }
 
 TEST_F(DruvenkeBatch, ConvertsTheNamedPhotosInTheOrderGiven)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/error_text.h"
+#include "tests/support/format_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
@@ -93,6 +95,51 @@ TEST(PhotoPreview, ColoursFollowTheEmbeddedProfile)
                                   swapping),
         true);
     EXPECT_LT(test::meanDifference(bitmap.picture, colours), 1.0);
+}
+
+TEST(PhotoPreview, EveryFormatShowsUprightInSrgbOnWhite)
+{
+    // Stored turned, in swapped colours its profile undoes, and clear on the left.
+    const test::ProfileBytes swapping = test::swappedRedGreenProfile();
+    const RgbPicture upright = test::quadrantPicture(1024, 512);
+    const RgbPicture stored = test::storedFor(test::swappedRedGreen(upright), 6);
+    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(stored.width) * stored.height, 255);
+    for (int y = stored.height * 3 / 4; y < stored.height; ++y)  // the upright left quarter
+        std::fill_n(alpha.begin() + static_cast<std::ptrdiff_t>(y) * stored.width, stored.width, 0);
+    test::PngOptions png;
+    png.orientation = 6;
+    png.iccProfile = swapping;
+    png.alpha = alpha;
+    test::WebpOptions webp;
+    webp.orientation = 6;
+    webp.iccProfile = swapping;
+    webp.alpha = alpha;
+    webp.lossless = true;
+    test::HeifOptions heif;
+    heif.rotation = 6;
+    heif.iccProfile = swapping;
+    heif.alpha = alpha;
+    heif.avif = true;
+    heif.thumbnailSize = 320;  // covers the preview: used instead of the whole picture
+    const std::pair<const char*, std::vector<std::uint8_t>> photos[] = {
+        {"a.png", test::encodeTestPng(stored, png)},
+        {"a.webp", test::encodeTestWebp(stored, webp)},
+        {"a.avif", test::encodeTestHeif(stored, heif)},
+    };
+    for (auto [name, bytes] : photos) {
+        SCOPED_TRACE(name);
+        const PhotoPreview preview =
+            previewPhoto(photoFormatFor(name), bytes.data(), bytes.size(), 256);
+        EXPECT_EQ(preview.width, 1024);
+        EXPECT_EQ(preview.height, 512);
+        ASSERT_EQ(preview.picture.width, 256);
+        ASSERT_EQ(preview.picture.height, 128);
+        const std::uint8_t* clear = preview.picture.row(64) + 3 * 20;
+        EXPECT_GE(std::min({clear[0], clear[1], clear[2]}), 245);
+        const std::uint8_t* opaque = preview.picture.row(32) + 3 * 200;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(opaque[c], test::kQuadrantColours[1][c], 10);
+    }
 }
 
 TEST(PhotoPreview, FineDetailIsAveragedNotDropped)
