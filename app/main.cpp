@@ -21,9 +21,9 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Opens the Druvenke window: pick a folder, select JPEG or BMP photos and press one button;\n"
-    "each is fitted into 640 x 480 and written as 1.jpg, 2.jpg, ... into the folder's\n"
-    "subfolder \"Foto per Tarvoleni\". With FOLDER it opens on that folder (a file manager's\n"
+    "Opens the Druvenke window: pick a folder, select photos (JPEG, BMP, HEIC, HEIF, AVIF, PNG\n"
+    "or WebP) and press one button; each is fitted into 640 x 480 and written as 1.jpg, 2.jpg,\n"
+    "... into the folder's subfolder \"Foto per Tarvoleni\". With FOLDER it opens on that folder (a file manager's\n"
     "\"Open with\" passes it); folders and photos dropped onto the window open there too.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
