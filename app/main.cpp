@@ -1,14 +1,19 @@
-// druvenke: the photo window. It takes no arguments of its own besides -h/--help and
-// --version (Qt's standard options, such as -platform, still work) and saves nothing.
+// druvenke: the photo window. It takes a FOLDER to open with and no other arguments of its
+// own besides -h/--help and --version (Qt's standard options, such as -platform, still work),
+// and saves nothing.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include "app/first_paint_report.h"
 #include "app/runtime_folder.h"
 #include "app/window_start.h"
+#include "conversion/base/conversion_error.h"
+#include "window/browsing/enterable_folder.h"
 #include "window/main_window.h"
 #include "window/program_icon.h"
 #include "window/run/termination_cleanup.h"
@@ -16,9 +21,10 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Opens the Druvenke window: pick a folder, select JPEG or BMP photos and press one button;\n"
-    "each is fitted into 640 x 480 and written as 1.jpg, 2.jpg, ... into the folder's\n"
-    "subfolder \"Foto per Tarvoleni\". It takes no arguments of its own.\n"
+    "Opens the Druvenke window: pick a folder, select photos (JPEG, BMP, HEIC, HEIF, AVIF, PNG\n"
+    "or WebP) and press one button; each is fitted into 640 x 480 and written as 1.jpg, 2.jpg,\n"
+    "... into the folder's subfolder \"Foto per Tarvoleni\". With FOLDER it opens on that folder (a file manager's\n"
+    "\"Open with\" passes it); folders and photos dropped onto the window open there too.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
@@ -26,16 +32,32 @@ constexpr const char* kHelp =
     "Qt's standard options work, such as -platform NAME (offscreen needs no display),\n"
     "-style NAME and -reverse. druvenke-batch converts from a terminal, without a display.\n"
     "\n"
-    "Exit status: 0 the window was closed, 1 no display, 2 bad usage.\n";
+    "Exit status: 0 the window was closed, 1 no display, 2 bad usage (a FOLDER that cannot be\n"
+    "opened included).\n";
 
-// Qt has taken its own options out of argv, so whatever is left is no argument of ours.
-bool refuseLeftOverArguments(int argc, char** argv)
+// Qt has taken its own options out of argv: what is left may be a FOLDER, which must be one
+// the window can show. Anything else is bad usage, told in one line (and the usage line).
+bool refuseLeftOverArguments(int argc, char** argv, QByteArray* folder = nullptr)
 {
-    if (argc <= 1)
+    const druvenke::LeftOverArguments left = druvenke::leftOverArguments(argc, argv);
+    if (!left.unknown.empty()) {
+        std::fprintf(stderr, "druvenke: unknown argument \"%s\"\n%s\n", left.unknown.c_str(),
+                     druvenke::kWindowUsageLine);
+        return true;
+    }
+    if (left.folder.empty())
         return false;
-    std::fprintf(stderr, "druvenke: unknown argument \"%s\"\n%s\n", argv[1],
-                 druvenke::kWindowUsageLine);
-    return true;
+    const QByteArray absolute = QByteArray::fromStdString(druvenke::absoluteFolder(
+        left.folder, QFile::encodeName(QDir::currentPath()).toStdString()));
+    try {
+        druvenke::requireEnterableFolder(absolute);
+    } catch (const druvenke::ConversionError& error) {
+        std::fprintf(stderr, "druvenke: folder \"%s\": %s\n", left.folder.c_str(), error.what());
+        return true;
+    }
+    if (folder)
+        *folder = absolute;
+    return false;
 }
 
 // Without a display, Qt still reads its options, on a platform that needs none, so that bad
@@ -79,7 +101,8 @@ int main(int argc, char** argv)
         return reportNoDisplay(argc, argv);
 
     QApplication app(argc, argv);
-    if (refuseLeftOverArguments(argc, argv))
+    QByteArray folder;
+    if (refuseLeftOverArguments(argc, argv, &folder))
         return 2;
     QApplication::setApplicationName(QStringLiteral("druvenke"));
     // Lets the desktop match the window to our .desktop file and its icon.
@@ -90,6 +113,8 @@ int main(int argc, char** argv)
     // A logout's SIGTERM during a run must not leave half-made files among the photos.
     const druvenke::TerminationCleanup cleanup;
     druvenke::MainWindow window;
+    if (!folder.isEmpty())
+        window.pickFolder(folder);
     druvenke::reportFirstPaintIfAsked(&window);
     window.show();
     return QApplication::exec();

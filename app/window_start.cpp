@@ -67,6 +67,32 @@ WindowStart windowStart(int argc, const char* const* argv, const DisplayEnvironm
     return needsDisplay(platform) && !displayNamed ? WindowStart::NoDisplay : WindowStart::Open;
 }
 
+LeftOverArguments leftOverArguments(int argc, const char* const* argv)
+{
+    LeftOverArguments left;
+    int i = 1;
+    const bool marked = i < argc && std::string(argv[i]) == "--";
+    if (marked)
+        ++i;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (left.folder.empty() && !arg.empty() && (marked || arg[0] != '-')) {
+            left.folder = arg;
+        } else {
+            left.unknown = arg;
+            break;
+        }
+    }
+    return left;
+}
+
+std::string absoluteFolder(const std::string& folder, const std::string& workingFolder)
+{
+    if (folder.empty() || folder[0] == '/')
+        return folder;
+    return workingFolder + (workingFolder.empty() || workingFolder.back() != '/' ? "/" : "") + folder;
+}
+
 std::vector<std::string> offscreenArguments(int argc, const char* const* argv)
 {
     std::vector<std::string> args{argc > 0 ? argv[0] : "druvenke", "-platform", "offscreen"};

@@ -23,7 +23,8 @@ enum class WindowStart { Open, Help, Version, NoDisplay };
 // -h/--help or --version, whichever comes first, wins. Otherwise the window opens, unless it
 // would need a display and none is given: no platform is named (by -platform NAME, else
 // QT_QPA_PLATFORM), or each platform named is an X11 or Wayland one, and DISPLAY,
-// WAYLAND_DISPLAY and -display are all unset. Any other argument is left to Qt.
+// WAYLAND_DISPLAY and -display are all unset. Any other argument (FOLDER included) is left to
+// Qt, and what Qt leaves to leftOverArguments.
 WindowStart windowStart(int argc, const char* const* argv, const DisplayEnvironment& env);
 
 // The arguments for letting Qt read its options without a display: argv without any
@@ -31,11 +32,23 @@ WindowStart windowStart(int argc, const char* const* argv, const DisplayEnvironm
 // them is no option of Qt's.
 std::vector<std::string> offscreenArguments(int argc, const char* const* argv);
 
+// What is left of the arguments once Qt has taken its own options: at most one FOLDER to open
+// with ("--" before it lets it start with "-"), and the first argument that is no such thing.
+struct LeftOverArguments {
+    std::string folder;   // as given, "" for none
+    std::string unknown;  // "" when every argument was taken
+};
+LeftOverArguments leftOverArguments(int argc, const char* const* argv);
+
+// FOLDER made absolute against the working folder, as bytes; "." and ".." stay for the
+// file system to resolve.
+std::string absoluteFolder(const std::string& folder, const std::string& workingFolder);
+
 inline constexpr const char* kNoDisplayText =
     "druvenke: no display found (DISPLAY/WAYLAND_DISPLAY not set); druvenke-batch converts "
     "without one";
 
 inline constexpr const char* kWindowUsageLine =
-    "usage: druvenke [-h|--help] [--version] [QT_OPTION...]";
+    "usage: druvenke [-h|--help] [--version] [QT_OPTION...] [FOLDER]";
 
 }  // namespace druvenke

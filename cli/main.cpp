@@ -16,9 +16,9 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Fits photos (JPEG or BMP) of FOLDER into 640 x 480 and writes them as 1.jpg, 2.jpg, ...\n"
-    "into FOLDER/Foto per Tarvoleni/, numbered in the order given. Without NAMEs, every photo\n"
-    "of FOLDER, in the order the window lists them.\n"
+    "Fits photos (JPEG, BMP, HEIC, HEIF, AVIF, PNG or WebP) of FOLDER into 640 x 480 and\n"
+    "writes them as 1.jpg, 2.jpg, ... into FOLDER/Foto per Tarvoleni/, numbered in the order\n"
+    "given. Without NAMEs, every photo of FOLDER, in the order the window lists them.\n"
     "\n"
     "  -q, --quiet      no progress bar\n"
     "  -j, --jobs N     convert on N threads (1 to 256, at most one per core; default: one\n"

@@ -10,4 +10,17 @@ QUrl desktopUrl(const QString& target)
     return QUrl(QStringLiteral("https://") + target, QUrl::StrictMode);
 }
 
+QUrl localFolderUrl(const QByteArray& path)
+{
+    // QUrl keeps a percent-encoded byte that is no UTF-8 as it is; decoded text would turn
+    // it into a replacement character.
+    return QUrl(QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/")),
+                QUrl::StrictMode);
+}
+
+std::string cannotOpenAddressText(const QUrl& address)
+{
+    return "Cannot open address \"" + address.toDisplayString().toStdString() + "\"";
+}
+
 }  // namespace druvenke

@@ -3,6 +3,9 @@
 // "www.tarvoleni.al", which a browser must still open as a web address.
 #pragma once
 
+#include <string>
+
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -10,5 +13,13 @@ namespace druvenke {
 
 // The target itself when it names a scheme (https:, mailto:, ...), else https://target.
 QUrl desktopUrl(const QString& target);
+
+// The file: address of a folder, built from the path's bytes ("caf\xe9" gives "caf%E9"), so
+// that a name that is no valid text still names that folder and no other.
+QUrl localFolderUrl(const QByteArray& path);
+
+// "Cannot open address "https://druvenke.org"", when the desktop could not open a web
+// address for the user: the same form as a folder's.
+std::string cannotOpenAddressText(const QUrl& address);
 
 }  // namespace druvenke

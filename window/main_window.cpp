@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include <cerrno>
 #include <utility>
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,19 +17,20 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "conversion/run/batch_run.h"
-#include "conversion/messages/error_texts.h"
 #include "conversion/files/path_forms.h"
-#include "window/accessibility.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/run/batch_run.h"
+#include "window/accessibility/window_accessibility.h"
+#include "window/browsing/enterable_folder.h"
 #include "window/browsing/file_list.h"
 #include "window/browsing/file_preview.h"
 #include "window/browsing/folder_tree.h"
 #include "window/colours.h"
 #include "window/desktop_url.h"
+#include "window/dropped_paths.h"
 #include "window/error_guard.h"
 #include "window/run/conversion_run.h"
 #include "window/widgets/banner.h"
@@ -132,18 +136,20 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
     layout->addWidget(bottomPanel_);
 
     // The links and the banner come after the list, so the first focus and the order of the
-    // button, the tree and the list stay as they were.
+    // button, the tree and the list stay as they were. The status bar's 3-pixel link is no
+    // stop: its focus would show nowhere.
     for (auto [from, to] : {std::pair<QWidget*, QWidget*>{convertButton_, folderTree_},
                             {folderTree_, fileList_},
                             {fileList_, serviceLink_},
                             {serviceLink_, creditLink_},
-                            {creditLink_, statusBarLink_},
-                            {statusBarLink_, banner_}})
+                            {creditLink_, banner_}})
         setTabOrder(from, to);
     readWorkingDirectory();
 
-    setMinimumSize(kMinimumFrame);
-    openingSize_ = kLaidOutClient.expandedTo(minimumSize());
+    // Folders and photos dragged from a file manager open here.
+    setAcceptDrops(true);
+    setMinimumSize(minimumFrame());
+    openingSize_ = kLaidOutClient.expandedTo(minimumSize()).boundedTo(screenRoom());
     resize(openingSize_);
 }
 
@@ -161,6 +167,9 @@ void MainWindow::buildUpperAreas()
     connect(folderTree_, &FolderTree::changed, this, [this] { followTreeSelection(); });
     connect(fileList_, &FileList::changed, this, [this] { refreshSelectionCount(); });
     connect(fileList_, &FileList::mouseReleased, this, [this] { refreshSelectionCount(); });
+    // The list follows its folder, but not while a run reads it.
+    fileList_->setHeld([this] { return runInProgress(); });
+    connect(fileList_, &FileList::refreshAsked, this, [this] { rereadList(); });
     // Every change of the selection, also those the list does not announce (Ctrl+A,
     // Ctrl+Space, Shift+arrows), so that the count and the button never lag behind.
     connect(fileList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -208,6 +217,9 @@ void MainWindow::buildBottomArea()
                          QString::fromUtf8(texts::kMakerAddress), {2, 82});
     ctrlClickHint_ = labelAt(bottomPanel_, "RzLabel5", texts::kCtrlClickHint, {212, 10});
     setFixedTextColours(ctrlClickHint_, colours::kNavy);
+
+    for (LinkLabel* link : {serviceLink_, creditLink_})
+        connect(link, &LinkLabel::openFailed, this, &MainWindow::tellAddressNotOpened);
 
     convertButton_ = named(new GlyphButton(QPixmap(QStringLiteral(":/pictures/glyph.png")),
                                            QString::fromUtf8(texts::kConvertCaption), bottomPanel_),
@@ -287,7 +299,10 @@ void MainWindow::buildStatusBar()
     statusBarLink_ = linkAt(nullptr, "RzURLLabel2", QString(),
                             QString::fromUtf8(texts::kMakerAddress), {0, 0});
     statusBarLink_->setFixedWidth(3);
+    // Still opened by a click, and still found by assistive technology, which presses it.
+    statusBarLink_->setFocusPolicy(Qt::NoFocus);
     statusBarLink_->setAccessibleName(QString::fromUtf8(texts::kMakerAddress));
+    connect(statusBarLink_, &LinkLabel::openFailed, this, &MainWindow::tellAddressNotOpened);
     countPane_ = named(new StatusPane, "lSelektuar");
     countPane_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     countPane_->setFont(windowFontBold());
@@ -397,14 +412,43 @@ void MainWindow::followTreeOnFirstShow()
 
 void MainWindow::followTreeSelection()
 {
-    if (!treeMovesList())
+    if (!treeMovesList() || pickingFolder_)
         return;
     // A refresh some folder change caused, whenever its delay runs out, is no choice of the
     // user's: the list stays on the run's output folder.
     if (listOnRunOutput_ && folderTree_->announcingUnaskedRefresh())
         return;
     listOnRunOutput_ = false;
-    guarded([this] { pointListAtTreeFolder(); });
+    const bool asked = folderTree_->announcingAskedRefresh();
+    guarded([this, asked] {
+        pointListAtTreeFolder();
+        // F5 in the tree reads the list's folder anew too, even when it is the same folder.
+        if (asked)
+            fileList_->refresh();
+    });
+}
+
+void MainWindow::pickFolder(const QByteArray& folder, const QList<QByteArray>& photos)
+{
+    if (runInProgress())
+        return;
+    guarded([&] {
+        requireEnterableFolder(folder);
+        pickingFolder_ = true;
+        const bool found = folderTree_->selectFolder(folder);
+        pickingFolder_ = false;
+        if (!found)
+            throw ConversionError(ioErrorText(ENOENT));
+        listOnRunOutput_ = false;
+        pointListAtTreeFolder();
+        fileList_->selectFiles(photos);
+    });
+}
+
+void MainWindow::rereadList()
+{
+    if (!runInProgress())
+        guarded([this] { fileList_->refresh(); });
 }
 
 // The folder pane changes only once the list could be pointed at the folder, so that the two
@@ -442,10 +486,18 @@ void MainWindow::prepareOutputFolder()
 
 void MainWindow::openServicePage()
 {
-    guarded([] {
+    guarded([this] {
         // The address is a bare host name; the desktop needs to be told it is a web address.
-        QDesktopServices::openUrl(desktopUrl(QString::fromUtf8(texts::kServiceAddress)));
+        const QUrl address = desktopUrl(QString::fromUtf8(texts::kServiceAddress));
+        if (!QDesktopServices::openUrl(address))
+            tellAddressNotOpened(address);
     });
+}
+
+// Without a browser the click would do nothing at all, as the output folder's open once did.
+void MainWindow::tellAddressNotOpened(const QUrl& address)
+{
+    showErrorBox(this, cannotOpenAddressText(address));
 }
 
 RunSnapshot MainWindow::snapshot() const
@@ -517,12 +569,12 @@ void MainWindow::showMessage(const QString& text, const QString& caption)
     box.exec();
 }
 
-void MainWindow::openFolder(const QString& path)
+void MainWindow::openFolder(const QByteArray& path)
 {
     // Without a launcher (no xdg-open, no portal) the user would not learn where the results
     // went.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        showErrorBox(this, cannotOpenFolderText(path.toStdString()));
+    if (!QDesktopServices::openUrl(localFolderUrl(path)))
+        showErrorBox(this, cannotOpenFolderText(QFile::decodeName(path).toStdString()));
 }
 
 void MainWindow::showOutputFolder(const QByteArray& path)
@@ -532,6 +584,21 @@ void MainWindow::showOutputFolder(const QByteArray& path)
     if (fileList_->listFolderBytes() == before)
         fileList_->rereadIfRowsWent();
     listOnRunOutput_ = true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!runInProgress() && !droppedPaths(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const DropTarget target = dropTarget(droppedPaths(*event->mimeData()));
+    if (target.folder.isEmpty() || runInProgress())
+        return;
+    event->acceptProposedAction();
+    pickFolder(target.folder, target.photos);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -575,19 +642,32 @@ void MainWindow::adoptFrame()
     if (handle == nullptr)
         return;
     const QMargins frame = handle->frameMargins();
-    const QSize client =
-        kMinimumFrame - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    if (client == minimumSize())
-        return;
-    setMinimumSize(client);
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize client = minimumFrame() - frameSize;
+    if (client != minimumSize())
+        setMinimumSize(client);
     if (frame.isNull() || !shown_ || frameAdopted_)
         return;
     frameAdopted_ = true;
     if (size() == openingSize_) {
-        openingSize_ = kLaidOutClient.expandedTo(client);
+        openingSize_ = kLaidOutClient.expandedTo(client).boundedTo(screenRoom() - frameSize);
         resize(openingSize_);
         centre();
     }
+}
+
+// The room the desktop leaves the window on its screen (panels and docks excepted).
+QSize MainWindow::screenRoom() const
+{
+    const QScreen* here = screen();
+    return here ? here->availableGeometry().size() : kMinimumFrame;
+}
+
+// The smallest window gives way to a smaller screen (a netbook at double scale), so that the
+// whole window, its convert button included, stays on it.
+QSize MainWindow::minimumFrame() const
+{
+    return kMinimumFrame.boundedTo(screenRoom());
 }
 
 // The first control in tab order that can take the focus: the button unless it is disabled,

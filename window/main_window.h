@@ -11,7 +11,9 @@
 // (followTreeOnFirstShow) point the list at the selected node's folder and put its path into
 // the folder pane; the list's announcements and mouse releases (refreshSelectionCount) bring
 // the count pane and the button up to date. Before the first show the list reads the working
-// directory.
+// directory. A folder given from outside (druvenke FOLDER, a drop of folders or photos) is
+// picked as a click on its node would pick it (pickFolder). The window fits the screen it is
+// on: its smallest size gives way to a smaller screen.
 #pragma once
 
 #include <functional>
@@ -27,6 +29,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QStatusBar;
+class QUrl;
 
 namespace druvenke {
 
@@ -47,7 +50,8 @@ class StatusPane;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // The client size as laid out and the smallest window, frame included (96 dpi pixels).
+    // The client size as laid out and the smallest window, frame included (96 dpi pixels); on
+    // a screen with less room, the smallest window is the room and the window opens in it.
     static constexpr QSize kLaidOutClient{584, 412};
     static constexpr QSize kMinimumFrame{600, 450};
 
@@ -61,7 +65,17 @@ public:
     void prepareOutputFolder();
     void followTreeOnFirstShow();
     void refreshSelectionCount();
+    // A way in from outside (druvenke FOLDER, a drop): picks the tree's node of folder (the
+    // file system's bytes) and points the list at it, as a click on the node would, then
+    // selects the photos named there. Shows the error box when no node leads there or the
+    // folder cannot be read; does nothing during a run.
+    void pickFolder(const QByteArray& folder, const QList<QByteArray>& photos = {});
+
+    // F5 in the list: its folder read anew, the selection of the photos that remain kept.
+    void rereadList();
     void openServicePage();
+    // The error box for a web address the desktop could not open.
+    void tellAddressNotOpened(const QUrl& address);
 
     // Runs handler through the error guard, with this window as the error box's owner.
     void guarded(const std::function<void()>& handler);
@@ -76,8 +90,9 @@ public:
     void repaintTree();
     // A modal information box; "\r\n" in text breaks the line. The run looks busy no more.
     void showMessage(const QString& text, const QString& caption);
-    // Asks the desktop to open path; when it cannot, the error box says so.
-    void openFolder(const QString& path);
+    // Asks the desktop to open the folder of path, the file system's bytes; when it cannot,
+    // the error box says so.
+    void openFolder(const QByteArray& path);
     // Points the file list at the run's output folder path, reading it anew when the list
     // showed it already and the run put some of its files away (throws ConversionError when
     // it cannot be entered). The list then stays there until the user picks a node or asks
@@ -98,6 +113,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,6 +126,8 @@ private:
     void buildStatusBar();
     void placeBottomArea();
     void adoptFrame();
+    QSize screenRoom() const;
+    QSize minimumFrame() const;
     void firstShow();
     void centre();
     void focusFirstControl();
@@ -162,6 +181,8 @@ private:
     // the list shows the run's output folder, and a refresh nobody asked for leaves it there.
     bool listOnRunOutput_ = false;
     bool showingRun_ = false;
+    // While pickFolder selects the node: it points the list itself, once.
+    bool pickingFolder_ = false;
     // The folder pane's folder as the file system spells it; the pane shows it as text.
     QByteArray photoFolder_;
     bool shown_ = false;

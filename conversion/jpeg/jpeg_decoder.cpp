@@ -6,6 +6,7 @@
 
 #include <jerror.h>
 
+#include "conversion/base/picture_sink.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/exif_orientation.h"
 #include "conversion/scaling/fit_to_box.h"
@@ -381,19 +382,6 @@ std::size_t heldWhileDecoding(std::size_t size, const JpegHeader& header, int sc
         throw ConversionError(text::kJpegTooShort);
     return all - header.coefficientBytes;
 }
-
-// Copies the rows into a picture.
-class PictureSink : public DecodedRowSink {
-public:
-    explicit PictureSink(RgbPicture& picture) : picture_(picture) {}
-    void takeRow(int y, const std::uint8_t* pixels) override
-    {
-        std::copy(pixels, pixels + picture_.stride(), picture_.row(y));
-    }
-
-private:
-    RgbPicture& picture_;
-};
 
 // The conversion of the photo's colours that its profile asks for, or the warning saying why
 // the profile is not used.

@@ -53,12 +53,8 @@ public:
     PhotoPreview preview(int box) override
     {
         const PhotoGeometry stored = geometry();
-        PhotoPreview preview;
-        preview.width = stored.uprightWidth();
-        preview.height = stored.uprightHeight();
-        const PreviewSize upright = previewFit(preview.width, preview.height, box);
-        const PreviewSize size =
-            stored.swapsSides() ? PreviewSize{upright.height, upright.width} : upright;
+        PhotoPreview preview = previewOf(stored);
+        const PreviewSize size = storedPreviewSize(stored, box);
         preview.picture = fittedUpright(
             decodeJpegScaled(data_, size_, header_, coveringScale(size.width, size.height)),
             size, header_.orientation);

@@ -23,6 +23,20 @@ PreviewSize previewFit(int width, int height, int box)
     return {side(width), side(height)};
 }
 
+PhotoPreview previewOf(const PhotoGeometry& stored)
+{
+    PhotoPreview preview;
+    preview.width = stored.uprightWidth();
+    preview.height = stored.uprightHeight();
+    return preview;
+}
+
+PreviewSize storedPreviewSize(const PhotoGeometry& stored, int box)
+{
+    const PreviewSize upright = previewFit(stored.uprightWidth(), stored.uprightHeight(), box);
+    return stored.swapsSides() ? PreviewSize{upright.height, upright.width} : upright;
+}
+
 RgbPicture fittedUpright(RgbPicture picture, PreviewSize size, int orientation)
 {
     RgbPicture shrunk = picture.width == size.width && picture.height == size.height

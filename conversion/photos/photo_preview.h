@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/base/photo_geometry.h"
 #include "conversion/base/rgb_picture.h"
 
 namespace druvenke {
@@ -26,6 +27,12 @@ struct PreviewSize {
 // The largest size of a width x height picture (both at least 1) that fits box x box with its
 // proportions kept, but never above the picture's own size; no side rounds below 1.
 PreviewSize previewFit(int width, int height, int box);
+
+// A preview of a photo of this geometry, its own upright size filled in, its picture not yet.
+PhotoPreview previewOf(const PhotoGeometry& stored);
+
+// The size of the preview in box, as the photo is stored (before its turn).
+PreviewSize storedPreviewSize(const PhotoGeometry& stored, int box);
 
 // picture shrunk by averaging to size (as stored), then turned upright as the EXIF orientation
 // says. For the readers' previews.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "conversion/base/byte_buffer.h"
+#include "conversion/base/picture_sink.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/scaling/block_average.h"
 
@@ -16,19 +17,6 @@ constexpr std::uint64_t kPixelsFloor = std::uint64_t{8} << 20;
 // ...and beyond it no more pixels a byte than any real photo or screenshot compresses to
 // (flat PNG screenshots reach a few hundred).
 constexpr std::uint64_t kPixelsPerByte = 1024;
-
-// Copies the averaged rows into a picture.
-class PictureSink final : public DecodedRowSink {
-public:
-    explicit PictureSink(RgbPicture& picture) : picture_(picture) {}
-    void takeRow(int y, const std::uint8_t* pixels) override
-    {
-        std::copy(pixels, pixels + picture_.stride(), picture_.row(y));
-    }
-
-private:
-    RgbPicture& picture_;
-};
 
 int reduced(int side, int scale)
 {
@@ -105,12 +93,8 @@ SamplePicture WholePicturePhoto::decodeCovering(int, int, ByteBuffer& samples)
 PhotoPreview WholePicturePhoto::preview(int box)
 {
     const PhotoGeometry& stored = header_.geometry;
-    PhotoPreview preview;
-    preview.width = stored.uprightWidth();
-    preview.height = stored.uprightHeight();
-    const PreviewSize upright = previewFit(preview.width, preview.height, box);
-    const PreviewSize size =
-        stored.swapsSides() ? PreviewSize{upright.height, upright.width} : upright;
+    PhotoPreview preview = previewOf(stored);
+    const PreviewSize size = storedPreviewSize(stored, box);
     if (memory(1) > kMemoryBudget)
         throw ConversionError(memoryBudgetText(kMemoryBudget));
     ByteBuffer samples;

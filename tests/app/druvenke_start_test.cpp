@@ -80,6 +80,34 @@ TEST(WindowStart, OffscreenArgumentsReplaceEveryPlatform)
                                         "--bogus"}));
 }
 
+TEST(WindowStart, TakesOneFolderFromWhatQtLeaves)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string folder;
+        std::string unknown;
+    };
+    const Case cases[] = {
+        {{}, "", ""},
+        {{"Fotot"}, "Fotot", ""},
+        {{"--", "-fotot"}, "-fotot", ""},
+        {{"-fotot"}, "", "-fotot"},
+        {{"a", "b"}, "a", "b"},
+        {{"a", "--"}, "a", "--"},
+        {{""}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const std::vector<const char*> argv = argvOf(c.args);
+        const LeftOverArguments left = leftOverArguments(static_cast<int>(argv.size()) - 1, argv.data());
+        EXPECT_EQ(left.folder, c.folder);
+        EXPECT_EQ(left.unknown, c.unknown);
+    }
+    EXPECT_EQ(absoluteFolder("Fotot", "/home/ana"), "/home/ana/Fotot");
+    EXPECT_EQ(absoluteFolder("Fotot", "/"), "/Fotot");
+    EXPECT_EQ(absoluteFolder("/media/x", "/home/ana"), "/media/x");
+}
+
 // Sets an environment variable for one scope; "unset" when value is null.
 class ScopedVariable {
 public:
@@ -191,7 +219,8 @@ protected:
     TempFolder home;
 };
 
-const std::string kUsageLine = "usage: druvenke [-h|--help] [--version] [QT_OPTION...]\n";
+const std::string kUsageLine =
+    "usage: druvenke [-h|--help] [--version] [QT_OPTION...] [FOLDER]\n";
 const std::string kNoDisplay =
     "druvenke: no display found (DISPLAY/WAYLAND_DISPLAY not set); druvenke-batch converts "
     "without one\n";
@@ -214,7 +243,8 @@ TEST_F(Druvenke, AnswersHelpVersionAndAMissingDisplayWithoutQt)
         {{"-style", "fusion", "-reverse"}, 1, "", kNoDisplay},
         {{"-platform", "xcb"}, 1, "", kNoDisplay},
         {{"--bogus"}, 2, "", "druvenke: unknown argument \"--bogus\"\n" + kUsageLine},
-        {{"-reverse", "photo.jpg"}, 2, "", "druvenke: unknown argument \"photo.jpg\"\n" + kUsageLine},
+        {{"-reverse", "photo.jpg"}, 2, "", "druvenke: folder \"photo.jpg\": File not found\n"},
+        {{"/"}, 1, "", kNoDisplay},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -241,13 +271,24 @@ TEST_F(Druvenke, OpensOnAPlatformWithoutDisplayAndRefusesWhatQtLeaves)
     const std::vector<std::string> painted{"DRUVENKE_REPORT_FIRST_PAINT=1"};
     const std::vector<std::string> offscreen{"DRUVENKE_REPORT_FIRST_PAINT=1",
                                              "QT_QPA_PLATFORM=offscreen"};
+    const std::string dashed = home.file("-fotot");
+    ::mkdir(dashed.c_str(), 0700);
+    const std::string file = home.file("a.jpg");
+    test::writeFileBytes(file, {'x'});
     const Case cases[] = {
         {{"-platform", "offscreen"}, painted, 0, "painted\n", ""},
         {{"-platform", "offscreen", "-style", "fusion", "-reverse"}, painted, 0, "painted\n", ""},
         {{}, offscreen, 0, "painted\n", ""},
         {{"-platform", "offscreen", "--bogus"}, painted, 2, "",
          "druvenke: unknown argument \"--bogus\"\n" + kUsageLine},
-        {{"extra"}, offscreen, 2, "", "druvenke: unknown argument \"extra\"\n" + kUsageLine},
+        {{"extra"}, offscreen, 2, "", "druvenke: folder \"extra\": File not found\n"},
+        // FOLDER: the window opens on it; one that cannot be shown is bad usage.
+        {{home.path()}, offscreen, 0, "painted\n", ""},
+        {{"--", dashed}, offscreen, 0, "painted\n", ""},
+        {{"-fotot"}, offscreen, 2, "", "druvenke: unknown argument \"-fotot\"\n" + kUsageLine},
+        {{home.path(), home.path()}, offscreen, 2, "",
+         "druvenke: unknown argument \"" + home.path() + "\"\n" + kUsageLine},
+        {{file}, offscreen, 2, "", "druvenke: folder \"" + file + "\": Invalid filename\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args) + " " +

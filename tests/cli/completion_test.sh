@@ -12,7 +12,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 export HOME=$work
 mkdir -- plain "Holiday 2026" -dash plain/sub.jpg
-touch -- plain/a.jpg plain/B.JPEG plain/c.Bmp plain/d.png plain/notes.txt plain/.hidden.jpg \
+touch -- plain/a.jpg plain/B.JPEG plain/c.Bmp plain/d.png plain/e.HEIC plain/f.webp \
+      plain/g.tiff plain/notes.txt plain/.hidden.jpg \
       "Holiday 2026/x y.jpg" "Holiday 2026/it's.bmp" -dash/z.jpg
 ln -s a.jpg plain/link.jpg
 ln -s gone.jpg plain/dangling.jpg
@@ -52,7 +53,7 @@ check 'Holiday 2026' --jobs=2 Ho
 check '-dash' -- -
 # The photo names of the given folder: no other files, no hidden ones, no folders, no
 # dangling links; a link to a photo counts.
-photos='B.JPEG|a.jpg|c.Bmp|link.jpg'
+photos='B.JPEG|a.jpg|c.Bmp|d.png|e.HEIC|f.webp|link.jpg'
 check "$photos" plain ''
 check "$photos" -qj2 ./plain/ ''
 check "$photos" -j 2 plain a.jpg ''

@@ -115,6 +115,7 @@ class AccessibilityTest : public QObject {
 private slots:
     void init() { desktop.opened.clear(); }
 
+    // The status bar's 3-pixel link is no Tab stop: its focus could not be seen.
     void tabGoesFromTheButtonThroughTheTreeTheListTheLinksAndTheBanner()
     {
         WindowOnDesktop on;
@@ -122,12 +123,25 @@ private slots:
         on.selectPhoto();
         on.named("btkonvert")->setFocus();
         QStringList order{on.focused()};
-        for (int step = 0; step < 7; ++step) {
+        for (int step = 0; step < 6; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             order.append(on.focused());
         }
         QCOMPARE(order, QStringList({"btkonvert", "Dir", "ListF", "RzURLLabel1", "RzURLLabel3",
-                                     "RzURLLabel2", "Image1", "btkonvert"}));
+                                     "Image1", "btkonvert"}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(on.focused(), QStringLiteral("Image1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(on.focused(), QStringLiteral("RzURLLabel3"));
+
+        // Out of the order, it still opens on a click and to assistive technology's press.
+        QWidget* statusBarLink = on.named("RzURLLabel2");
+        QTest::mouseClick(statusBarLink, Qt::LeftButton, {}, QPoint(1, 5));
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(statusBarLink);
+        QCOMPARE(link->role(), QAccessible::Link);
+        link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        const QUrl maker(QStringLiteral("https://druvenke.org"));
+        QCOMPARE(desktop.opened, QList<QUrl>({maker, maker}));
     }
 
     void linksAndBannerOpenWithEnterOrSpace_data()
@@ -139,7 +153,6 @@ private slots:
         const QUrl maker(QStringLiteral("https://druvenke.org"));
         QTest::newRow("service link, Enter") << "RzURLLabel1" << int(Qt::Key_Enter) << service;
         QTest::newRow("credit link, Space") << "RzURLLabel3" << int(Qt::Key_Space) << maker;
-        QTest::newRow("status-bar link, Return") << "RzURLLabel2" << int(Qt::Key_Return) << maker;
         QTest::newRow("banner, Space") << "Image1" << int(Qt::Key_Space) << service;
         QTest::newRow("banner, Return") << "Image1" << int(Qt::Key_Return) << service;
     }
@@ -263,24 +276,30 @@ private slots:
         on.selectPhoto();
         QVERIFY(list->child(0)->state().selected);
 
-        // The tree's children are its nodes as shown, the root first: no header.
+        // The list is a table of its rows too, with their selection.
+        QAccessibleTableInterface* rows = list->tableInterface();
+        QVERIFY(rows);
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->selectedRows(), QList<int>({0}));
+        QCOMPARE(list->child(0)->tableCellInterface()->rowIndex(), 0);
+
+        // The tree holds the desktop, which holds its nodes: no header.
         auto* treeView = control<QTreeWidget>(*on.window, "Dir");
         QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(treeView);
         QCOMPARE(tree->role(), QAccessible::Tree);
         QVERIFY(!tree->state().multiSelectable);
+        QCOMPARE(tree->childCount(), 1);
+        QAccessibleInterface* desktopNode = tree->child(0);
         QStringList nodes;
-        for (int i = 0; i < tree->childCount(); ++i) {
-            QCOMPARE(tree->child(i)->role(), QAccessible::TreeItem);
-            QCOMPARE(tree->indexOfChild(tree->child(i)), i);
-            nodes.append(tree->child(i)->text(QAccessible::Name));
-        }
-        QCOMPARE(nodes, QStringList({"Desktop", "Home", "Computer", "Trash"}));
-        QVERIFY(tree->child(0)->state().expanded);
-        QVERIFY(tree->child(1)->state().collapsed);
+        for (int i = 0; i < desktopNode->childCount(); ++i)
+            nodes.append(desktopNode->child(i)->text(QAccessible::Name));
+        QCOMPARE(nodes, QStringList({"Home", "Computer", "Trash"}));
+        QVERIFY(desktopNode->state().expanded);
+        QVERIFY(desktopNode->child(0)->state().collapsed);
         treeView->setFocus();
         QTRY_VERIFY(treeView->hasFocus());
-        QVERIFY(tree->focusChild() == tree->child(0));
-        QVERIFY(tree->child(0)->state().focused);
+        QVERIFY(tree->focusChild() == desktopNode);
+        QVERIFY(desktopNode->state().focused);
 
         QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(on.named("Image1"));
         QCOMPARE(banner->role(), QAccessible::Link);

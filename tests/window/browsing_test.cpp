@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 
 #include "tests/support/batch_fixtures.h"
@@ -238,6 +239,7 @@ private slots:
         QCOMPARE(browser.folderPane->text(), QFile::decodeName(cafe));
 
         browser.clickRow(0);
+        desktop_.opened.clear();
         druvenke::test::MessageBoxWatcher boxes;
         QTest::mouseClick(browser.button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
@@ -247,6 +249,8 @@ private slots:
                  std::make_pair(640, 480));
         QCOMPARE(browser.list->listFolderBytes(), cafe + "/Foto per Tarvoleni");
         QCOMPARE(browser.rows(), QStringList({"1.jpg"}));
+        QCOMPARE(desktop_.opened.size(), 1);
+        QVERIFY(desktop_.opened[0].toEncoded().endsWith("/caf%E9/Foto%20per%20Tarvoleni/"));
     }
 
     // A long path is shown with its middle left out; the whole path is its tooltip.
@@ -307,7 +311,7 @@ private slots:
         QCOMPARE(browser.folderPane->text(), QString("/"));
         QCOMPARE(browser.list->listFolder(), QString("/"));
         QTRY_COMPARE(browser.folderPane->width(),
-                     browser.folderPane->fontMetrics().horizontalAdvance("/") + 10);
+                     qCeil(QFontMetricsF(browser.folderPane->font()).horizontalAdvance("/")) + 10);
     }
 
     void anotherFolderAndBackReadsTheFirstAnew()
@@ -332,41 +336,109 @@ private slots:
         QVERIFY(!browser.button->isEnabled());
     }
 
-    // A refresh re-announces the node, but the list already shows its folder: it is not read
-    // again (a photo added meanwhile stays unlisted) and keeps its selection.
-    void aRefreshDoesNotRereadTheShownFolder_data()
+    // The list follows the folder it shows: F5 in the tree or the list reads it at once, a
+    // change in it after the delay. A photo removed goes, one added comes; the photos that
+    // remain keep their selection, and the count and the button follow.
+    void theListFollowsTheShownFolder_data()
     {
-        QTest::addColumn<bool>("byKey");
-        QTest::newRow("F5") << true;
-        QTest::newRow("a folder created") << false;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F5 in the tree") << "tree";
+        QTest::newRow("F5 in the list") << "list";
+        QTest::newRow("the folder's own change") << "watch";
     }
-    void aRefreshDoesNotRereadTheShownFolder()
+    void theListFollowsTheShownFolder()
     {
-        QFETCH(bool, byKey);
+        QFETCH(QString, how);
         Home home;
         QDir(home.desktop()).mkdir("A");
         home.emptyFile(home.onDesktop("A/a1.jpg"));
         home.emptyFile(home.onDesktop("A/a2.jpg"));
+        home.emptyFile(home.onDesktop("A/a3.jpg"));
         MainWindow window;
         showWindow(window);
         Browser browser(window);
-        browser.tree->setRefreshDelays(50, 50);
+        browser.tree->setRefreshDelays(60 * 1000, 60 * 1000);
+        browser.list->setRefreshDelays(how == "watch" ? 50 : 60 * 1000, 60 * 1000);
         browser.clickNode(browser.node("A"));
         browser.clickRow(0);
+        browser.clickRow(1, Qt::ControlModifier);
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 2/3"));
+
+        QVERIFY(QFile::remove(home.onDesktop("A/a1.jpg")));
         home.emptyFile(home.onDesktop("A/a0.jpg"));
-        QSignalSpy announced(browser.tree, &FolderTree::changed);
-        if (byKey) {
+        if (how == "tree")
             QTest::keyClick(browser.tree, Qt::Key_F5);
-        } else {
-            QVERIFY(QDir(home.desktop()).mkdir("New"));
-            QVERIFY(announced.wait(5000));
-            QVERIFY(browser.node("New"));
-        }
-        QCOMPARE(announced.count(), 1);
+        else if (how == "list")
+            QTest::keyClick(browser.list, Qt::Key_F5);
+        QTRY_COMPARE(browser.rows(), QStringList({"a0.jpg", "a2.jpg", "a3.jpg"}));
+        QCOMPARE(browser.selected(), QList<int>({1}));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 1/3"));
+        QVERIFY(browser.button->isEnabled());
         QCOMPARE(browser.folderPane->text(), home.onDesktop("A"));
-        QCOMPARE(browser.rows(), QStringList({"a1.jpg", "a2.jpg"}));
-        QCOMPARE(browser.selected(), QList<int>({0}));
-        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 1/2"));
+
+        QVERIFY(QFile::remove(home.onDesktop("A/a2.jpg")));
+        if (how == "tree")
+            QTest::keyClick(browser.tree, Qt::Key_F5);
+        else if (how == "list")
+            QTest::keyClick(browser.list, Qt::Key_F5);
+        QTRY_COMPARE(browser.rows(), QStringList({"a0.jpg", "a3.jpg"}));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/2"));
+        QVERIFY(!browser.button->isEnabled());
+    }
+
+    // Ways in from outside: druvenke FOLDER and "Open with" pick the folder's node, nested
+    // or with a name that is no valid text; dropped photos pick their folder and are selected.
+    void aFolderOrPhotosFromOutsideArePickedInTheTreeAndTheList()
+    {
+        Home home;
+        const QByteArray nested = QFile::encodeName(home.desktop()) + "/Fotot/caf\xe9";
+        QVERIFY(QDir(home.desktop()).mkdir("Fotot"));
+        QCOMPARE(::mkdir(nested.constData(), 0777), 0);
+        for (const char* name : {"/a.jpg", "/b.jpg", "/c.jpg"})
+            druvenke::test::writeFileBytes((nested + name).toStdString(), {});
+        home.emptyFile(home.onDesktop("d.jpg"));
+        MainWindow window;
+        window.pickFolder(nested);
+        showWindow(window);
+        Browser browser(window);
+        QCOMPARE(browser.tree->selectedFolder(), nested);
+        QCOMPARE(browser.tree->currentItem()->parent()->text(0), QString("Fotot"));
+        QCOMPARE(browser.list->listFolderBytes(), nested);
+        QCOMPARE(browser.rows(), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+        QCOMPARE(browser.folderPane->text(), QFile::decodeName(nested));
+
+        const auto drop = [&window](const QList<QByteArray>& paths) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QByteArray& path : paths)
+                urls.append(QUrl(QString::fromLatin1("file://" + path.toPercentEncoding("/"))));
+            data.setUrls(urls);
+            const QPoint at(10, 10);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&window, &dropped);
+            return dropped.isAccepted();
+        };
+        QVERIFY(drop({QFile::encodeName(home.desktop())}));
+        QCOMPARE(browser.tree->selectedFolder(), QFile::encodeName(home.desktop()));
+        QCOMPARE(browser.rows(), QStringList({"d.jpg"}));
+
+        QVERIFY(drop({nested + "/c.jpg", nested + "/a.jpg", QFile::encodeName(home.onDesktop("d.jpg"))}));
+        QCOMPARE(browser.list->listFolderBytes(), nested);
+        QCOMPARE(browser.selected(), QList<int>({0, 2}));
+        QCOMPARE(browser.list->currentRow(), 0);
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 2/3"));
+        QVERIFY(browser.button->isEnabled());
+
+        // Nothing local, nothing taken.
+        QMimeData text;
+        text.setUrls({QUrl("https://www.tarvoleni.al")});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(!enter.isAccepted());
     }
 
     // The tree did not notice the folder go: the error box says so, and the folder pane and

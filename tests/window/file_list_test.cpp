@@ -127,6 +127,90 @@ private slots:
 
     // What showFolder leaves alone: rows, selection, focus and the list folder stay, and
     // nothing is announced; a folder that cannot be entered says why.
+    // An empty list has no row to outline; it outlines itself while it has the focus.
+    void anEmptyListShowsItsFocus()
+    {
+        PhotoFolder folder({});
+        FileList list;
+        list.showFolder(folder.path());
+        list.resize(200, 100);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
+        const auto edge = [&list] {
+            return QColor(list.viewport()->grab().toImage().pixel(0, 50));
+        };
+        list.setFocus();
+        QTRY_VERIFY(list.hasFocus());
+        QCOMPARE(edge(), highlight);
+        list.clearFocus();
+        QTRY_VERIFY(!list.hasFocus());
+        QVERIFY(edge() != highlight);
+    }
+
+    // Photos added, removed and renamed in the shown folder appear and go after the delay;
+    // the photos that remain keep their selection and the focus. Other files change nothing.
+    void theListFollowsItsFolderKeepingTheSelection()
+    {
+        PhotoFolder folder({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+        FileList list;
+        list.setRefreshDelays(20, 20);
+        list.showFolder(folder.path());
+        list.item(1)->setSelected(true);
+        list.setCurrentRow(3, QItemSelectionModel::Select);
+        QSignalSpy changed(&list, &FileList::changed);
+
+        touch(folder.file("notes.txt"));
+        QVERIFY(!changed.wait(300));
+        QVERIFY(QFile::remove(folder.file("b.jpg")));
+        touch(folder.file("e.jpg"));
+        QVERIFY(QFile::rename(folder.file("c.jpg"), folder.file("f.JPG")));
+        QTRY_COMPARE(rowNames(list), QStringList({"a.jpg", "d.jpg", "e.jpg", "f.JPG"}));
+        QCOMPARE(selectedRows(list), QList<int>({1}));
+        QCOMPARE(list.currentRow(), 1);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // During a run the rows stay as they are; the change is read once the run is over.
+    void aChangeWaitsWhileTheListIsHeld()
+    {
+        PhotoFolder folder({"a.jpg"});
+        FileList list;
+        list.setRefreshDelays(10, 10);
+        bool held = true;
+        int asked = 0;
+        list.setHeld([&] {
+            ++asked;
+            return held;
+        });
+        list.showFolder(folder.path());
+        touch(folder.file("b.jpg"));
+        QTRY_VERIFY(asked >= 1);
+        QCOMPARE(rowNames(list), QStringList({"a.jpg"}));
+        held = false;
+        QTRY_COMPARE(rowNames(list), QStringList({"a.jpg", "b.jpg"}));
+    }
+
+    // F5 asks for the folder to be read at once; refresh() reads it, keeping what remains.
+    void f5AsksForTheFolderToBeReadAnew()
+    {
+        PhotoFolder folder({"a.jpg", "b.jpg"});
+        FileList list;
+        list.setRefreshDelays(60 * 1000, 60 * 1000);
+        list.showFolder(folder.path());
+        list.setCurrentRow(1);
+        QSignalSpy asked(&list, &FileList::refreshAsked);
+        QTest::keyClick(&list, Qt::Key_F5);
+        QCOMPARE(asked.count(), 1);
+        touch(folder.file("0.jpg"));
+        list.refresh();
+        QCOMPARE(rowNames(list), QStringList({"0.jpg", "a.jpg", "b.jpg"}));
+        QCOMPARE(selectedRows(list), QList<int>({2}));
+        QVERIFY(QDir(folder.path()).removeRecursively());
+        QVERIFY_THROWS_EXCEPTION(ConversionError, list.refresh());
+        QCOMPARE(rowNames(list), QStringList({"0.jpg", "a.jpg", "b.jpg"}));
+    }
+
     void showFolderLeavesTheListAlone_data()
     {
         QTest::addColumn<QString>("suffix");

@@ -201,6 +201,31 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("JPEG error #53"));
     }
 
+    // An error's text once took over the picture's place: every later picture showed 0
+    // pixels high.
+    void aPictureAfterABrokenPhotosErrorShowsWhole()
+    {
+        PhotoFolder photos;
+        PreviewedList shown(photos.folder);
+        const PreviewTooltip& tooltip = shown.tooltip();
+        const auto* picture = tooltip.findChild<QLabel*>(QStringLiteral("picture"));
+        const auto* error = tooltip.findChild<QLabel*>(QStringLiteral("error"));
+        QVERIFY(picture && error);
+        for (const Row row : {kOrientedJpeg, kBroken, kOrientedJpeg, kBitmap}) {
+            restOn(shown.list, row);
+            QTRY_VERIFY(tooltip.isVisible() && tooltip.caption().startsWith(
+                                                   shown.list.item(row)->text()));
+            QCOMPARE(picture->isVisible(), row != kBroken);
+            QCOMPARE(error->isVisible(), row == kBroken);
+            if (row != kBroken) {
+                QCOMPARE(picture->size(), tooltip.picture().deviceIndependentSize().toSize());
+                QVERIFY(picture->height() >= 128);
+                QVERIFY(tooltip.height() > picture->height());
+            }
+            leave(shown.list);
+        }
+    }
+
     void previewsAreKeptPerFileUntilTheFolderChanges()
     {
         PhotoFolder photos;

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "tests/support/jpeg_test_support.h"
+#include "window/accessibility/window_accessibility.h"
 #include "window/browsing/folder_tree.h"
 
 using druvenke::FolderTree;
@@ -78,21 +79,94 @@ private slots:
         QVERIFY(a->foreground(0).color() != secret->foreground(0).color());
     }
 
-    void assistiveTechnologyReadsNodesByName()
+    // A screen reader follows the tree: nodes are tree items nested as the folders are, so
+    // their parents and their depth tell the level; they say whether they can be expanded
+    // and are; and the tree is a table of the rows shown with their selection.
+    void assistiveTechnologyFollowsTheNodesNesting()
     {
+        druvenke::installWindowAccessibility();
         Desktop desktop;
         FolderTree tree(nullptr, desktop.path());
         showAndWait(tree);
+        QTreeWidgetItem* root = tree.topLevelItem(0);
+        QTreeWidgetItem* b = childNamed(root, "B");
+        b->setExpanded(true);
         QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&tree);
-        QVERIFY(view);
         QCOMPARE(view->role(), QAccessible::Tree);
-        // Qt 6.4 lists the hidden header's cell first; the nodes follow it.
+        QCOMPARE(view->childCount(), 1);  // the desktop alone, no header
+        QAccessibleInterface* top = view->child(0);
+        QCOMPARE(top->text(QAccessible::Name), QString("Desktop"));
+        QCOMPARE(top->parent(), view);
         QStringList nodes;
-        for (int i = 0; i < view->childCount(); ++i) {
-            if (view->child(i)->role() == QAccessible::TreeItem)
-                nodes.push_back(view->child(i)->text(QAccessible::Name));
+        for (int i = 0; i < top->childCount(); ++i) {
+            QCOMPARE(top->child(i)->role(), QAccessible::TreeItem);
+            QCOMPARE(top->child(i)->parent(), top);
+            QCOMPARE(top->indexOfChild(top->child(i)), i);
+            nodes.append(top->child(i)->text(QAccessible::Name));
         }
-        QCOMPARE(nodes.mid(0, 4), QStringList({"Desktop", "Home", "Computer", "Trash"}));
+        QCOMPARE(nodes, QStringList({"Home", "Computer", "Trash", ".secret", "A", "B"}));
+
+        const auto level = [view](QAccessibleInterface* node) {
+            int depth = 0;
+            for (; node && node != view; node = node->parent())
+                ++depth;
+            return node == view ? depth : -1;
+        };
+        QAccessibleInterface* bNode = top->child(5);
+        QAccessibleInterface* b1 = bNode->child(0);
+        QCOMPARE(b1->text(QAccessible::Name), QString("B1"));
+        QCOMPARE(b1->parent(), bNode);
+        QCOMPARE(level(top), 1);
+        QCOMPARE(level(bNode), 2);
+        QCOMPARE(level(b1), 3);
+
+        struct States {
+            QAccessibleInterface* node;
+            bool expandable, expanded;
+        };
+        for (const States& c : {States{top, true, true}, States{bNode, true, true},
+                                States{top->child(1), true, false}, States{top->child(4), false, false},
+                                States{b1, false, false}}) {
+            const QAccessible::State state = c.node->state();
+            QCOMPARE(bool(state.expandable), c.expandable);
+            QCOMPARE(bool(state.expanded), c.expanded);
+            QCOMPARE(bool(state.collapsed), c.expandable && !c.expanded);
+        }
+        // A collapsed node holds no children for a screen reader; its toggle expands it.
+        bNode->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!b->isExpanded());
+        QCOMPARE(bNode->childCount(), 0);
+        QVERIFY(bNode->state().collapsed);
+        b->setExpanded(true);
+        QCOMPARE(bNode->childCount(), 1);
+
+        // The table: rows in display order, B1 the eighth; the selection by row.
+        QAccessibleTableInterface* table = view->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 8);
+        QCOMPARE(table->columnCount(), 1);
+        QCOMPARE(table->cellAt(7, 0), b1);
+        QCOMPARE(b1->tableCellInterface()->rowIndex(), 7);
+        QCOMPARE(b1->tableCellInterface()->table(), view);
+        QCOMPARE(table->selectedRows(), QList<int>({0}));
+        QVERIFY(table->selectRow(7));
+        QCOMPARE(tree.currentItem(), b->child(0));
+        QCOMPARE(table->selectedRows(), QList<int>({7}));
+        QCOMPARE(table->selectedRowCount(), 1);
+        QVERIFY(table->isRowSelected(7));
+        QVERIFY(b1->state().selected);
+
+        // A screen reader keeps the nodes it met while they live: a folder coming beside them
+        // leaves them the same objects; a folder gone takes its node and the nodes below.
+        QVERIFY(QDir(desktop.path()).mkdir("AA"));
+        tree.refresh();
+        QCOMPARE(top->child(6), bNode);
+        QCOMPARE(bNode->text(QAccessible::Name), QString("B"));
+        QCOMPARE(bNode->child(0), b1);
+        QVERIFY(QDir(desktop.folder("B")).removeRecursively());
+        tree.refresh();
+        QCOMPARE(top->childCount(), 6);
+        QVERIFY(top->isValid());
     }
 
     // Nodes without a path give ""; "/" keeps its separator.

@@ -5,6 +5,7 @@
 
 #include "tests/window/desktop_recorder.h"
 #include "window/colours.h"
+#include "window/desktop_url.h"
 #include "window/widgets/banner.h"
 #include "window/widgets/link_label.h"
 
@@ -85,11 +86,34 @@ private slots:
         label.show();
         QVERIFY(QTest::qWaitForWindowExposed(&label));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nosuchscheme"));
+        QSignalSpy failed(&label, &LinkLabel::openFailed);
         QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(4, 4));
         QVERIFY(!label.visited());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed[0][0].toUrl(), QUrl(QStringLiteral("nosuchscheme:x")));
         const QImage picture = label.grab().toImage();
         QVERIFY(shows(picture, druvenke::colours::kNavy));
         QVERIFY(!shows(picture, druvenke::colours::kPurple));
+    }
+
+    // The output folder is opened by its bytes: a name that is no valid UTF-8 once went
+    // through text and named "caf%EF%BF%BD", a folder that does not exist.
+    void aFoldersAddressKeepsItsBytes()
+    {
+        const struct {
+            QByteArray path;
+            QByteArray encoded;
+        } cases[] = {
+            {"/home/ana/caf\xe9/Foto per Tarvoleni/", "file:///home/ana/caf%E9/Foto%20per%20Tarvoleni/"},
+            {"/tmp/caf\xc3\xa9", "file:///tmp/caf%C3%A9"},
+            {"/tmp/100% #1?", "file:///tmp/100%25%20%231%3F"},
+        };
+        for (const auto& c : cases) {
+            const QUrl url = druvenke::localFolderUrl(c.path);
+            QCOMPARE(url.toEncoded(), c.encoded);
+            QVERIFY(url.isLocalFile());
+            QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()), c.path);
+        }
     }
 
     void answersAsALinkThatCanBePressed()

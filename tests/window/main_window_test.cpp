@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include "window/browsing/file_list.h"
 #include "window/main_window.h"
 #include "window/program_title.h"
+#include "window/widgets/link_label.h"
 #include "window/widgets/spin_edit.h"
 #include "window/window_centring.h"
 
@@ -330,6 +332,29 @@ private slots:
         QWidget* target = control(window, name.toLatin1().constData());
         QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(1, target->height() / 2));
         QCOMPARE(desktop.opened, QList<QUrl>{address});
+    }
+
+    // Without a browser a link or the banner said nothing; now the error box says so, as it
+    // does for the output folder.
+    void anAddressThatCannotOpenIsToldInTheErrorBox()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        druvenke::test::MessageBoxWatcher boxes;
+        for (const char* name : {"RzURLLabel1", "RzURLLabel3", "Image1"}) {
+            QWidget* target = control(window, name);
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(1, target->height() / 2));
+        }
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
+        QCOMPARE(boxes.seen.size(), 3);
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("Cannot open address \"https://www.tarvoleni.al\""));
+        QCOMPARE(boxes.seen[1].text, QStringLiteral("Cannot open address \"https://druvenke.org\""));
+        QCOMPARE(boxes.seen[2].text, boxes.seen[0].text);
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
+        QCOMPARE(boxes.seen[0].owner, &window);
+        QVERIFY(!qobject_cast<druvenke::LinkLabel*>(control(window, "RzURLLabel3"))->visited());
     }
 };
 

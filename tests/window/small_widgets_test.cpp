@@ -57,13 +57,41 @@ private slots:
 
         const QString folder = QStringLiteral("/home/drita/Fotot e verës");
         pane->setText(folder);
-        QTRY_COMPARE(pane->width(), pane->fontMetrics().horizontalAdvance(folder) + 10);
+        QTRY_COMPARE(pane->width(),
+                     qCeil(QFontMetricsF(pane->font()).horizontalAdvance(folder)) + 10);
         pane->setText(QString());
         QTRY_COMPARE(pane->width(), 40);
 
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pane);
         pane->setText(QStringLiteral("Per te konvertuar 2/5"));
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Per te konvertuar 2/5"));
+    }
+
+    // The folder pane was sized to its text's whole-pixel width and elided against the
+    // exact one, so a path with room to spare lost its middle.
+    void anElidingPaneShortensItsTextOnlyWhenItDoesNotFit()
+    {
+        QWidget bar;
+        auto* layout = new QHBoxLayout(&bar);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* pane = new StatusPane;
+        pane->setElidesInTheMiddle(true);
+        layout->addWidget(pane);
+        layout->addStretch();
+        bar.resize(800, 19);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QString path = QStringLiteral("/home/ana");
+        for (const char* part : {"Desktop", "Fotot", "Vera", "Dita e pare", "ilm", "WWW", "fij"}) {
+            path += QLatin1Char('/') + QString::fromLatin1(part);
+            pane->setText(path);
+            QTRY_COMPARE(pane->width(), pane->sizeHint().width());
+            QCOMPARE(pane->shownText(), path);
+        }
+        bar.resize(120, 19);
+        QTRY_COMPARE(pane->width(), 120);
+        QVERIFY(pane->shownText().contains(QChar(0x2026)));
+        QVERIFY(pane->shownText().endsWith(QStringLiteral("fij")));
     }
 
     void statusPaneFillsBehindItsText()

@@ -16,6 +16,7 @@
 #include "conversion/files/output_folder_lock.h"
 #include "tests/conversion/run/recording_observer.h"
 #include "tests/support/batch_fixtures.h"
+#include "tests/support/format_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/private_trash.h"
 #include "tests/window/desktop_recorder.h"
@@ -246,6 +247,51 @@ private slots:
         QCOMPARE(trashed[1].originalPath, output + "4.jpg");
         QVERIFY(trashed[0].hasDeletionDate && trashed[1].hasDeletionDate);
         trash.empty();
+    }
+
+    // The list shows every format the conversion takes, and a run converts one of each, upright
+    // (a phone's HEIC says its turn twice) and named as damaged where a file is cut short.
+    void everyPhotoFormatIsListedAndConverted()
+    {
+        TempFolder folder;
+        const druvenke::RgbPicture upright = druvenke::test::quadrantPicture(300, 400);
+        const druvenke::RgbPicture stored = druvenke::test::storedFor(upright, 6);
+        druvenke::test::HeifOptions heic;
+        heic.rotation = 6;
+        heic.exifOrientation = 6;
+        druvenke::test::HeifOptions avif = heic;
+        avif.avif = true;
+        druvenke::test::PngOptions png;
+        png.orientation = 6;
+        druvenke::test::WebpOptions webp;
+        webp.orientation = 6;
+        druvenke::test::writeFileBytes(folder.file("a.heic"), druvenke::test::encodeTestHeif(stored, heic));
+        druvenke::test::writeFileBytes(folder.file("b.AVIF"), druvenke::test::encodeTestHeif(stored, avif));
+        druvenke::test::writeFileBytes(folder.file("c.png"), druvenke::test::encodeTestPng(stored, png));
+        druvenke::test::writeFileBytes(folder.file("d.webp"), druvenke::test::encodeTestWebp(stored, webp));
+        std::vector<std::uint8_t> cut = druvenke::test::encodeTestPng(druvenke::test::photoLikePicture(800, 600));
+        cut.resize(cut.size() * 2 / 3);
+        druvenke::test::writeFileBytes(folder.file("e.png"), cut);
+        druvenke::test::writeFileBytes(folder.file("f.tiff"), {'x'});
+        MainWindow window;
+        window.show();
+        const std::vector<druvenke::test::Row> rows = showPhotos(
+            window, folder.path(),
+            {{"a.heic", true}, {"b.AVIF", true}, {"c.png", true}, {"d.webp", true}, {"e.png", true}});
+        QCOMPARE(rows.size(), std::size_t{5});
+        druvenke::test::MessageBoxWatcher boxes;
+        window.convertSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 60000);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QStringLiteral("Tarvoleni : \nKonverimi mbaroi per 5 fotografi.\n"
+                                                    "Kujdes, fotografi te demtuara: e.png"));
+        for (int n = 1; n <= 4; ++n) {
+            const druvenke::RgbPicture result = druvenke::test::decodeTestJpeg(
+                druvenke::test::readFileBytes(folder.path() + kOutput + std::to_string(n) + ".jpg"));
+            QCOMPARE(result.width, 360);
+            QCOMPARE(result.height, 480);
+            QVERIFY2(druvenke::test::quadrantError(result) < 16, std::to_string(n).c_str());
+        }
     }
 
     // Without a desktop that opens folders the error box tells where the results are; the

@@ -1,18 +1,19 @@
 #include "window/browsing/file_list.h"
 
-#include <cerrno>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 
-#include "conversion/messages/error_texts.h"
+#include "conversion/base/conversion_error.h"
 #include "conversion/files/path_forms.h"
 #include "conversion/photos/photo_listing.h"
+#include "window/browsing/enterable_folder.h"
 #include "window/browsing/file_row_delegate.h"
 
 namespace druvenke {
@@ -29,18 +30,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// Throws the I/O error of a folder that does not exist or cannot be entered.
-void requireEnterable(const QByteArray& folder)
-{
-    struct stat st {};
-    if (::stat(folder.constData(), &st) != 0)
-        throw ConversionError(ioErrorText(errno));
-    if (!S_ISDIR(st.st_mode))
-        throw ConversionError(ioErrorText(ENOTDIR));
-    if (::access(folder.constData(), X_OK) != 0)
-        throw ConversionError(ioErrorText(errno));
-}
 
 }  // namespace
 
@@ -61,6 +50,11 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
     fitColumnWidth();
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FileList::onSelectionChanged);
+    delay_.setSingleShot(true);
+    connect(&delay_, &QTimer::timeout, this, &FileList::folderChanged);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        delay_.start(hasFocus() ? focusedDelayMs_ : unfocusedDelayMs_);
+    });
 }
 
 void FileList::showFolder(const QByteArray& path)
@@ -69,13 +63,71 @@ void FileList::showFolder(const QByteArray& path)
         return;
     // Latin-1 keeps every byte as it is; cleaning looks at "/" and "." alone.
     const QByteArray folder = QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
-    requireEnterable(folder);
+    requireEnterableFolder(folder);
     if (folder == listFolder_)
         return;
     const BusyCursor busy;
     const std::vector<std::string> names = listPhotos(folder.toStdString());
     listFolder_ = folder;
+    watchListFolder();
     reread(names);
+}
+
+void FileList::refresh()
+{
+    delay_.stop();
+    if (listFolder_.isEmpty())
+        return;
+    const BusyCursor busy;
+    const std::vector<std::string> names = listPhotos(listFolder_.toStdString());
+    if (names == rowNames())
+        return;
+    Kept kept;
+    for (const QModelIndex& row : selectionModel()->selectedRows())
+        kept.selected.insert(QByteArray::fromStdString(fileName(row.row())));
+    kept.current = QByteArray::fromStdString(fileName(currentRow()));
+    kept.scrolled = horizontalScrollBar()->value();
+    reread(names, &kept);
+}
+
+void FileList::setRefreshDelays(int focusedMs, int unfocusedMs)
+{
+    focusedDelayMs_ = focusedMs;
+    unfocusedDelayMs_ = unfocusedMs;
+}
+
+// The watcher takes text: a folder whose name text cannot say is left to F5, as in the tree.
+void FileList::watchListFolder()
+{
+    delay_.stop();
+    if (!watcher_.directories().isEmpty())
+        watcher_.removePaths(watcher_.directories());
+    const QString folder = QFile::decodeName(listFolder_);
+    if (QFile::encodeName(folder) == listFolder_)
+        watcher_.addPath(folder);
+}
+
+// A folder that cannot be read any more keeps its rows: the tree, which watches its parent,
+// moves the list elsewhere.
+void FileList::folderChanged()
+{
+    if (held_ && held_()) {
+        delay_.start(unfocusedDelayMs_);
+        return;
+    }
+    try {
+        refresh();
+    } catch (const ConversionError&) {
+    }
+}
+
+std::vector<std::string> FileList::rowNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count()));
+    for (int row = 0; row < count(); ++row)
+        names.push_back(fileName(row));
+    return names;
 }
 
 void FileList::rereadIfRowsWent()
@@ -91,6 +143,23 @@ void FileList::rereadIfRowsWent()
     }
 }
 
+void FileList::selectFiles(const QList<QByteArray>& names)
+{
+    QItemSelection selection;
+    int first = -1;
+    for (int row = 0; row < count(); ++row) {
+        if (names.contains(QByteArray::fromStdString(fileName(row)))) {
+            selection.select(model()->index(row, 0), model()->index(row, 0));
+            first = first < 0 ? row : first;
+        }
+    }
+    if (first < 0)
+        return;
+    selectionModel()->setCurrentIndex(model()->index(first, 0), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    scrollToItem(item(first));
+}
+
 std::string FileList::fileName(int row) const
 {
     const QListWidgetItem* entry = item(row);
@@ -100,8 +169,9 @@ std::string FileList::fileName(int row) const
     return (bytes.isValid() ? bytes.toByteArray() : QFile::encodeName(entry->text())).toStdString();
 }
 
-void FileList::reread(const std::vector<std::string>& names)
+void FileList::reread(const std::vector<std::string>& names, const Kept* kept)
 {
+    restoring_ = kept != nullptr;
     clear();
     QStringList rows;
     rows.reserve(static_cast<qsizetype>(names.size()));
@@ -114,10 +184,29 @@ void FileList::reread(const std::vector<std::string>& names)
         if (QFile::encodeName(rows[static_cast<qsizetype>(row)]) != bytes)
             item(static_cast<int>(row))->setData(kFileNameRole, bytes);
     }
-    // A new folder starts at its first row, not where the previous one was scrolled to.
-    horizontalScrollBar()->setValue(0);
+    if (kept) {
+        restore(*kept);
+    } else {
+        // A new folder starts at its first row, not where the previous one was scrolled to.
+        horizontalScrollBar()->setValue(0);
+    }
+    restoring_ = false;
     typed_.clear();
     announce();
+}
+
+void FileList::restore(const Kept& kept)
+{
+    QItemSelection selection;
+    for (int row = 0; row < count(); ++row) {
+        const QByteArray name = QByteArray::fromStdString(fileName(row));
+        if (kept.selected.contains(name))
+            selection.select(model()->index(row, 0), model()->index(row, 0));
+        if (name == kept.current)
+            selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+    selectionModel()->select(selection, QItemSelectionModel::Select);
+    horizontalScrollBar()->setValue(kept.scrolled);
 }
 
 void FileList::announce()
@@ -128,7 +217,7 @@ void FileList::announce()
 
 void FileList::onSelectionChanged()
 {
-    if (currentRow() != announcedRow_)
+    if (!restoring_ && currentRow() != announcedRow_)
         announce();
 }
 
@@ -151,6 +240,16 @@ void FileList::keyboardSearch(const QString& search)
     }
 }
 
+void FileList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        emit refreshAsked();
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
 void FileList::mouseReleaseEvent(QMouseEvent* event)
 {
     QListWidget::mouseReleaseEvent(event);
@@ -161,6 +260,16 @@ void FileList::resizeEvent(QResizeEvent* event)
 {
     QListWidget::resizeEvent(event);
     fitColumnWidth();
+}
+
+void FileList::paintEvent(QPaintEvent* event)
+{
+    QListWidget::paintEvent(event);
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 0));
+    painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
 }
 
 // One column as wide as the list; more rows than fit its height go on in columns to the right.

@@ -6,14 +6,26 @@
 // changed() comes at the end of every re-read, and after a selection change only when the
 // focused row is another one than at the previous changed(). A change that leaves the focused
 // row in place (a Ctrl+Click on it) is silent; mouseReleased() follows every mouse release.
+// With the focus and no row to carry it (an empty folder), the list outlines itself in the
+// highlight colour, as it outlines a focused row.
+//
+// The list follows its folder as the tree does: photos added, removed or renamed there are
+// read after a delay restarted by each change (400 ms with the focus, 2000 ms without), and
+// F5 asks for the same at once (refreshAsked()). Rows of photos that remain keep their
+// selection and the focus; changed() comes only when the rows changed. While held() says so
+// (a run goes on), a change waits.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QListWidget>
+#include <QSet>
+#include <QTimer>
 
 #include "window/browsing/file_type_icons.h"
 
@@ -36,9 +48,22 @@ public:
     const QByteArray& listFolderBytes() const { return listFolder_; }
     QString listFolder() const { return QFile::decodeName(listFolder_); }
 
+    // Reads the list folder anew, keeping the selection and the focused row of the photos that
+    // remain; rows that are still the same change nothing. Throws ConversionError when the
+    // folder cannot be read, changing nothing.
+    void refresh();
+    // Refresh delays in milliseconds while the list has the focus and while it does not.
+    void setRefreshDelays(int focusedMs, int unfocusedMs);
+    // A folder change that comes while held returns true waits until it returns false.
+    void setHeld(std::function<bool()> held) { held_ = std::move(held); }
+
     // Reads the list folder anew when a row's file has gone from it (a run put it away), so
     // that no row names a file that is not there; otherwise changes nothing.
     void rereadIfRowsWent();
+
+    // Selects the rows of these file names (as the file system spells them) alone, the first of
+    // them taking the focus and scrolled to; names not listed are passed over.
+    void selectFiles(const QList<QByteArray>& names);
 
     // Row's file name exactly as the file system spells it, for building its path (also
     // for a name that is no valid text in the locale's encoding).
@@ -52,19 +77,40 @@ public:
 signals:
     void changed();
     void mouseReleased();
+    // F5 was pressed in the list.
+    void refreshAsked();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void reread(const std::vector<std::string>& names);
+    // What a re-read keeps of the rows that remain.
+    struct Kept {
+        QSet<QByteArray> selected;
+        QByteArray current;
+        int scrolled = 0;
+    };
+
+    void reread(const std::vector<std::string>& names, const Kept* kept = nullptr);
+    void restore(const Kept& kept);
+    std::vector<std::string> rowNames() const;
+    void watchListFolder();
+    void folderChanged();
     void announce();
     void onSelectionChanged();
     void fitColumnWidth();
 
     FileTypeIcons icons_;
     QByteArray listFolder_;
+    QFileSystemWatcher watcher_;
+    QTimer delay_;
+    int focusedDelayMs_ = 400;
+    int unfocusedDelayMs_ = 2000;
+    std::function<bool()> held_;
+    bool restoring_ = false;
     int announcedRow_ = -1;
     QString typed_;
     QElapsedTimer sinceTyped_;

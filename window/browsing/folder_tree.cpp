@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 #include <QStandardPaths>
 
+#include "window/accessibility/item_view_accessible.h"
 #include "window/browsing/folder_row_delegate.h"
-#include "window/browsing/item_view_accessible.h"
 #include "window/browsing/mount_watcher.h"
 #include "window/browsing/subfolders.h"
 #include "window/browsing/user_volumes.h"
@@ -17,11 +17,11 @@ namespace {
 
 enum Role { kPathRole = Qt::UserRole, kKindRole, kReadRole, kKeyRole, kBytesRole };
 
-bool isUnder(const QString& path, const QString& folder)
+bool isUnder(const QByteArray& path, const QByteArray& folder)
 {
     if (path == folder)
         return true;
-    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    return path.startsWith(folder.endsWith('/') ? folder : folder + '/');
 }
 
 QString pathOf(const QTreeWidgetItem* item)
@@ -316,8 +316,10 @@ void FolderTree::refreshFor(bool asked)
     scrollToItem(node);
     announce_ = true;
     unaskedSameNode_ = !asked && keyChain(node) == chain;
+    askedRefresh_ = asked;
     emit changed();
     unaskedSameNode_ = false;
+    askedRefresh_ = false;
 }
 
 QStringList FolderTree::keyChain(const QTreeWidgetItem* item) const
@@ -351,14 +353,14 @@ QTreeWidgetItem* FolderTree::nearestNode(const QStringList& chain)
 
 // The child whose folder is the deepest one above or at target: Home and the desktop's own
 // folders may both lead there, and so may "/" and a volume.
-QTreeWidgetItem* FolderTree::closestChildAbove(QTreeWidgetItem* parent, const QString& target)
+QTreeWidgetItem* FolderTree::closestChildAbove(QTreeWidgetItem* parent, const QByteArray& target)
 {
     QTreeWidgetItem* closest = nullptr;
     for (int i = 0; i < parent->childCount(); ++i) {
         QTreeWidgetItem* child = parent->child(i);
-        const QString path = pathOf(child);
+        const QByteArray path = bytesOf(child);
         if (!path.isEmpty() && isUnder(target, path) &&
-            (!closest || path.size() > pathOf(closest).size()))
+            (!closest || path.size() > bytesOf(closest).size()))
             closest = child;
     }
     return closest;
@@ -366,19 +368,25 @@ QTreeWidgetItem* FolderTree::closestChildAbove(QTreeWidgetItem* parent, const QS
 
 bool FolderTree::selectPath(const QString& folder)
 {
-    const QString target = QDir::cleanPath(folder);
+    return selectFolder(QFile::encodeName(folder));
+}
+
+bool FolderTree::selectFolder(const QByteArray& folder)
+{
+    // Latin-1 keeps every byte as it is; cleaning looks at "/" and "." alone.
+    const QByteArray target = QDir::cleanPath(QString::fromLatin1(folder)).toLatin1();
     QTreeWidgetItem* root = topLevelItem(0);
     QTreeWidgetItem* node = nullptr;
-    if (isUnder(target, desktopFolder_)) {
+    if (isUnder(target, bytesOf(root))) {
         node = root;
     } else if (QTreeWidgetItem* home = childWithKey(root, QStringLiteral("#home"));
-               home && isUnder(target, pathOf(home))) {
+               home && isUnder(target, bytesOf(home))) {
         node = home;
     } else if (QTreeWidgetItem* computer = childWithKey(root, QStringLiteral("#computer"))) {
         computer->setExpanded(true);
         node = closestChildAbove(computer, target);
     }
-    while (node && pathOf(node) != target) {
+    while (node && bytesOf(node) != target) {
         node->setExpanded(true);
         node = closestChildAbove(node, target);
     }

@@ -38,8 +38,10 @@ public:
     // The same path as the file system's bytes, which open the folder in every case.
     QByteArray selectedFolder() const;
 
-    // Selects the node of folder, expanding the nodes above it, as a user would (announced
-    // when it is another node). Returns false, changing nothing, when no node leads there.
+    // Selects the node of folder, the file system's bytes, expanding the nodes above it, as a
+    // user would (announced when it is another node). Returns false when no node leads there.
+    bool selectFolder(const QByteArray& folder);
+    // The same for a folder given as text.
     bool selectPath(const QString& folder);
 
     // Refresh delays in milliseconds while the tree has the focus and while it does not.
@@ -48,6 +50,8 @@ public:
     // True while changed() is emitted for a refresh nobody asked for (a folder or a volume
     // change) that selected the same node again: no choice of the user's.
     bool announcingUnaskedRefresh() const { return unaskedSameNode_; }
+    // True while changed() is emitted for a refresh the user asked for (F5).
+    bool announcingAskedRefresh() const { return askedRefresh_; }
 
 public slots:
     // The refresh F5 asks for.
@@ -82,7 +86,7 @@ private:
     QStringList keyChain(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* nearestNode(const QStringList& chain);
     QTreeWidgetItem* childWithKey(QTreeWidgetItem* parent, const QString& key);
-    QTreeWidgetItem* closestChildAbove(QTreeWidgetItem* parent, const QString& target);
+    QTreeWidgetItem* closestChildAbove(QTreeWidgetItem* parent, const QByteArray& target);
 
     QString desktopFolder_;
     QFileIconProvider icons_;
@@ -93,6 +97,7 @@ private:
     int unfocusedDelayMs_ = 2000;
     bool announce_ = false;
     bool unaskedSameNode_ = false;
+    bool askedRefresh_ = false;
 };
 
 }  // namespace druvenke

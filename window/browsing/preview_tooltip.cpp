@@ -26,7 +26,8 @@ QAccessibleInterface* previewAccessible(const QString& className, QObject* objec
 
 PreviewTooltip::PreviewTooltip(QWidget* parent)
     : QFrame(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget),
-      pictureLabel_(new QLabel(this)), captionLabel_(new QLabel(this))
+      pictureLabel_(new QLabel(this)), errorLabel_(new QLabel(this)),
+      captionLabel_(new QLabel(this))
 {
     static const bool factoryInstalled = (QAccessible::installFactory(previewAccessible), true);
     Q_UNUSED(factoryInstalled);
@@ -38,25 +39,34 @@ PreviewTooltip::PreviewTooltip(QWidget* parent)
     setForegroundRole(QPalette::ToolTipText);
     setBackgroundRole(QPalette::ToolTipBase);
     setAutoFillBackground(true);
-    pictureLabel_->setAlignment(Qt::AlignCenter);
-    pictureLabel_->setWordWrap(true);
-    pictureLabel_->setForegroundRole(QPalette::ToolTipText);
-    captionLabel_->setForegroundRole(QPalette::ToolTipText);
+    pictureLabel_->setObjectName(QStringLiteral("picture"));
+    errorLabel_->setObjectName(QStringLiteral("error"));
+    captionLabel_->setObjectName(QStringLiteral("caption"));
+    errorLabel_->setAlignment(Qt::AlignCenter);
+    errorLabel_->setWordWrap(true);
+    for (QLabel* label : {pictureLabel_, errorLabel_, captionLabel_})
+        label->setForegroundRole(QPalette::ToolTipText);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setSpacing(kMargin);
     // The window takes the size its contents ask for, wrapped text included.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(pictureLabel_, 0, Qt::AlignHCenter);
+    layout->addWidget(errorLabel_, 0, Qt::AlignHCenter);
     layout->addWidget(captionLabel_, 0, Qt::AlignHCenter);
 }
 
+// The picture and the error text each have a label of their own, sized anew by every
+// preview: one label for both kept the width and wrapping an error had set, and the next
+// picture came out 0 pixels high.
 void PreviewTooltip::showPicture(const QImage& picture, const QString& caption, const QRect& around)
 {
     picture_ = picture;
     pictureLabel_->setPixmap(QPixmap::fromImage(picture));
-    pictureLabel_->setMinimumWidth(0);
-    pictureLabel_->setMaximumWidth(QWIDGETSIZE_MAX);
+    pictureLabel_->setFixedSize(picture.deviceIndependentSize().toSize());
+    pictureLabel_->show();
+    errorLabel_->hide();
+    errorLabel_->clear();
     captionLabel_->setText(caption);
     setAccessibleName(caption);
     setAccessibleDescription(QString());
@@ -66,11 +76,14 @@ void PreviewTooltip::showPicture(const QImage& picture, const QString& caption, 
 void PreviewTooltip::showError(const QString& error, const QString& caption, const QRect& around)
 {
     picture_ = QImage();
-    pictureLabel_->setText(error);
+    pictureLabel_->hide();
+    pictureLabel_->clear();
+    errorLabel_->setText(error);
     // One line when it fits the width a picture would take, else wrapped to that width.
-    const QFontMetrics metrics = pictureLabel_->fontMetrics();
-    pictureLabel_->setFixedWidth(qMin(metrics.horizontalAdvance(error) + 1,
-                                      qMax(kPictureWidth, metrics.horizontalAdvance(caption))));
+    const QFontMetrics metrics = errorLabel_->fontMetrics();
+    errorLabel_->setFixedWidth(qMin(metrics.horizontalAdvance(error) + 1,
+                                    qMax(kPictureWidth, metrics.horizontalAdvance(caption))));
+    errorLabel_->show();
     captionLabel_->setText(caption);
     setAccessibleName(caption);
     setAccessibleDescription(error);
@@ -84,7 +97,7 @@ QString PreviewTooltip::caption() const
 
 QString PreviewTooltip::errorText() const
 {
-    return picture_.isNull() ? pictureLabel_->text() : QString();
+    return errorLabel_->text();
 }
 
 void PreviewTooltip::showBeside(const QRect& around)

@@ -1,6 +1,7 @@
 // The preview tooltip of the file list: a tooltip window holding a photo's picture, or the
 // text of the error that kept it from being decoded, above a caption that names the photo.
-// Assistive technology sees a tool tip named by the caption, described by the error text.
+// Assistive technology sees a tool tip named by the caption, described by the error text. The
+// labels are named "picture", "error" and "caption"; only one of the first two shows.
 #pragma once
 
 #include <QFrame>
@@ -32,6 +33,7 @@ private:
     void showBeside(const QRect& around);
 
     QLabel* pictureLabel_;
+    QLabel* errorLabel_;
     QLabel* captionLabel_;
     QImage picture_;
 };

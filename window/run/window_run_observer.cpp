@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include <QFile>
 #include <QString>
 
 #include "conversion/base/conversion_error.h"
@@ -10,14 +9,6 @@
 #include "window/main_window.h"
 
 namespace druvenke {
-namespace {
-
-QString pathText(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-}  // namespace
 
 WindowRunObserver::WindowRunObserver(MainWindow& window, const WindowThreadBridge& bridge,
                                      std::vector<bool> selected)
@@ -64,7 +55,7 @@ void WindowRunObserver::runFinished(const RunCompletion& completion,
         window_.showMessage(QString::fromStdString(completionText(completion)),
                             QString::fromUtf8(kCompletionCaption));
     });
-    bridge_.call([&] { window_.openFolder(pathText(outputFolder)); });
+    bridge_.call([&] { window_.openFolder(QByteArray::fromStdString(outputFolder)); });
     bridge_.call([&] {
         try {
             window_.showOutputFolder(QByteArray::fromStdString(outputFolder));

@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "window/accessibility/clickable_accessible.h"
 #include "window/colours.h"
 #include "window/desktop_url.h"
-#include "window/widgets/clickable_accessible.h"
 #include "window/widgets/focus_outline.h"
 #include "window/window_font.h"
 
@@ -59,8 +59,11 @@ bool LinkLabel::open()
         target = text().trimmed();
     if (target.isEmpty())
         return false;
-    if (!QDesktopServices::openUrl(desktopUrl(target)))
+    const QUrl address = desktopUrl(target);
+    if (!QDesktopServices::openUrl(address)) {
+        emit openFailed(address);
         return false;
+    }
     visited_ = true;
     showColour();
     return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QUrl>
 
 #include "window/widgets/left_click.h"
 
@@ -19,8 +20,13 @@ public:
     bool visited() const;
     // What a left click does: the target is the trimmed address, or else the trimmed caption;
     // an empty target does nothing. A target without a scheme is a host name and is opened
-    // as https. Returns whether the desktop opened it; only success marks the label visited.
+    // as https. Returns whether the desktop opened it; only success marks the label visited,
+    // and a failure is told by openFailed().
     bool open();
+
+signals:
+    // The desktop could not open address (no browser, say).
+    void openFailed(const QUrl& address);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

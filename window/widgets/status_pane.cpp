@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
+#include <QtMath>
 
 namespace druvenke {
 
@@ -11,6 +13,13 @@ namespace {
 
 constexpr int kEmptyWidth = 40;
 constexpr int kTextPadding = 10;
+
+// The text's width in whole pixels, rounded up: the width it is painted and elided in is a
+// fraction, and a width rounded down would cut it short.
+int textWidth(const QFont& font, const QString& text)
+{
+    return qCeil(QFontMetricsF(font).horizontalAdvance(text));
+}
 
 }  // namespace
 
@@ -37,7 +46,7 @@ void StatusPane::setElidesInTheMiddle(bool elides)
 
 QString StatusPane::shownText() const
 {
-    if (!elides_)
+    if (!elides_ || textWidth(font(), text()) <= contentsRect().width())
         return text();
     return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
 }
@@ -46,7 +55,7 @@ QSize StatusPane::sizeHint() const
 {
     // QLabel::setText asks the layout to look again, which brings it here.
     const int width =
-        text().isEmpty() ? kEmptyWidth : fontMetrics().horizontalAdvance(text()) + kTextPadding;
+        text().isEmpty() ? kEmptyWidth : textWidth(font(), text()) + kTextPadding;
     return {width, QLabel::sizeHint().height()};
 }
 

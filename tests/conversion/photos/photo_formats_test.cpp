@@ -200,6 +200,26 @@ TEST(PhotoFormats, EmbeddedProfilesAndNclxColoursAreConvertedToSrgb)
     }
 }
 
+TEST(PhotoFormats, APqPictureIsToneMappedNotClipped)
+{
+    // A 10-bit BT.2020 PQ picture: grey at reference white (203 cd/m^2, a PQ signal of 0.58,
+    // 148 of 255) and at 100 cd/m^2 (0.508, 130). Read as sRGB they would stay 148 and 130.
+    RgbPicture picture(640, 480);
+    for (int y = 0; y < 480; ++y)
+        std::fill_n(picture.row(y), picture.stride(), y < 240 ? 148 : 130);
+    test::HeifOptions pq;
+    pq.bitDepth = 10;
+    pq.nclxPrimaries = 9;
+    pq.nclxTransfer = 16;
+    const RgbPicture result = convert("hdr.heic", test::encodeTestHeif(picture, pq)).canvas;
+    // Reference white keeps 0.926 of sRGB white's light (the roll-off above 0.8), 247; 100
+    // cd/m^2 is 0.49 of it, linear below the knee, 186 in sRGB.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(pixel(result, 320, 100)[c], 247, 4);
+        EXPECT_NEAR(pixel(result, 320, 380)[c], 186, 4);
+    }
+}
+
 TEST(PhotoFormats, TransparencyIsCompositedOntoWhite)
 {
     const RgbPicture picture = test::quadrantPicture(800, 600);

@@ -1,4 +1,4 @@
-#include "window/widgets/clickable_accessible.h"
+#include "window/accessibility/clickable_accessible.h"
 
 #include <utility>
 

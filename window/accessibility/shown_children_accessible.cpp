@@ -1,4 +1,4 @@
-#include "window/shown_children_accessible.h"
+#include "window/accessibility/shown_children_accessible.h"
 
 #include <QWidget>
 

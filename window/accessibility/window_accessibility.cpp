@@ -1,10 +1,10 @@
-#include "window/accessibility.h"
+#include "window/accessibility/window_accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 
-#include "window/browsing/item_view_accessible.h"
-#include "window/shown_children_accessible.h"
+#include "window/accessibility/item_view_accessible.h"
+#include "window/accessibility/shown_children_accessible.h"
 
 namespace druvenke {
 namespace {
