@@ -280,6 +280,10 @@ Bytes encodeTestHeif(const RgbPicture& picture, const HeifOptions& options)
     std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> ownedEncoder(encoder,
                                                                          heif_encoder_release);
     heif_encoder_set_lossy_quality(encoder, options.quality);
+    // The fastest settings: fixtures need a valid file, not a small one, and the tests run
+    // under sanitizers too.
+    heif_encoder_set_parameter(encoder, options.avif ? "speed" : "preset",
+                               options.avif ? "9" : "ultrafast");
     HeifImage image;
     fillHeifImage(picture, options, image);
     if (!options.iccProfile.empty())
