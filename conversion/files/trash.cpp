@@ -61,7 +61,7 @@ std::string homeFolder()
     return user != nullptr ? user->pw_dir : "";
 }
 
-// $XDG_DATA_HOME when it is an absolute path; the specification says to ignore anything else.
+// $XDG_DATA_HOME when it is an absolute path; the base-directory rules say to ignore anything else.
 std::string dataHome()
 {
     const char* data = std::getenv("XDG_DATA_HOME");

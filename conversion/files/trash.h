@@ -1,5 +1,5 @@
 // The user's freedesktop.org Trash, as file managers use it: a file moved there can be
-// restored from the file manager's Trash with its original path. The Trash specification is
+// restored from the file manager's Trash with its original path. The freedesktop.org rules are
 // followed here rather than through GIO, so that the file is taken from a folder held open,
 // never through a path that may lead somewhere else by now.
 #pragma once
