@@ -12,13 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,8 +24,6 @@
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/run/photo_pipeline.h"
 #include "tests/support/jpeg_test_support.h"
-
-extern char** environ;
 
 using namespace druvenke;
 
