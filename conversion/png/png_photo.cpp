@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -17,10 +18,13 @@ namespace {
 constexpr const char* kFormat = "PNG";
 // As for bitmaps: no side beyond what any photo has.
 constexpr std::uint32_t kMaxSide = 65500;
-// Ancillary chunks are a few KB; a profile is at most a few MB. Pixel data is not limited
-// here: its work is bounded by the picture's size, which the bomb check bounds.
-constexpr std::size_t kChunkLimit = std::size_t{64} << 20;
-constexpr std::size_t kChunkCacheLimit = std::size_t{16} << 20;
+// Ancillary chunks are a few KB; a profile is at most a few MB. libspng allocates a chunk's
+// declared length before reading it, so these bound what a few bytes can make it take. Pixel
+// data is not limited here: its work is bounded by the picture's size, which the bomb check
+// bounds.
+constexpr std::size_t kChunkLimit = std::size_t{16} << 20;
+constexpr std::size_t kChunkCacheLimit = std::size_t{32} << 20;
+static_assert(kChunkLimit <= kChunkCacheLimit, "libspng refuses a chunk limit above the cache's");
 // What a row missing from a short file shows, as a JPEG cut short does.
 constexpr std::uint8_t kMissingGrey = 128;
 
@@ -41,9 +45,21 @@ Context contextFor(const std::uint8_t* data, std::size_t size)
         throw std::bad_alloc();
     // libspng only reads the buffer.
     spng_set_png_buffer(context.get(), const_cast<std::uint8_t*>(data), size);
-    spng_set_image_limits(context.get(), kMaxSide, kMaxSide);
-    spng_set_chunk_limits(context.get(), kChunkLimit, kChunkCacheLimit);
+    if (spng_set_image_limits(context.get(), kMaxSide, kMaxSide) != 0 ||
+        spng_set_chunk_limits(context.get(), kChunkLimit, kChunkCacheLimit) != 0)
+        throw std::logic_error("libspng refused the decoding limits");
     return context;
+}
+
+// Whether an ancillary chunk is there. Reading the first one reads every chunk before the
+// pixels, so a damaged or oversized one fails the photo here, with its own text.
+bool hasChunk(int code)
+{
+    if (code == SPNG_ECHUNKAVAIL)
+        return false;
+    if (code != 0)
+        fail(code);
+    return true;
 }
 
 bool isGrey(const spng_ihdr& ihdr)
@@ -70,7 +86,7 @@ bool hasAlpha(spng_ctx* context, const spng_ihdr& ihdr)
 void readColours(spng_ctx* context, const spng_ihdr& ihdr, WholePicturePhoto::Header& header)
 {
     spng_iccp iccp{};
-    if (spng_get_iccp(context, &iccp) != 0)
+    if (!hasChunk(spng_get_iccp(context, &iccp)))
         return;
     const PhotoColours colours =
         isGrey(ihdr) ? PhotoColours::Grey : header.wide ? PhotoColours::Rgb16 : PhotoColours::Rgb;
@@ -81,7 +97,7 @@ void readColours(spng_ctx* context, const spng_ihdr& ihdr, WholePicturePhoto::He
 int orientationOf(spng_ctx* context)
 {
     spng_exif exif{};
-    if (spng_get_exif(context, &exif) != 0)
+    if (!hasChunk(spng_get_exif(context, &exif)))
         return 1;
     return exifOrientationOfChunk(reinterpret_cast<const unsigned char*>(exif.data),
                                   exif.length);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <spng.h>
 #include <zlib.h>
 
 #include "conversion/messages/error_texts.h"
@@ -299,6 +300,20 @@ TEST(PhotoFormats, AFewBytesDeclaringAHugePictureAreRefusedBeforeDecoding)
     EXPECT_EQ(conversionError("a.png", png), dataTooShortText("PNG"));
     EXPECT_EQ(conversionError("a.webp", webp), dataTooShortText("WebP"));
     EXPECT_EQ(conversionError("a.heic", heic), dataTooShortText("HEIF"));
+}
+
+// libspng allocates a chunk's declared length before reading it: a few bytes must not make it
+// take gigabytes, and the photo fails with what is wrong rather than a later, vaguer error.
+TEST(PhotoFormats, APngChunkDeclaringGigabytesIsRefusedUnread)
+{
+    Bytes png = test::encodeTestPng(RgbPicture(16, 16, 200));
+    const std::size_t afterIhdr = 8 + 25;
+    Bytes exif = {0, 0, 0, 0, 'e', 'X', 'I', 'f', 'M', 'M', 0, 42};
+    setBig32(exif, 0, 0x7FFFFFF0);
+    png.insert(png.begin() + afterIhdr, exif.begin(), exif.end());
+
+    EXPECT_EQ(conversionError("a.png", png),
+              formatErrorText("PNG", spng_strerror(SPNG_ECHUNK_LIMITS)));
 }
 
 TEST(PhotoFormats, DamagedFilesConvertInPartOrFailWithTheirFormatsText)
