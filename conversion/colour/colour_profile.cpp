@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -144,7 +145,9 @@ SpaceNames spaceOf(PhotoColours colours)
     }
 }
 
-std::string nameOf(cmsColorSpaceSignature space)
+// A profile's space is any four bytes it holds, not only those lcms names, so it is kept as
+// a number rather than as lcms's enumeration.
+std::string nameOf(std::uint32_t space)
 {
     for (const PhotoColours c : {PhotoColours::Rgb, PhotoColours::Grey, PhotoColours::Cmyk}) {
         if (spaceOf(c).space == space)
@@ -184,7 +187,7 @@ std::shared_ptr<const Transform> transformFor(const std::uint8_t* data, std::siz
     if (!profile)
         ignore(text::kProfileUnreadable);
     const SpaceNames photo = spaceOf(colours);
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+    const auto space = static_cast<std::uint32_t>(cmsGetColorSpace(profile.get()));
     if (space != photo.space)
         ignore(profileMismatchText(nameOf(space), photo.name));
     if (colours != PhotoColours::Cmyk && colours != PhotoColours::InvertedCmyk &&

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -95,6 +98,9 @@ TEST(ColourProfile, ProfilesThatCannotServeThePhotoAreRefusedWithTheirReason)
 {
     ProfileBytes damaged = test::displayP3Profile();
     damaged.resize(damaged.size() / 2);
+    ProfileBytes unnamedSpace = test::srgbProfile();
+    const std::uint8_t anySpace[] = {0xAB, 0xB8, 0x12, 0x34};  // the header's colour space
+    std::copy(std::begin(anySpace), std::end(anySpace), unnamedSpace.begin() + 16);
     struct Case {
         const char* name;
         ProfileBytes profile;
@@ -110,6 +116,8 @@ TEST(ColourProfile, ProfilesThatCannotServeThePhotoAreRefusedWithTheirReason)
          "colour profile ignored: a CMYK profile in an RGB photo"},
         {"RGB in grey", test::srgbProfile(), PhotoColours::Grey,
          "colour profile ignored: an RGB profile in a grey photo"},
+        {"a space of no name", unnamedSpace, PhotoColours::Rgb,
+         "colour profile ignored: another colour space's profile in an RGB photo"},
         {"grey in CMYK", test::greyGamma18Profile(), PhotoColours::InvertedCmyk,
          "colour profile ignored: a grey profile in a CMYK photo"},
         {"too large", ProfileBytes(kColourProfileLimit + 1, 0), PhotoColours::Rgb,
