@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <libheif/heif.h>
 
+#include "conversion/base/planar_rows.h"
 #include "conversion/colour/nclx_profile.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/photos/whole_picture_photo.h"
@@ -132,9 +134,8 @@ protected:
     {
         const SamplePicture picture = decode(handle_.get());
         // Not strict: a damaged tile decodes as what the decoder could make of it.
-        heif_error warning{};
-        if (damaged != nullptr && heif_image_get_decoding_warnings(image_.get(), 0, &warning, 1) > 0)
-            *damaged = damagedDataText(kFormat, warning.message);
+        if (damaged != nullptr)
+            *damaged = lastWarning();
         return picture;
     }
 
@@ -160,35 +161,105 @@ protected:
 private:
     SamplePicture decode(const heif_image_handle* handle)
     {
-        heif_decoding_options* options = heif_decoding_options_alloc();
-        if (options == nullptr)
-            throw std::bad_alloc();
-        options->convert_hdr_to_8bit = 0;
-        heif_image* decoded = nullptr;
-        const heif_error error =
-            heif_decode_image(handle, &decoded, heif_colorspace_RGB, chromaOf(header()), options);
-        heif_decoding_options_free(options);
-        image_.reset(decoded);
-        check(error);
-        SamplePicture picture;
-        picture.width = heif_image_get_primary_width(decoded);
-        picture.height = heif_image_get_primary_height(decoded);
-        picture.channels = header().channels;
-        picture.wide = header().wide;
-        picture.bits = picture.wide
-                           ? heif_image_get_bits_per_pixel_range(decoded, heif_channel_interleaved)
-                           : 8;
+        // libheif turns the decoder's YCbCr into RGB planes first; its interleaved picture
+        // would be a second copy of them, so the rows are interleaved here as they are read.
+        decodeInto(handle, heif_colorspace_undefined, heif_chroma_undefined);
+        if (const std::optional<SamplePlanes> planes = planesOf(image_.get())) {
+            rows_.emplace(*planes, heif_image_get_primary_width(image_.get()));
+            SamplePicture picture = layout(image_.get(), firstChannel(image_.get()));
+            picture.rows = &*rows_;
+            return picture;
+        }
+        rows_.reset();
+        decodeInto(handle, heif_colorspace_RGB, chromaOf(header()));
+        SamplePicture picture = layout(image_.get(), heif_channel_interleaved);
         int stride = 0;
-        picture.data = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+        picture.data = heif_image_get_plane_readonly(image_.get(), heif_channel_interleaved, &stride);
         picture.stride = static_cast<std::size_t>(stride);
         if (picture.data == nullptr)
             throw ConversionError(formatErrorText(kFormat, "no picture decoded"));
         return picture;
     }
 
+    void decodeInto(const heif_image_handle* handle, heif_colorspace space, heif_chroma chroma)
+    {
+        heif_decoding_options* options = heif_decoding_options_alloc();
+        if (options == nullptr)
+            throw std::bad_alloc();
+        options->convert_hdr_to_8bit = 0;
+        heif_image* decoded = nullptr;
+        const heif_error error = heif_decode_image(handle, &decoded, space, chroma, options);
+        heif_decoding_options_free(options);
+        image_.reset(decoded);
+        check(error);
+    }
+
+    // The decoded planes, when they are full-size RGB or grey planes of the depth and alpha the
+    // header promised; else none, and libheif interleaves them.
+    std::optional<SamplePlanes> planesOf(const heif_image* image) const
+    {
+        const heif_colorspace space = heif_image_get_colorspace(image);
+        const bool grey = space == heif_colorspace_monochrome;
+        if (!grey && !(space == heif_colorspace_RGB &&
+                       heif_image_get_chroma_format(image) == heif_chroma_444))
+            return std::nullopt;
+        const heif_channel channels[4] = {firstChannel(image), heif_channel_G, heif_channel_B,
+                                          heif_channel_Alpha};
+        const int bits = heif_image_get_bits_per_pixel_range(image, channels[0]);
+        if ((bits > 8) != header().wide)
+            return std::nullopt;
+        SamplePlanes planes;
+        planes.wide = header().wide;
+        for (int p = 0; p < 4; ++p) {
+            if ((grey && (p == 1 || p == 2)) || (p == 3 && header().channels == 3))
+                continue;
+            if (!heif_image_has_channel(image, channels[p]) ||
+                heif_image_get_bits_per_pixel_range(image, channels[p]) != bits ||
+                heif_image_get_width(image, channels[p]) != heif_image_get_primary_width(image) ||
+                heif_image_get_height(image, channels[p]) != heif_image_get_primary_height(image))
+                return std::nullopt;
+            int stride = 0;
+            planes.plane[p] = heif_image_get_plane_readonly(image, channels[p], &stride);
+            planes.stride[p] = static_cast<std::size_t>(stride);
+        }
+        if (header().channels == 3 && heif_image_has_channel(image, heif_channel_Alpha))
+            return std::nullopt;
+        return planes;
+    }
+
+    // libheif 1.15 writes every warning from the first asked for, whatever room it is given,
+    // each over the last one's text; asking from the last warning on gives one, intact.
+    std::string lastWarning() const
+    {
+        const int count = heif_image_get_decoding_warnings(image_.get(), 0, nullptr, 0);
+        if (count <= 0)
+            return {};
+        heif_error warning{};
+        heif_image_get_decoding_warnings(image_.get(), count - 1, &warning, 1);
+        return damagedDataText(kFormat, warning.message);
+    }
+
+    static heif_channel firstChannel(const heif_image* image)
+    {
+        return heif_image_get_colorspace(image) == heif_colorspace_monochrome ? heif_channel_Y
+                                                                              : heif_channel_R;
+    }
+
+    SamplePicture layout(const heif_image* image, heif_channel depthChannel) const
+    {
+        SamplePicture picture;
+        picture.width = heif_image_get_primary_width(image);
+        picture.height = heif_image_get_primary_height(image);
+        picture.channels = header().channels;
+        picture.wide = header().wide;
+        picture.bits = picture.wide ? heif_image_get_bits_per_pixel_range(image, depthChannel) : 8;
+        return picture;
+    }
+
     Context context_;
     Handle handle_;
     Image image_;  // the last picture decoded
+    std::optional<PlanarRows> rows_;  // its rows, when interleaved here
 };
 
 class HeifFormat final : public PhotoFormat {

@@ -58,14 +58,14 @@ void averageRows(const SamplePicture& picture, int scale, const SrgbConversion& 
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(outWidth) * 3);
     std::vector<Sample> averaged(sums.size());
     std::vector<std::uint8_t> row(sums.size());
+    std::vector<std::uint8_t> scratch(picture.rows != nullptr ? picture.rowBytes() : 0);
     const std::uint32_t full = (std::uint32_t{1} << picture.bits) - 1;
     for (int oy = 0; oy < outHeight; ++oy) {
         std::fill(sums.begin(), sums.end(), 0);
         const int first = oy * scale;
         const int rows = oy == outHeight - 1 ? picture.height - first : scale;
         for (int y = first; y < first + rows; ++y) {
-            const auto* samples =
-                reinterpret_cast<const Sample*>(picture.data + picture.stride * y);
+            const auto* samples = reinterpret_cast<const Sample*>(picture.row(y, scratch.data()));
             if (picture.hasAlpha())
                 addRow<Sample, 4>(samples, picture.width, scale, full, sums.data());
             else
@@ -98,8 +98,9 @@ void averageBlocks(const SamplePicture& picture, int scale, const SrgbConversion
 {
     // Nothing to average or composite: the rows go on where they lie.
     if (scale == 1 && !picture.wide && !picture.hasAlpha()) {
+        std::vector<std::uint8_t> scratch(picture.rows != nullptr ? picture.rowBytes() : 0);
         for (int y = 0; y < picture.height; ++y)
-            sink.takeRow(y, picture.data + picture.stride * y);
+            sink.takeRow(y, picture.row(y, scratch.data()));
         return;
     }
     if (picture.wide)

@@ -1,6 +1,8 @@
 // HEIF, AVIF, PNG and WebP photos through the same conversion as a run's, against their JPEG
 // twins: the same picture, fitted, upright and in sRGB.
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -314,6 +316,18 @@ TEST(PhotoFormats, APngChunkDeclaringGigabytesIsRefusedUnread)
 
     EXPECT_EQ(conversionError("a.png", png),
               formatErrorText("PNG", spng_strerror(SPNG_ECHUNK_LIMITS)));
+}
+
+// Colour codes an AV1 stream does not define: the decoder warns of each and decodes on.
+// libheif hands out its warnings carelessly; reading them must stay within what it gives.
+TEST(PhotoFormats, AHeifWithSeveralDecoderWarningsConvertsWithOne)
+{
+    std::ifstream file(DRUVENKE_TEST_DATA "/avif-two-colour-code-warnings.avif", std::ios::binary);
+    const Bytes avif{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(avif.empty());
+    const Converted converted = convert("w.avif", avif);
+    ASSERT_EQ(converted.warnings.size(), 1u);
+    EXPECT_EQ(converted.warnings[0].rfind("HEIF data damaged: ", 0), 0u) << converted.warnings[0];
 }
 
 TEST(PhotoFormats, DamagedFilesConvertInPartOrFailWithTheirFormatsText)
