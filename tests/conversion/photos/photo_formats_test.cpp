@@ -18,6 +18,7 @@
 #include "tests/support/colour_profiles.h"
 #include "tests/support/error_text.h"
 #include "tests/support/format_fixtures.h"
+#include "tests/support/heif_grid_fixture.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/photo_conversions.h"
 
@@ -91,6 +92,9 @@ std::vector<Case> everyFormat()
          [](const RgbPicture& p) { WebpOptions o; o.lossless = true; return encodeTestWebp(p, o); }, 1, 0},
         {"lossy WebP", "a.webp", [](const RgbPicture& p) { return encodeTestWebp(p); }, 0, 4},
         {"HEIC", "a.heic", [](const RgbPicture& p) { return encodeTestHeif(p); }, 0, 4.5},
+        // As phones write it: 512 x 512 tiles, the last row and column cropped.
+        {"grid HEIC", "a.heic",
+         [](const RgbPicture& p) { return encodeTestHeifGrid(p, 512, 512); }, 0, 4.5},
         {"10-bit HEIF", "a.hif",
          [](const RgbPicture& p) { HeifOptions o; o.bitDepth = 10; return encodeTestHeif(p, o); }, 0, 4.5},
         {"AVIF", "a.avif",
@@ -118,6 +122,36 @@ TEST(PhotoFormats, EachComesOutAsItsJpegTwinDoes)
         else
             EXPECT_LT(test::meanDifference(out.canvas, png.canvas), c.tolerance);
         EXPECT_TRUE(out.warnings.empty());
+    }
+}
+
+TEST(PhotoFormats, AGridHeicIsItsTilesRowByRowCroppedToItsSize)
+{
+    // Tiles out of place or the crop taken from the wrong side move some pixels far from
+    // where the picture has them.
+    struct Layout {
+        int width, height, tileWidth, tileHeight;
+    };
+    const Layout layouts[] = {
+        {600, 400, 256, 256},  // 3 x 2, both cropped
+        {700, 300, 512, 64},   // 2 x 5, wide tiles
+        {640, 480, 320, 240},  // 2 x 2, an exact fit
+        {300, 200, 512, 512},  // a single tile, cropped
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(std::to_string(l.width) + " x " + std::to_string(l.height) + " in " +
+                     std::to_string(l.tileWidth) + " x " + std::to_string(l.tileHeight));
+        RgbPicture picture = test::positionPicture(l.width, l.height);
+        // Without the blue checks, which HEVC's halved chroma resolution blurs away.
+        for (std::size_t i = 2; i < picture.pixels.size(); i += 3)
+            picture.pixels[i] = 128;
+        const RgbPicture png = convert("a.png", test::encodeTestPng(picture)).canvas;
+        const Converted grid =
+            convert("a.heic", test::encodeTestHeifGrid(picture, l.tileWidth, l.tileHeight));
+        ASSERT_EQ(grid.canvas.width, png.width);
+        ASSERT_EQ(grid.canvas.height, png.height);
+        EXPECT_LE(test::maxDifference(grid.canvas, png), 8);
+        EXPECT_TRUE(grid.warnings.empty());
     }
 }
 
@@ -156,6 +190,7 @@ TEST(PhotoFormats, EveryWayOfSayingATurnTurnsThePhotoUprightOnce)
             {"a.webp", test::encodeTestWebp(stored, webp)},
             {"a.heic", test::encodeTestHeif(stored, heif)},
             {"b.heic", test::encodeTestHeif(stored, heifAndExif)},
+            {"grid.heic", test::encodeTestHeifGrid(stored, 256, 256, orientation)},
         };
         for (const auto& [name, bytes] : photos) {
             SCOPED_TRACE(name);

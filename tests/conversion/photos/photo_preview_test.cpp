@@ -11,6 +11,7 @@
 #include "tests/support/colour_profiles.h"
 #include "tests/support/error_text.h"
 #include "tests/support/format_fixtures.h"
+#include "tests/support/heif_grid_fixture.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
@@ -140,6 +141,21 @@ TEST(PhotoPreview, EveryFormatShowsUprightInSrgbOnWhite)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(opaque[c], test::kQuadrantColours[1][c], 10);
     }
+}
+
+TEST(PhotoPreview, AGridHeicShowsAllItsTilesUpright)
+{
+    // 2 x 3 tiles, the last row cropped, the grid turned as phones turn it.
+    const RgbPicture upright = test::quadrantPicture(1024, 512);
+    std::vector<std::uint8_t> bytes =
+        test::encodeTestHeifGrid(test::storedFor(upright, 6), 256, 384, 6);
+    const PhotoPreview preview =
+        previewPhoto(photoFormatFor("a.heic"), bytes.data(), bytes.size(), 256);
+    EXPECT_EQ(preview.width, 1024);
+    EXPECT_EQ(preview.height, 512);
+    ASSERT_EQ(preview.picture.width, 256);
+    ASSERT_EQ(preview.picture.height, 128);
+    EXPECT_LE(test::quadrantError(preview.picture), 8);
 }
 
 TEST(PhotoPreview, FineDetailIsAveragedNotDropped)
