@@ -13,6 +13,7 @@
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/format_fixtures.h"
+#include "tests/support/heif_grid_fixture.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
 
@@ -154,7 +155,10 @@ void writeFormatSeeds(const std::string& heif, const std::string& png, const std
     writeSeeds(heif, ".heic", {{"plain", encodeTestHeif(picture)},
                                {"turned", encodeTestHeif(picture, turned)},
                                {"pq-10-bit", encodeTestHeif(picture, wide)},
-                               {"avif-alpha", encodeTestHeif(picture, avif)}});
+                               {"avif-alpha", encodeTestHeif(picture, avif)},
+                               // 3 x 2 of the smallest tiles libheif encodes alone.
+                               {"grid-turned",
+                                encodeTestHeifGrid(quadrantPicture(150, 100), 64, 64, 6)}});
     PngOptions interlaced;
     interlaced.interlaced = true;
     interlaced.bitDepth = 16;
