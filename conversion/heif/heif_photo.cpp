@@ -12,6 +12,7 @@
 
 #include "conversion/base/planar_rows.h"
 #include "conversion/colour/nclx_profile.h"
+#include "conversion/heif/declared_pictures.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/photos/whole_picture_photo.h"
 
@@ -273,6 +274,9 @@ public:
         // An empty file has no header; its 0 x 0 size fails in the fit, as for any format.
         if (size == 0)
             return std::make_unique<HeifPhoto>(size, nullptr, nullptr, WholePicturePhoto::Header{});
+        // libheif allocates the pictures these declare before it finds them wrong.
+        if (isPictureBomb(largestDeclaredPicture(data, size), size))
+            throw ConversionError(dataTooShortText(kFormat));
         initialiseOnce();
         Context context(heif_context_alloc());
         if (!context)

@@ -36,12 +36,17 @@ int coveringScale(const SamplePicture& picture, int width, int height)
 
 }  // namespace
 
+bool isPictureBomb(std::uint64_t pixels, std::size_t bytes)
+{
+    return pixels > std::max(kPixelsFloor, kPixelsPerByte * bytes);
+}
+
 WholePicturePhoto::WholePicturePhoto(const char* format, std::size_t fileSize, Header header)
     : format_(format), fileSize_(fileSize), header_(std::move(header))
 {
     const std::uint64_t pixels = static_cast<std::uint64_t>(header_.geometry.width) *
                                  static_cast<std::uint64_t>(header_.geometry.height);
-    if (pixels > std::max(kPixelsFloor, kPixelsPerByte * fileSize))
+    if (isPictureBomb(pixels, fileSize))
         throw ConversionError(dataTooShortText(format_));
 }
 

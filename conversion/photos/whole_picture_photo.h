@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@
 #include "conversion/photos/photo_format.h"
 
 namespace druvenke {
+
+// Whether a picture of so many pixels is out of all proportion to the bytes that hold it, as a
+// decompression bomb's is: more than a few megapixels, and more pixels a byte than any real
+// photo or screenshot compresses to.
+bool isPictureBomb(std::uint64_t pixels, std::size_t bytes);
 
 class WholePicturePhoto : public OpenedPhoto {
 public:

@@ -339,6 +339,31 @@ TEST(PhotoFormats, AFewBytesDeclaringAHugePictureAreRefusedBeforeDecoding)
     EXPECT_EQ(conversionError("a.heic", heic), dataTooShortText("HEIF"));
 }
 
+// libheif checks only the size the container states; what it allocates comes from elsewhere:
+// a grid's canvas from the grid's own record, a frame from the stream's parameter sets.
+TEST(PhotoFormats, AHeifWhosePicturesOutgrowItsStatedSizeIsRefusedBeforeDecoding)
+{
+    Bytes grid = test::encodeTestHeifGrid(test::quadrantPicture(150, 100), 64, 64);
+    const auto idat = std::search(grid.begin(), grid.end(), std::begin("idat"), std::end("idat") - 1);
+    ASSERT_NE(idat, grid.end());
+    const std::size_t sizes = static_cast<std::size_t>(idat - grid.begin()) + 4 + 4;
+    for (const std::size_t at : {sizes, sizes + 2}) {
+        grid[at] = 30000 >> 8;
+        grid[at + 1] = 30000 & 0xFF;
+    }
+    EXPECT_EQ(conversionError("grid.heic", grid), dataTooShortText("HEIF"));
+
+    // A flat picture codes to a few kilobytes however large; the container then says 64 x 64.
+    Bytes flat = test::encodeTestHeif(RgbPicture(4096, 2176, 128));
+    const auto ispe = std::search(flat.begin(), flat.end(), std::begin("ispe"), std::end("ispe") - 1);
+    ASSERT_NE(ispe, flat.end());
+    const std::size_t at = static_cast<std::size_t>(ispe - flat.begin()) + 8;
+    setBig32(flat, at, 64);
+    setBig32(flat, at + 4, 64);
+    ASSERT_LT(flat.size(), std::size_t{8} << 10);
+    EXPECT_EQ(conversionError("flat.heic", flat), dataTooShortText("HEIF"));
+}
+
 // libspng allocates a chunk's declared length before reading it: a few bytes must not make it
 // take gigabytes, and the photo fails with what is wrong rather than a later, vaguer error.
 TEST(PhotoFormats, APngChunkDeclaringGigabytesIsRefusedUnread)
