@@ -1,6 +1,7 @@
 #include "conversion/heif/declared_pictures.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "conversion/heif/coded_size.h"
@@ -88,6 +89,8 @@ std::uint64_t codedPixels(const HeifItems& file, const HeifItem& item)
 std::uint64_t largestDeclaredPicture(const std::uint8_t* file, std::size_t size)
 {
     const HeifItems items = readHeifItems(file, size);
+    if (items.dataOutOfProportion)
+        return std::numeric_limits<std::uint64_t>::max();
     std::uint64_t largest = 0;
     for (const HeifItem& item : items.items) {
         std::uint64_t pixels = 0;

@@ -9,7 +9,8 @@
 
 namespace druvenke {
 
-// Pixels of that largest picture, 0 when the file declares none that can be read.
+// Pixels of that largest picture, 0 when the file declares none that can be read; the most
+// there are when its items' data add up to far more than the file.
 std::uint64_t largestDeclaredPicture(const std::uint8_t* file, std::size_t size);
 
 }  // namespace druvenke

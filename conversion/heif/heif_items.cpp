@@ -58,6 +58,7 @@ std::vector<HeifBox> boxesIn(const std::uint8_t* data, std::size_t size)
             break;
         box.body = start + header;
         box.size = static_cast<std::size_t>(length) - header;
+        box.header = header;
         boxes.push_back(box);
         reader.skip(box.size);
     }
@@ -125,24 +126,58 @@ struct Location {
     const HeifBox* idat;
 };
 
-// The extent's bytes, or none when it lies outside what holds it.
+// libheif 1.15 reads an extent of the idat box as far as the box's size counted with its
+// header, so up to a header's length past its data, and leaves out one that reaches further
+// rather than fail the item.
+void placeIdatExtent(const Location& where, std::uint64_t offset, std::uint64_t length,
+                     std::vector<HeifExtent>& extents)
+{
+    const HeifBox& idat = *where.idat;
+    const auto toFileEnd = static_cast<std::size_t>(where.file + where.fileSize - idat.body);
+    const std::size_t reach = std::min(idat.size + idat.header, toFileEnd);
+    if (offset <= reach && length <= reach - offset)
+        extents.push_back({idat.body + offset, static_cast<std::size_t>(length)});
+}
+
+// The extent's bytes; false when the item cannot be read, as libheif would not read it.
 bool placeExtent(const Location& where, int method, std::uint64_t offset, std::uint64_t length,
                  std::vector<HeifExtent>& extents)
 {
-    const std::uint8_t* base = method == 0 ? where.file : where.idat ? where.idat->body : nullptr;
-    const std::size_t size = method == 0 ? where.fileSize : where.idat ? where.idat->size : 0;
-    if (base == nullptr || offset > size)
+    if (method == 1) {
+        if (where.idat == nullptr)
+            return false;
+        placeIdatExtent(where, offset, length, extents);
+        return true;
+    }
+    if (offset > where.fileSize)
         return false;
     if (length == 0)
-        length = size - offset;  // to the end
-    if (length > size - offset)
+        length = where.fileSize - offset;  // to the end
+    if (length > where.fileSize - offset)
         return false;
-    extents.push_back({base + offset, static_cast<std::size_t>(length)});
+    extents.push_back({where.file + offset, static_cast<std::size_t>(length)});
     return true;
 }
 
-void readLocations(const HeifBox& iloc, const Location& where, const ItemIndex& items)
+// Real files give each item bytes of its own, so their data add up to at most the file; a
+// grid whose identical tiles share their coded bytes may add up to a few times more.
+std::uint64_t dataLimitFor(std::size_t fileSize)
 {
+    return 16 * static_cast<std::uint64_t>(fileSize) + (std::uint64_t{16} << 20);
+}
+
+std::uint64_t lengthOf(const std::vector<HeifExtent>& extents)
+{
+    std::uint64_t length = 0;
+    for (const HeifExtent& extent : extents)
+        length += extent.size;
+    return length;
+}
+
+// Places each item's data, and tells whether the items' data stay in proportion to the file.
+bool readLocations(const HeifBox& iloc, const Location& where, const ItemIndex& items)
+{
+    std::uint64_t total = 0;
     Reader reader(iloc.body, iloc.size);
     const int version = static_cast<int>(reader.number(1));
     reader.skip(3);
@@ -167,9 +202,15 @@ void readLocations(const HeifBox& iloc, const Location& where, const ItemIndex& 
             placed = placed && base + offset >= base &&
                      placeExtent(where, method, base + offset, length, extents);
         }
-        if (placed && !reader.bad())
-            item->extents = std::move(extents);
+        if (!placed || reader.bad())
+            continue;
+        const std::uint64_t length = lengthOf(extents);
+        total += length;
+        if (length > where.fileSize || total > dataLimitFor(where.fileSize))
+            return false;
+        item->extents = std::move(extents);
     }
+    return true;
 }
 
 void readAssociations(const HeifBox& ipma, const ItemIndex& items)
@@ -214,7 +255,7 @@ HeifItems readHeifItems(const std::uint8_t* file, std::size_t size)
     result.items = itemsOf(*iinf);
     const ItemIndex index(result.items);
     if (const HeifBox* iloc = find(boxes, "iloc"))
-        readLocations(*iloc, {file, size, find(boxes, "idat")}, index);
+        result.dataOutOfProportion = !readLocations(*iloc, {file, size, find(boxes, "idat")}, index);
     if (const HeifBox* iprp = find(boxes, "iprp")) {
         const std::vector<HeifBox> properties = boxesIn(iprp->body, iprp->size);
         if (const HeifBox* ipco = find(properties, "ipco"))

@@ -13,6 +13,7 @@ struct HeifBox {
     std::string type;
     const std::uint8_t* body = nullptr;  // after the header
     std::size_t size = 0;
+    std::size_t header = 0;
 };
 
 struct HeifExtent {
@@ -32,6 +33,9 @@ struct HeifItem {
 struct HeifItems {
     std::vector<HeifItem> items;
     std::vector<HeifBox> properties;  // the ipco box's, in order
+    // Items whose data, read again and again from the same bytes, add up to far more than the
+    // file: reading them all would cost out of all proportion to the file.
+    bool dataOutOfProportion = false;
 };
 
 // What the file's meta box says; what it does not say well is left out, for libheif to refuse.

@@ -45,5 +45,103 @@ TEST(DeclaredPictures, AreTheSizesTheEncodersCoded)
     }
 }
 
+Bytes bigEndian(std::uint64_t value, int bytes)
+{
+    Bytes out;
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    return out;
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes box(const std::string& type, const Bytes& body)
+{
+    return bigEndian(8 + body.size(), 4) + Bytes(type.begin(), type.end()) + body;
+}
+
+// A meta box of `items` HEVC items, each made of `extents` extents that all span the whole
+// file (an extent of length 0 runs to the end): nothing but item records.
+Bytes itemsReadingTheWholeFile(int items, int extents)
+{
+    Bytes entries;
+    Bytes locations = bigEndian(0x01000000, 4) + Bytes{0x44, 0x00} + bigEndian(items, 2);
+    for (int id = 1; id <= items; ++id) {
+        const std::string hvc1 = "hvc1";
+        entries = entries + box("infe", bigEndian(0x02000000, 4) + bigEndian(id, 2) +
+                                            bigEndian(0, 2) + Bytes(hvc1.begin(), hvc1.end()) +
+                                            Bytes{0});
+        locations = locations + bigEndian(id, 2) + bigEndian(0, 4) + bigEndian(extents, 2);
+        for (int e = 0; e < extents; ++e)
+            locations = locations + bigEndian(0, 8);
+    }
+    const Bytes iinf = box("iinf", bigEndian(0, 4) + bigEndian(items, 2) + entries);
+    return box("meta", bigEndian(0, 4) + iinf + box("iloc", locations));
+}
+
+// Items may share bytes, as identical tiles can, but reading the same bytes for item after
+// item must not cost more than the file is worth: such a file declares the most there is.
+TEST(DeclaredPictures, ItemsReadingTheSameBytesOverAndOverAreOutOfProportion)
+{
+    constexpr std::uint64_t kOutOfProportion = ~std::uint64_t{0};
+    struct Case {
+        const char* name;
+        int items;
+        int extents;
+        std::uint64_t pixels;
+    };
+    const Case cases[] = {
+        {"a few items sharing the file", 20, 1, 0},
+        {"one item of two whole files", 1, 2, kOutOfProportion},
+        {"thousands of items sharing the file", 2000, 1, kOutOfProportion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = itemsReadingTheWholeFile(c.items, c.extents);
+        EXPECT_EQ(largestDeclaredPicture(file.data(), file.size()), c.pixels);
+    }
+}
+
+// A grid item whose record is read from its meta box's idat, from `start` on: a 40 x 24 canvas
+// at 0, the iloc box's header right behind it.
+Bytes gridRecordInIdat(int start)
+{
+    const std::string grid = "grid";
+    const Bytes entry = box("infe", bigEndian(0x02000000, 4) + bigEndian(1, 2) + bigEndian(0, 2) +
+                                        Bytes(grid.begin(), grid.end()) + Bytes{0});
+    const Bytes iinf = box("iinf", bigEndian(0, 4) + bigEndian(1, 2) + entry);
+    const Bytes idat = box("idat", Bytes{0, 0, 0, 0, 0x00, 0x28, 0x00, 0x18});
+    const Bytes iloc = box("iloc", bigEndian(0x01000000, 4) + Bytes{0x44, 0x40} + bigEndian(1, 2) +
+                                       bigEndian(1, 2) + bigEndian(1, 2) + bigEndian(0, 2) +
+                                       bigEndian(start, 4) + bigEndian(1, 2) + bigEndian(0, 4) +
+                                       bigEndian(8, 4));
+    return box("meta", bigEndian(0, 4) + iinf + idat + iloc);
+}
+
+// libheif reads an idat extent as far as the box's size counted with its header, and leaves
+// out one that runs further: the canvas it allocates is the one read that way.
+TEST(DeclaredPictures, AGridRecordInIdatIsReadAsLibheifReadsIt)
+{
+    struct Case {
+        const char* name;
+        int start;
+        std::uint64_t pixels;
+    };
+    const Case cases[] = {
+        {"within the box", 0, 40 * 24},
+        {"a byte past its data, into the next box's header", 1, 0x2800 * 0x1800},
+        {"past its header's length", 9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = gridRecordInIdat(c.start);
+        EXPECT_EQ(largestDeclaredPicture(file.data(), file.size()), c.pixels);
+    }
+}
+
 }  // namespace
 }  // namespace druvenke
