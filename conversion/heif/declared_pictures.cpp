@@ -34,13 +34,16 @@ constexpr std::size_t kGridSizesAt = 4;          // version, flags, rows, column
 constexpr std::size_t kOverlaySizesAt = 2 + 8;   // version, flags, the fill's four samples
 constexpr std::size_t kHvccArraysAt = 22;
 
-const HeifBox* propertyOf(const HeifItems& file, const HeifItem& item, const char* type)
+// Every property of that type the item has: libheif takes one of them.
+std::vector<const HeifBox*> propertiesOf(const HeifItems& file, const HeifItem& item,
+                                         const char* type)
 {
+    std::vector<const HeifBox*> found;
     for (const std::size_t index : item.properties) {
         if (index < file.properties.size() && file.properties[index].type == type)
-            return &file.properties[index];
+            found.push_back(&file.properties[index]);
     }
-    return nullptr;
+    return found;
 }
 
 // The parameter sets of an hvcC box, as a stream of 4-byte-length NAL units, as libheif puts
@@ -73,15 +76,19 @@ std::uint64_t codedPixels(const HeifItems& file, const HeifItem& item)
 {
     const std::vector<std::uint8_t> data = item.data();
     if (item.type == "hvc1") {
-        const HeifBox* hvcc = propertyOf(file, item, "hvcC");
-        const std::vector<std::uint8_t> sets = hvcc ? hvccStream(*hvcc) : std::vector<std::uint8_t>();
-        return std::max(largestHevcPicture(sets.data(), sets.size()),
-                        largestHevcPicture(data.data(), data.size()));
+        std::uint64_t largest = largestHevcPicture(data.data(), data.size());
+        for (const HeifBox* hvcc : propertiesOf(file, item, "hvcC")) {
+            const std::vector<std::uint8_t> sets = hvccStream(*hvcc);
+            largest = std::max(largest, largestHevcPicture(sets.data(), sets.size()));
+        }
+        return largest;
     }
-    const HeifBox* av1c = propertyOf(file, item, "av1C");
-    const std::uint64_t configured =
-        av1c && av1c->size > 4 ? largestAv1Picture(av1c->body + 4, av1c->size - 4) : 0;
-    return std::max(configured, largestAv1Picture(data.data(), data.size()));
+    std::uint64_t largest = largestAv1Picture(data.data(), data.size());
+    for (const HeifBox* av1c : propertiesOf(file, item, "av1C")) {
+        if (av1c->size > 4)
+            largest = std::max(largest, largestAv1Picture(av1c->body + 4, av1c->size - 4));
+    }
+    return largest;
 }
 
 }  // namespace
@@ -91,18 +98,24 @@ std::uint64_t largestDeclaredPicture(const std::uint8_t* file, std::size_t size)
     const HeifItems items = readHeifItems(file, size);
     if (items.dataOutOfProportion)
         return std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t largest = 0;
+    std::uint64_t canvas = 0;
+    std::uint64_t frame = 0;
+    std::uint64_t tiles = 0;
     for (const HeifItem& item : items.items) {
-        std::uint64_t pixels = 0;
-        if (item.type == "grid")
-            pixels = canvasPixels(item.data(), kGridSizesAt);
-        else if (item.type == "iovl")
-            pixels = canvasPixels(item.data(), kOverlaySizesAt);
-        else if (item.type == "hvc1" || item.type == "av01")
-            pixels = codedPixels(items, item);
-        largest = std::max(largest, pixels);
+        if (item.type == "grid") {
+            const std::vector<std::uint8_t> record = item.data();
+            canvas = std::max(canvas, canvasPixels(record, kGridSizesAt));
+            if (record.size() >= kGridSizesAt)
+                tiles = std::max<std::uint64_t>(tiles, (record[2] + 1) * (record[3] + 1));
+        } else if (item.type == "iovl") {
+            canvas = std::max(canvas, canvasPixels(item.data(), kOverlaySizesAt));
+        } else if (item.type == "hvc1" || item.type == "av01") {
+            frame = std::max(frame, codedPixels(items, item));
+        }
     }
-    return largest;
+    // libheif decodes a grid's tiles one by one, each whole, whatever part of it the canvas
+    // shows: a few tiles named over and over cost as much as one picture of them all.
+    return std::max({canvas, frame, tiles * frame});
 }
 
 }  // namespace druvenke

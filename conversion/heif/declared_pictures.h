@@ -1,7 +1,8 @@
-// The largest picture anything in a HEIF file makes libheif allocate: a grid's or an overlay's
-// canvas, which libheif takes from the item's own record, and the frames the HEVC and AV1
-// streams declare, which their decoders take from the streams. Neither need agree with the
-// size the container states, which is all libheif checks.
+// The largest picture anything in a HEIF file makes libheif allocate or decode: a grid's or an
+// overlay's canvas, which libheif takes from the item's own record; the frames the HEVC and AV1
+// streams declare, which their decoders take from the streams; and a grid's tiles, each of them
+// decoded whole. None need agree with the size the container states, which is all libheif
+// checks.
 #pragma once
 
 #include <cstddef>

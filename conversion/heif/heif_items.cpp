@@ -183,22 +183,27 @@ bool readLocations(const HeifBox& iloc, const Location& where, const ItemIndex& 
     reader.skip(3);
     const int sizes = static_cast<int>(reader.number(1));
     const int more = static_cast<int>(reader.number(1));
+    // libheif 1.15 reads only 4- and 8-byte fields here, and indices from version 2 on; a
+    // field of another size it takes as 0, reading nothing.
+    const auto field = [&reader](int bytes) {
+        return bytes == 4 || bytes == 8 ? reader.number(bytes) : 0;
+    };
     const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = more >> 4;
-    const int indexSize = version >= 1 ? more & 15 : 0;
+    const int indexSize = version >= 2 ? more & 15 : 0;
     const std::uint64_t count = reader.number(version < 2 ? 2 : 4);
     for (std::uint64_t i = 0; i < count && !reader.bad(); ++i) {
         const auto id = static_cast<std::uint32_t>(reader.number(version < 2 ? 2 : 4));
         const int method = version >= 1 ? static_cast<int>(reader.number(2) & 15) : 0;
         reader.skip(2);  // the data reference
-        const std::uint64_t base = reader.number(baseSize);
+        const std::uint64_t base = field(baseSize);
         const std::uint64_t extentCount = reader.number(2);
         HeifItem* item = items.find(id);
         bool placed = item != nullptr && method <= 1;
         std::vector<HeifExtent> extents;
         for (std::uint64_t e = 0; e < extentCount && !reader.bad(); ++e) {
-            reader.number(indexSize);
-            const std::uint64_t offset = reader.number(offsetSize);
-            const std::uint64_t length = reader.number(lengthSize);
+            field(indexSize);
+            const std::uint64_t offset = field(offsetSize);
+            const std::uint64_t length = field(lengthSize);
             placed = placed && base + offset >= base &&
                      placeExtent(where, method, base + offset, length, extents);
         }
@@ -260,8 +265,11 @@ HeifItems readHeifItems(const std::uint8_t* file, std::size_t size)
         const std::vector<HeifBox> properties = boxesIn(iprp->body, iprp->size);
         if (const HeifBox* ipco = find(properties, "ipco"))
             result.properties = boxesIn(ipco->body, ipco->size);
-        if (const HeifBox* ipma = find(properties, "ipma"))
-            readAssociations(*ipma, index);
+        // libheif joins every ipma box's entries.
+        for (const HeifBox& box : properties) {
+            if (box.type == "ipma")
+                readAssociations(box, index);
+        }
     }
     return result;
 }

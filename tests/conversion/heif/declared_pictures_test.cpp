@@ -35,8 +35,8 @@ TEST(DeclaredPictures, AreTheSizesTheEncodersCoded)
         {"10-bit HEIC", test::encodeTestHeif(picture, tenBits), 96 * 64},
         {"AVIF", test::encodeTestHeif(picture, avif), 96 * 64},
         {"HEIC and thumbnail", test::encodeTestHeif(RgbPicture(160, 128, 90), withThumbnail), 160 * 128},
-        // The grid's canvas, larger than any of its 128 x 128 tiles.
-        {"grid", test::encodeTestHeifGrid(RgbPicture(300, 200, 90), 128, 128), 300 * 200},
+        // Its 3 x 2 tiles of 128 x 128, each decoded whole, more than the canvas they cover.
+        {"grid", test::encodeTestHeifGrid(RgbPicture(300, 200, 90), 128, 128), 6 * 128 * 128},
         {"not HEIF", Bytes(300, 'x'), 0},
     };
     for (const Case& c : cases) {
@@ -107,15 +107,16 @@ TEST(DeclaredPictures, ItemsReadingTheSameBytesOverAndOverAreOutOfProportion)
 }
 
 // A grid item whose record is read from its meta box's idat, from `start` on: a 40 x 24 canvas
-// at 0, the iloc box's header right behind it.
-Bytes gridRecordInIdat(int start)
+// at 0, the iloc box's header right behind it. baseAndIndex holds the sizes of the iloc's base
+// offsets (4) and extent indices, which version 1 has none of.
+Bytes gridRecordInIdat(int start, std::uint8_t baseAndIndex = 0x40)
 {
     const std::string grid = "grid";
     const Bytes entry = box("infe", bigEndian(0x02000000, 4) + bigEndian(1, 2) + bigEndian(0, 2) +
                                         Bytes(grid.begin(), grid.end()) + Bytes{0});
     const Bytes iinf = box("iinf", bigEndian(0, 4) + bigEndian(1, 2) + entry);
     const Bytes idat = box("idat", Bytes{0, 0, 0, 0, 0x00, 0x28, 0x00, 0x18});
-    const Bytes iloc = box("iloc", bigEndian(0x01000000, 4) + Bytes{0x44, 0x40} + bigEndian(1, 2) +
+    const Bytes iloc = box("iloc", bigEndian(0x01000000, 4) + Bytes{0x44, baseAndIndex} + bigEndian(1, 2) +
                                        bigEndian(1, 2) + bigEndian(1, 2) + bigEndian(0, 2) +
                                        bigEndian(start, 4) + bigEndian(1, 2) + bigEndian(0, 4) +
                                        bigEndian(8, 4));
@@ -129,16 +130,18 @@ TEST(DeclaredPictures, AGridRecordInIdatIsReadAsLibheifReadsIt)
     struct Case {
         const char* name;
         int start;
+        std::uint8_t baseAndIndex;
         std::uint64_t pixels;
     };
     const Case cases[] = {
-        {"within the box", 0, 40 * 24},
-        {"a byte past its data, into the next box's header", 1, 0x2800 * 0x1800},
-        {"past its header's length", 9, 0},
+        {"within the box", 0, 0x40, 40 * 24},
+        {"a byte past its data, into the next box's header", 1, 0x40, 0x2800 * 0x1800},
+        {"past its header's length", 9, 0x40, 0},
+        {"an index size in version 1, which libheif reads no index for", 1, 0x44, 0x2800 * 0x1800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes file = gridRecordInIdat(c.start);
+        const Bytes file = gridRecordInIdat(c.start, c.baseAndIndex);
         EXPECT_EQ(largestDeclaredPicture(file.data(), file.size()), c.pixels);
     }
 }
