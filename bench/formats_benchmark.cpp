@@ -30,6 +30,7 @@
 #include "conversion/run/run_request.h"
 #include "conversion/scaling/photo_resize.h"
 #include "tests/support/format_fixtures.h"
+#include "tests/support/heif_grid_fixture.h"
 #include "tests/support/jpeg_test_support.h"
 
 using namespace druvenke;
@@ -60,7 +61,8 @@ void decodeHeif(const ByteBuffer& bytes)
     heif_image_handle* handle = nullptr;
     heif_context_get_primary_image_handle(context, &handle);
     heif_image* image = nullptr;
-    heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr);
+    // Its own output: the RGB planes it makes of the decoder's YCbCr.
+    heif_decode_image(handle, &image, heif_colorspace_undefined, heif_chroma_undefined, nullptr);
     heif_image_release(image);
     heif_image_handle_release(handle);
     heif_context_free(context);
@@ -83,12 +85,11 @@ void decodeWebp(const ByteBuffer& bytes)
     WebPFree(WebPDecodeRGB(bytes.data(), bytes.size(), &width, &height));
 }
 
-// About the size a phone writes for 12 megapixels (2 to 4 MB), even of this grainy picture.
+// As a phone writes it: 512 x 512 tiles under a grid, about the size a phone writes for 12
+// megapixels (2 to 4 MB), even of this grainy picture.
 std::vector<std::uint8_t> heicLikeAPhone(const RgbPicture& picture)
 {
-    test::HeifOptions options;
-    options.quality = 50;
-    return test::encodeTestHeif(picture, options);
+    return test::encodeTestHeifGrid(picture, 512, 512, 1, 50);
 }
 
 struct Format {

@@ -141,9 +141,11 @@ RgbPicture tileOf(const RgbPicture& picture, int column, int row, int width, int
 }
 
 // The tile encoded by libheif alone, taken apart again.
-Tile encodeTile(const RgbPicture& tile)
+Tile encodeTile(const RgbPicture& tile, int quality)
 {
-    const Bytes file = encodeTestHeif(tile);
+    HeifOptions options;
+    options.quality = quality;
+    const Bytes file = encodeTestHeif(tile, options);
     const std::vector<Box> top = boxesIn(file, 0, file.size());
     const Box meta = find(top, "meta");
     const std::vector<Box> children = boxesIn(file, meta.content + 4, meta.end);
@@ -324,7 +326,7 @@ Bytes meta(const Grid& grid, std::size_t dataStart)
 }  // namespace
 
 Bytes encodeTestHeifGrid(const RgbPicture& picture, int tileWidth, int tileHeight,
-                         int orientation)
+                         int orientation, int quality)
 {
     if (orientation != 1 && orientation != 3 && orientation != 6 && orientation != 8)
         failed("an orientation other than a turn");
@@ -340,7 +342,8 @@ Bytes encodeTestHeifGrid(const RgbPicture& picture, int tileWidth, int tileHeigh
     grid.height = picture.height;
     for (int row = 0; row < grid.rows; ++row)
         for (int column = 0; column < grid.columns; ++column)
-            grid.tiles.push_back(encodeTile(tileOf(picture, column, row, tileWidth, tileHeight)));
+            grid.tiles.push_back(
+                encodeTile(tileOf(picture, column, row, tileWidth, tileHeight), quality));
 
     const Bytes ftyp =
         box("ftyp", Fields().type("heic").number(0, 4).type("mif1").type("heic").bytes);

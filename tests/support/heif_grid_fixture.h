@@ -12,8 +12,9 @@ namespace druvenke::test {
 // picture as a grid of tileWidth x tileHeight tiles (at most 256 rows and columns, at least 64
 // pixels a side: libheif wraps a smaller picture in a grid of its own); the last row and
 // column run past the picture's edge when its size is not a multiple of the tile's.
-// A turn (EXIF orientation 3, 6 or 8) is the grid item's irot, where phones put it.
+// A turn (EXIF orientation 3, 6 or 8) is the grid item's irot, where phones put it. quality
+// is the tiles' encoder quality.
 Bytes encodeTestHeifGrid(const RgbPicture& picture, int tileWidth, int tileHeight,
-                         int orientation = 1);
+                         int orientation = 1, int quality = 90);
 
 }  // namespace druvenke::test
