@@ -282,6 +282,9 @@ public:
         if (!context)
             throw std::bad_alloc();
         heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+        // The run's jobs already take every core; tiles decoded on threads of libheif's own
+        // as well would only hold more of them in memory at once.
+        heif_context_set_max_decoding_threads(context.get(), 0);
         check(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
         heif_image_handle* primary = nullptr;
         check(heif_context_get_primary_image_handle(context.get(), &primary));

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "conversion/base/run_heap.h"
 #include "conversion/files/file_io.h"
 #include "conversion/files/hidden_temporary.h"
 #include "conversion/files/output_folder_lock.h"
@@ -273,6 +274,7 @@ void prepareOutputFolder(const std::string& photoFolder)
 
 bool runConversion(const RunRequest& request, RunObserver& observer)
 {
+    const RunHeap heap;
     try {
         convertAll(request, observer);
         return true;
