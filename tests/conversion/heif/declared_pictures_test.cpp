@@ -6,6 +6,7 @@
 
 #include "conversion/heif/declared_pictures.h"
 #include "tests/support/format_fixtures.h"
+#include "tests/support/heif_boxes.h"
 #include "tests/support/heif_grid_fixture.h"
 
 namespace druvenke {
@@ -45,42 +46,28 @@ TEST(DeclaredPictures, AreTheSizesTheEncodersCoded)
     }
 }
 
-Bytes bigEndian(std::uint64_t value, int bytes)
-{
-    Bytes out;
-    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-Bytes box(const std::string& type, const Bytes& body)
-{
-    return bigEndian(8 + body.size(), 4) + Bytes(type.begin(), type.end()) + body;
-}
+using test::Fields;
 
 // A meta box of `items` HEVC items, each made of `extents` extents that all span the whole
 // file (an extent of length 0 runs to the end): nothing but item records.
 Bytes itemsReadingTheWholeFile(int items, int extents)
 {
-    Bytes entries;
-    Bytes locations = bigEndian(0x01000000, 4) + Bytes{0x44, 0x00} + bigEndian(items, 2);
+    Fields entries;
+    entries.number(items, 2);
+    Fields locations;
+    locations.number(0x44, 1).number(0x00, 1).number(items, 2);
     for (int id = 1; id <= items; ++id) {
-        const std::string hvc1 = "hvc1";
-        entries = entries + box("infe", bigEndian(0x02000000, 4) + bigEndian(id, 2) +
-                                            bigEndian(0, 2) + Bytes(hvc1.begin(), hvc1.end()) +
-                                            Bytes{0});
-        locations = locations + bigEndian(id, 2) + bigEndian(0, 4) + bigEndian(extents, 2);
+        const Bytes entry = Fields().number(id, 2).number(0, 2).type("hvc1").number(0, 1).bytes;
+        entries.append(test::fullBox("infe", 2, 0, entry));
+        locations.number(id, 2).number(0, 4).number(extents, 2);
         for (int e = 0; e < extents; ++e)
-            locations = locations + bigEndian(0, 8);
+            locations.number(0, 8);
     }
-    const Bytes iinf = box("iinf", bigEndian(0, 4) + bigEndian(items, 2) + entries);
-    return box("meta", bigEndian(0, 4) + iinf + box("iloc", locations));
+    return test::fullBox("meta", 0, 0,
+                         Fields()
+                             .append(test::fullBox("iinf", 0, 0, entries.bytes))
+                             .append(test::fullBox("iloc", 1, 0, locations.bytes))
+                             .bytes);
 }
 
 // Items may share bytes, as identical tiles can, but reading the same bytes for item after
@@ -111,16 +98,25 @@ TEST(DeclaredPictures, ItemsReadingTheSameBytesOverAndOverAreOutOfProportion)
 // offsets (4) and extent indices, which version 1 has none of.
 Bytes gridRecordInIdat(int start, std::uint8_t baseAndIndex = 0x40)
 {
-    const std::string grid = "grid";
-    const Bytes entry = box("infe", bigEndian(0x02000000, 4) + bigEndian(1, 2) + bigEndian(0, 2) +
-                                        Bytes(grid.begin(), grid.end()) + Bytes{0});
-    const Bytes iinf = box("iinf", bigEndian(0, 4) + bigEndian(1, 2) + entry);
-    const Bytes idat = box("idat", Bytes{0, 0, 0, 0, 0x00, 0x28, 0x00, 0x18});
-    const Bytes iloc = box("iloc", bigEndian(0x01000000, 4) + Bytes{0x44, baseAndIndex} + bigEndian(1, 2) +
-                                       bigEndian(1, 2) + bigEndian(1, 2) + bigEndian(0, 2) +
-                                       bigEndian(start, 4) + bigEndian(1, 2) + bigEndian(0, 4) +
-                                       bigEndian(8, 4));
-    return box("meta", bigEndian(0, 4) + iinf + idat + iloc);
+    const Bytes entry = test::fullBox(
+        "infe", 2, 0, Fields().number(1, 2).number(0, 2).type("grid").number(0, 1).bytes);
+    const Bytes iinf = test::fullBox("iinf", 0, 0, Fields().number(1, 2).append(entry).bytes);
+    const Bytes idat =
+        test::box("idat", Fields().number(0, 4).number(0x0028, 2).number(0x0018, 2).bytes);
+    const Bytes iloc = test::fullBox("iloc", 1, 0,
+                                     Fields()
+                                         .number(0x44, 1)
+                                         .number(baseAndIndex, 1)
+                                         .number(1, 2)  // one item
+                                         .number(1, 2)  // its id
+                                         .number(1, 2)  // in idat
+                                         .number(0, 2)  // data reference
+                                         .number(start, 4)  // base offset
+                                         .number(1, 2)  // one extent
+                                         .number(0, 4)  // at the base
+                                         .number(8, 4)  // of 8 bytes
+                                         .bytes);
+    return test::fullBox("meta", 0, 0, Fields().append(iinf).append(idat).append(iloc).bytes);
 }
 
 // libheif reads an idat extent as far as the box's size counted with its header, and leaves
