@@ -260,7 +260,8 @@ HeifItems readHeifItems(const std::uint8_t* file, std::size_t size)
     result.items = itemsOf(*iinf);
     const ItemIndex index(result.items);
     if (const HeifBox* iloc = find(boxes, "iloc"))
-        result.dataOutOfProportion = !readLocations(*iloc, {file, size, find(boxes, "idat")}, index);
+        result.dataOutOfProportion =
+            !readLocations(*iloc, {file, size, find(boxes, "idat")}, index);
     if (const HeifBox* iprp = find(boxes, "iprp")) {
         const std::vector<HeifBox> properties = boxesIn(iprp->body, iprp->size);
         if (const HeifBox* ipco = find(properties, "ipco"))
