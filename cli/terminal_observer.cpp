@@ -1,32 +1,12 @@
 #include "cli/terminal_observer.h"
 
-#include <csignal>
-#include <cstdlib>
 
 #include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
-#include "conversion/messages/completion_text.h"
+#include "conversion/run/completion_text.h"
 #include "conversion/messages/error_texts.h"
 
 namespace druvenke {
-namespace {
-
-#ifdef DRUVENKE_TEST_HOOKS
-// Only in a build with the tests: DRUVENKE_TEST_STOP_AFTER_PHOTO=n stops the program
-// (SIGSTOP) once photo n is reported, so that an end-to-end test can change the output folder
-// between two photos, deterministically, and then let the run go on.
-void stopWhenAskedAfter(int n)
-{
-    const char* after = std::getenv("DRUVENKE_TEST_STOP_AFTER_PHOTO");
-    if (after != nullptr && std::atoi(after) == n)
-        std::raise(SIGSTOP);
-}
-#else
-void stopWhenAskedAfter(int) {}
-#endif
-
-}  // namespace
-
 void TerminalObserver::runStarted(int count)
 {
     progress_.setPosition(0);
@@ -36,7 +16,8 @@ void TerminalObserver::runStarted(int count)
 void TerminalObserver::photoFinished(int n, const std::string&)
 {
     progress_.setPosition(n);
-    stopWhenAskedAfter(n);
+    if (afterPhoto_)
+        afterPhoto_(n);
 }
 
 void TerminalObserver::photoWarning(int n, const std::string& name, const std::string& text)

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "cli/progress_bar.h"
 #include "conversion/run/run_observer.h"
@@ -13,8 +15,12 @@ namespace druvenke {
 
 class TerminalObserver : public RunObserver {
 public:
-    // progress is not owned and must outlive the observer.
-    explicit TerminalObserver(ProgressBar& progress) : progress_(progress) {}
+    // progress is not owned and must outlive the observer. afterPhoto, when set, is called
+    // once photo n is reported.
+    explicit TerminalObserver(ProgressBar& progress, std::function<void(int)> afterPhoto = {})
+        : progress_(progress), afterPhoto_(std::move(afterPhoto))
+    {
+    }
 
     void runStarted(int count) override;
     void photoFinished(int n, const std::string& name) override;
@@ -30,6 +36,7 @@ public:
 
 private:
     ProgressBar& progress_;
+    std::function<void(int)> afterPhoto_;
 };
 
 }  // namespace druvenke

@@ -11,9 +11,9 @@
 
 #include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/jpeg_decoder.h"
-#include "conversion/photos/photo_format.h"
+#include "conversion/photos/photo_formats.h"
 #include "conversion/run/run_request.h"
-#include "conversion/scaling/photo_resize.h"
+#include "conversion/photos/photo_conversion.h"
 #include "fuzz/fuzz_limits.h"
 
 namespace {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The fuzzer's bytes are its own: the reader may be given them to read.
         std::uint8_t* bytes = const_cast<std::uint8_t*>(data);
         druvenke::RgbPicture canvas;
-        druvenke::resizeOnto(*druvenke::photoFormatFor("photo.jpg").open(bytes, size),
+        druvenke::resizeOnto(druvenke::rowDecoded(*druvenke::photoFormatFor("photo.jpg").open(bytes, size)),
                              druvenke::kResultBox, canvas, nullptr, limits);
     } catch (const druvenke::ConversionError&) {
     }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "conversion/messages/error_texts.h"
-#include "conversion/photos/photo_format.h"
+#include "conversion/photos/photo_formats.h"
 #include "conversion/run/run_request.h"
-#include "conversion/scaling/photo_resize.h"
+#include "conversion/photos/photo_conversion.h"
 #include "fuzz/fuzz_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const auto photo = druvenke::photoFormatFor(FUZZ_PHOTO_NAME).open(bytes.data(), bytes.size());
         druvenke::RgbPicture canvas;
-        druvenke::resizeOnto(*photo, druvenke::kResultBox, canvas, nullptr, limits);
+        druvenke::resizeOnto(druvenke::rowDecoded(*photo), druvenke::kResultBox, canvas, nullptr, limits);
     } catch (const druvenke::ConversionError&) {
     } catch (const std::bad_alloc&) {
         // A library's own out-of-memory status; an allocation over the limit fails earlier.

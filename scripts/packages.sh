@@ -21,9 +21,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libexif-dev
                 libglib2.0-dev libheif-dev libspng-dev libwebp-dev qt6-base-dev fonts-dejavu-core
                 fonts-liberation)
 
-# What the tests need beyond the build: GoogleTest, strace for the durability checks and
-# bash-completion for the completion's.
-TEST_PACKAGES=(libgtest-dev strace bash-completion)
+# What the tests need beyond the build: GoogleTest, strace for the durability checks,
+# bash-completion for the completion's and python3 for the check of the engine's layers.
+TEST_PACKAGES=(libgtest-dev strace bash-completion python3)
 
 # What scripts/check-install needs to check the installed tree and the Debian package.
 INSTALL_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base dpkg-dev file bash-completion)

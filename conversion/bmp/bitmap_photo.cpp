@@ -10,7 +10,7 @@
 namespace druvenke {
 namespace {
 
-class BitmapPhoto final : public OpenedPhoto {
+class BitmapPhoto final : public PreConvertedPhoto {
 public:
     BitmapPhoto(std::uint8_t* data, std::size_t size) : data_(data), size_(size), file_(data, size)
     {
@@ -22,8 +22,6 @@ public:
         return {size.width, size.height, 1};
     }
 
-    bool preConverts() const override { return true; }
-
     void preConvert(int quality, ReaderMemory& memory,
                     std::vector<std::string>* warnings) override
     {
@@ -31,7 +29,7 @@ public:
     }
 
     // Bitmaps are read whole, whatever the scale.
-    std::size_t memory(int) const override { return preConversionMemory(file_, size_); }
+    std::size_t decodingBytes(int) const override { return preConversionMemory(file_, size_); }
 
     PhotoPreview preview(int box) override
     {

@@ -3,7 +3,7 @@
 // the run then converts as any JPEG.
 #pragma once
 
-#include "conversion/photos/photo_format.h"
+#include "conversion/reading/photo_format.h"
 
 namespace druvenke {
 

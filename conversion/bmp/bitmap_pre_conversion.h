@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "conversion/bmp/bitmap_reader.h"
-#include "conversion/photos/reader_memory.h"
+#include "conversion/reading/reader_memory.h"
 
 namespace druvenke {
 

@@ -14,7 +14,7 @@
 #include "conversion/colour/nclx_profile.h"
 #include "conversion/heif/declared_pictures.h"
 #include "conversion/messages/error_texts.h"
-#include "conversion/photos/whole_picture_photo.h"
+#include "conversion/reading/whole_picture_photo.h"
 
 namespace druvenke {
 namespace {

@@ -7,7 +7,7 @@
 // sRGB.
 #pragma once
 
-#include "conversion/photos/photo_format.h"
+#include "conversion/reading/photo_format.h"
 
 namespace druvenke {
 

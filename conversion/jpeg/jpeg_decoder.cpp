@@ -8,7 +8,7 @@
 
 #include "conversion/base/picture_sink.h"
 #include "conversion/messages/error_texts.h"
-#include "conversion/jpeg/exif_orientation.h"
+#include "conversion/reading/exif_orientation.h"
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/jpeg/libjpeg_errors.h"
 #include "conversion/jpeg/profile_markers.h"

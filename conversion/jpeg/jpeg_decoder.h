@@ -6,7 +6,7 @@
 #include <string>
 
 #include "conversion/colour/colour_profile.h"
-#include "conversion/jpeg/coefficient_memory.h"
+#include "conversion/base/coefficient_memory.h"
 #include "conversion/base/decoded_row_sink.h"
 #include "conversion/base/decoding_limits.h"
 #include "conversion/base/rgb_picture.h"

@@ -14,7 +14,7 @@ void addWarning(std::vector<std::string>* warnings, const std::string& warning)
         warnings->push_back(warning);
 }
 
-class JpegPhoto final : public OpenedPhoto {
+class JpegPhoto final : public RowDecodedPhoto {
 public:
     JpegPhoto(const std::uint8_t* data, std::size_t size) : data_(data), size_(size)
     {
@@ -28,7 +28,7 @@ public:
         return {header_.width, header_.height, header_.orientation};
     }
 
-    std::size_t memory(int scaleDenom) const override
+    std::size_t decodingBytes(int scaleDenom) const override
     {
         return decodingMemory(size_, header_, scaleDenom);
     }

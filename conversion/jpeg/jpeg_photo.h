@@ -1,7 +1,7 @@
 // JPEG photos (.jpg, .jpeg) behind the photo format seam, read by libjpeg-turbo.
 #pragma once
 
-#include "conversion/photos/photo_format.h"
+#include "conversion/reading/photo_format.h"
 
 namespace druvenke {
 

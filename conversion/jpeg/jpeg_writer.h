@@ -8,19 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/base/byte_buffer.h"
+#include "conversion/base/encoded_jpeg.h"
 #include "conversion/base/pixel_rows.h"
 #include "conversion/base/rgb_picture.h"
 
 namespace druvenke {
-
-// An encoded JPEG stream. Encoding into it again reuses its buffer.
-struct EncodedJpeg {
-    ByteBuffer bytes;  // the stream, all of its size()
-
-    const std::uint8_t* data() const { return bytes.data(); }
-    std::size_t size() const { return bytes.size(); }
-};
 
 // Encodes non-empty rows in memory into out, reusing its buffer. Throws ConversionError
 // "JPEG error #n".

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 
-#include "conversion/jpeg/coefficient_memory.h"
+#include "conversion/base/coefficient_memory.h"
 
 namespace druvenke {
 

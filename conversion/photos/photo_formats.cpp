@@ -1,8 +1,4 @@
-// The table of photo formats. Adding a format: a folder with its reader (a PhotoFormat and
-// its OpenedPhoto), its source files in conversion/CMakeLists.txt, and one entry here.
-#include "conversion/photos/photo_format.h"
-
-#include <stdexcept>
+#include "conversion/photos/photo_formats.h"
 
 #include "conversion/bmp/bitmap_photo.h"
 #include "conversion/heif/heif_photo.h"
@@ -33,24 +29,6 @@ std::string extensionOf(const std::string& name)
 }
 
 }  // namespace
-
-// A format implements either preConvert or decodeRows and convertToSrgb; the run asks
-// preConverts() which.
-void OpenedPhoto::preConvert(int, ReaderMemory&, std::vector<std::string>*)
-{
-    throw std::logic_error("this photo format has no pre-conversion");
-}
-
-void OpenedPhoto::decodeRows(int, DecodedRowSink&, ReaderMemory*, const DecodingLimits&,
-                             std::vector<std::string>*)
-{
-    throw std::logic_error("this photo format is pre-converted, not decoded");
-}
-
-void OpenedPhoto::convertToSrgb(RgbPicture&) const
-{
-    throw std::logic_error("this photo format is pre-converted, not decoded");
-}
 
 const PhotoFormat& photoFormatFor(const std::string& name)
 {

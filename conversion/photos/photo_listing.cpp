@@ -12,7 +12,7 @@
 
 #include "conversion/messages/error_texts.h"
 #include "conversion/photos/directory_entry.h"
-#include "conversion/photos/photo_format.h"
+#include "conversion/photos/photo_formats.h"
 
 namespace druvenke {
 namespace {

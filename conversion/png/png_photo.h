@@ -4,7 +4,7 @@
 // only gAMA/cHRM count as sRGB; an eXIf orientation is applied as a JPEG's is.
 #pragma once
 
-#include "conversion/photos/photo_format.h"
+#include "conversion/reading/photo_format.h"
 
 namespace druvenke {
 

@@ -20,12 +20,12 @@
 #include "conversion/files/pending_file.h"
 #include "conversion/files/same_folder.h"
 #include "conversion/messages/error_texts.h"
-#include "conversion/photos/photo_format.h"
+#include "conversion/photos/photo_formats.h"
 #include "conversion/photos/photo_listing.h"
 #include "conversion/run/earlier_results.h"
 #include "conversion/run/photo_pipeline.h"
 #include "conversion/run/read_ahead.h"
-#include "conversion/scaling/photo_resize.h"
+#include "conversion/photos/photo_conversion.h"
 
 namespace druvenke {
 namespace {

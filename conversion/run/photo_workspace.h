@@ -12,7 +12,7 @@
 #include "conversion/base/decoding_budget.h"
 #include "conversion/base/rgb_picture.h"
 #include "conversion/jpeg/jpeg_writer.h"
-#include "conversion/photos/reader_memory.h"
+#include "conversion/reading/reader_memory.h"
 
 namespace druvenke {
 

@@ -9,9 +9,9 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
-#include "conversion/jpeg/exif_orientation.h"
+#include "conversion/reading/exif_orientation.h"
 #include "conversion/messages/error_texts.h"
-#include "conversion/photos/whole_picture_photo.h"
+#include "conversion/reading/whole_picture_photo.h"
 
 namespace druvenke {
 namespace {

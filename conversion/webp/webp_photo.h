@@ -3,7 +3,7 @@
 // sRGB and an EXIF orientation applied as a JPEG's are.
 #pragma once
 
-#include "conversion/photos/photo_format.h"
+#include "conversion/reading/photo_format.h"
 
 namespace druvenke {
 

@@ -25,21 +25,23 @@ inline std::string readAll(int fd)
 // A running druvenke-batch whose stdout and stderr go to files of its own scratch folder,
 // unless stderrFd is given, which then becomes the program's stderr. With a wrapper (a
 // command and its arguments, found on PATH), the wrapper is started with the program's path
-// and args after its own.
+// and args after its own. program is the build of druvenke-batch to run.
 class Batch : public test::ChildProcess {
 public:
     explicit Batch(const std::vector<std::string>& args, int stderrFd = -1,
-                   const std::vector<std::string>& wrapper = {})
-        : ChildProcess(commandLine(args, wrapper), nullptr, stderrFd)
+                   const std::vector<std::string>& wrapper = {},
+                   const char* program = DRUVENKE_BATCH)
+        : ChildProcess(commandLine(args, wrapper, program), nullptr, stderrFd)
     {
     }
 
 private:
     static std::vector<std::string> commandLine(const std::vector<std::string>& args,
-                                                const std::vector<std::string>& wrapper)
+                                                const std::vector<std::string>& wrapper,
+                                                const char* program)
     {
         std::vector<std::string> command = wrapper;
-        command.push_back(DRUVENKE_BATCH);
+        command.push_back(program);
         command.insert(command.end(), args.begin(), args.end());
         return command;
     }

@@ -289,12 +289,13 @@ TEST_F(NothingLost, ASecondRunOnTheSameOutputFolderFailsAtOnceNamingIt)
     }
 }
 
-// Runs druvenke-batch with args, stopped after photo `after` (the test build's hook), does
+// Runs druvenke-batch with args, stopped after photo `after` (the tests' own build), does
 // change while it stands still, and lets it go on.
 Outcome runChangedAfterPhoto(const std::vector<std::string>& args, int after,
                              const std::function<void()>& change)
 {
-    Batch batch(args, -1, {"env", "DRUVENKE_TEST_STOP_AFTER_PHOTO=" + std::to_string(after)});
+    Batch batch(args, -1, {"env", "DRUVENKE_TEST_STOP_AFTER_PHOTO=" + std::to_string(after)},
+                DRUVENKE_STOPPABLE_BATCH);
     int status = 0;
     if (::waitpid(batch.pid(), &status, WUNTRACED) == batch.pid() && WIFSTOPPED(status)) {
         change();

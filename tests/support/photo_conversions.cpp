@@ -1,6 +1,7 @@
 #include "tests/support/photo_conversions.h"
 
 #include <cerrno>
+#include <variant>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,8 +9,8 @@
 
 #include "conversion/files/file_io.h"
 #include "conversion/files/pending_file.h"
-#include "conversion/photos/photo_format.h"
-#include "conversion/scaling/photo_resize.h"
+#include "conversion/photos/photo_formats.h"
+#include "conversion/photos/photo_conversion.h"
 
 namespace druvenke::test {
 namespace {
@@ -58,7 +59,7 @@ RgbPicture resizeJpegInMemory(const std::uint8_t* data, std::size_t size, int bo
 {
     RgbPicture canvas;
     auto photo = jpeg().open(const_cast<std::uint8_t*>(data), size);
-    resizeOnto(*photo, {boxWidth, boxHeight}, canvas, nullptr, limits, warnings);
+    resizeOnto(rowDecoded(*photo), {boxWidth, boxHeight}, canvas, nullptr, limits, warnings);
     return canvas;
 }
 
@@ -66,7 +67,7 @@ void resizeJpegToJpeg(const std::uint8_t* data, std::size_t size, int boxWidth, 
                       RgbPicture& canvas, EncodedJpeg& result, std::vector<std::string>* warnings)
 {
     auto photo = jpeg().open(const_cast<std::uint8_t*>(data), size);
-    resizeOnto(*photo, {boxWidth, boxHeight}, canvas, nullptr, {}, warnings);
+    resizeOnto(rowDecoded(*photo), {boxWidth, boxHeight}, canvas, nullptr, {}, warnings);
     encodeJpeg(rowsOf(canvas), kResultQuality, result);
 }
 
@@ -95,8 +96,8 @@ void preConvertBitmapFile(const std::string& source, const std::string& destinat
 void preConvertBitmapBytes(ByteBuffer& bitmap, int quality, ReaderMemory& memory,
                            std::vector<std::string>* warnings)
 {
-    photoFormatFor("photo.bmp").open(bitmap.data(), bitmap.size())->preConvert(quality, memory,
-                                                                               warnings);
+    const auto photo = photoFormatFor("photo.bmp").open(bitmap.data(), bitmap.size());
+    std::get<PreConvertedPhoto*>(photo->reading())->preConvert(quality, memory, warnings);
 }
 
 }  // namespace druvenke::test

@@ -13,7 +13,7 @@
 #include "conversion/base/pixel_rows.h"
 #include "conversion/base/rgb_picture.h"
 #include "conversion/jpeg/jpeg_writer.h"
-#include "conversion/photos/reader_memory.h"
+#include "conversion/reading/reader_memory.h"
 
 namespace druvenke::test {
 

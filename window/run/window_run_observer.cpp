@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "conversion/base/conversion_error.h"
-#include "conversion/messages/completion_text.h"
+#include "conversion/run/completion_text.h"
 #include "window/main_window.h"
 
 namespace druvenke {

@@ -12,9 +12,9 @@
 #include <zlib.h>
 
 #include "conversion/messages/error_texts.h"
-#include "conversion/photos/photo_format.h"
+#include "conversion/photos/photo_formats.h"
 #include "conversion/run/run_request.h"
-#include "conversion/scaling/photo_resize.h"
+#include "conversion/photos/photo_conversion.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/error_text.h"
 #include "tests/support/format_fixtures.h"

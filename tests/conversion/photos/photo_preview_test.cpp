@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/messages/error_texts.h"
-#include "conversion/photos/photo_format.h"
+#include "conversion/photos/photo_formats.h"
 #include "conversion/photos/photo_preview.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"

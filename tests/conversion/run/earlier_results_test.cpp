@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/files/output_folder_lock.h"
-#include "conversion/messages/completion_text.h"
+#include "conversion/run/completion_text.h"
 #include "conversion/run/earlier_results.h"
 #include "conversion/files/path_forms.h"
 #include "tests/support/jpeg_test_support.h"

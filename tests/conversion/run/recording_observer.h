@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/messages/completion_text.h"
+#include "conversion/run/completion_text.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/run/batch_run.h"
 

@@ -1,4 +1,4 @@
-#include "conversion/jpeg/exif_orientation.h"
+#include "conversion/reading/exif_orientation.h"
 
 #include <cstring>
 #include <vector>

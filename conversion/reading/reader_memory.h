@@ -4,8 +4,8 @@
 
 #include "conversion/base/byte_buffer.h"
 #include "conversion/base/rgb_picture.h"
-#include "conversion/jpeg/coefficient_memory.h"
-#include "conversion/jpeg/jpeg_writer.h"
+#include "conversion/base/coefficient_memory.h"
+#include "conversion/base/encoded_jpeg.h"
 
 namespace druvenke {
 

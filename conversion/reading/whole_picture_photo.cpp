@@ -1,4 +1,4 @@
-#include "conversion/photos/whole_picture_photo.h"
+#include "conversion/reading/whole_picture_photo.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,7 +50,7 @@ WholePicturePhoto::WholePicturePhoto(const char* format, std::size_t fileSize, H
         throw ConversionError(dataTooShortText(format_));
 }
 
-std::size_t WholePicturePhoto::memory(int scaleDenom) const
+std::size_t WholePicturePhoto::decodingBytes(int scaleDenom) const
 {
     const PhotoGeometry& stored = header_.geometry;
     const std::size_t pixels = static_cast<std::size_t>(stored.width) * stored.height;
@@ -64,7 +64,7 @@ void WholePicturePhoto::decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderM
                                    const DecodingLimits& limits,
                                    std::vector<std::string>* warnings)
 {
-    if (this->memory(scaleDenom) > limits.memoryBudget)
+    if (decodingBytes(scaleDenom) > limits.memoryBudget)
         throw ConversionError(memoryBudgetText(limits.memoryBudget));
     ByteBuffer own;
     std::string damaged;
@@ -100,7 +100,7 @@ PhotoPreview WholePicturePhoto::preview(int box)
     const PhotoGeometry& stored = header_.geometry;
     PhotoPreview preview = previewOf(stored);
     const PreviewSize size = storedPreviewSize(stored, box);
-    if (memory(1) > kMemoryBudget)
+    if (decodingBytes(1) > kMemoryBudget)
         throw ConversionError(memoryBudgetText(kMemoryBudget));
     ByteBuffer samples;
     const SamplePicture picture = decodeCovering(size.width, size.height, samples);

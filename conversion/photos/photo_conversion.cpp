@@ -1,5 +1,8 @@
-#include "conversion/scaling/photo_resize.h"
+#include "conversion/photos/photo_conversion.h"
 
+#include <variant>
+
+#include "conversion/photos/photo_formats.h"
 #include "conversion/scaling/nearest_stretch.h"
 
 namespace druvenke {
@@ -18,7 +21,7 @@ std::size_t canvasBytes(int width, int height)
 
 }  // namespace
 
-void resizeOnto(OpenedPhoto& photo, BoxSize box, RgbPicture& canvas, ReaderMemory* memory,
+void resizeOnto(RowDecodedPhoto& photo, BoxSize box, RgbPicture& canvas, ReaderMemory* memory,
                 const DecodingLimits& limits, std::vector<std::string>* warnings)
 {
     const BoxFit fit = fitOf(photo, box);
@@ -35,23 +38,29 @@ void resizeOnto(OpenedPhoto& photo, BoxSize box, RgbPicture& canvas, ReaderMemor
 void convertOnto(OpenedPhoto& photo, int intermediateQuality, BoxSize box, RgbPicture& canvas,
                  ReaderMemory& memory, std::vector<std::string>* warnings)
 {
-    if (!photo.preConverts()) {
-        resizeOnto(photo, box, canvas, &memory, {}, warnings);
+    const PhotoReading reading = photo.reading();
+    if (RowDecodedPhoto* const* rows = std::get_if<RowDecodedPhoto*>(&reading)) {
+        resizeOnto(**rows, box, canvas, &memory, {}, warnings);
         return;
     }
-    photo.preConvert(intermediateQuality, memory, warnings);
+    std::get<PreConvertedPhoto*>(reading)->preConvert(intermediateQuality, memory, warnings);
     EncodedJpeg& intermediate = memory.intermediate;
     const std::unique_ptr<OpenedPhoto> jpeg =
         preConversionFormat().open(intermediate.bytes.data(), intermediate.size());
-    resizeOnto(*jpeg, box, canvas, &memory);
+    resizeOnto(rowDecoded(*jpeg), box, canvas, &memory);
 }
 
-std::size_t conversionMemory(const OpenedPhoto& photo, BoxSize box)
+std::size_t conversionMemory(OpenedPhoto& photo, BoxSize box)
 {
-    if (photo.preConverts())
-        return photo.memory(1) + canvasBytes(box.width, box.height);
+    if (std::holds_alternative<PreConvertedPhoto*>(photo.reading()))
+        return photo.decodingBytes(1) + canvasBytes(box.width, box.height);
     const BoxFit fit = fitOf(photo, box);
-    return photo.memory(fit.scaleDenom) + canvasBytes(fit.width, fit.height);
+    return photo.decodingBytes(fit.scaleDenom) + canvasBytes(fit.width, fit.height);
+}
+
+RowDecodedPhoto& rowDecoded(OpenedPhoto& photo)
+{
+    return *std::get<RowDecodedPhoto*>(photo.reading());
 }
 
 }  // namespace druvenke

@@ -8,7 +8,7 @@
 
 #include "conversion/base/rgb_picture.h"
 #include "conversion/jpeg/jpeg_writer.h"
-#include "conversion/photos/photo_format.h"
+#include "conversion/reading/photo_format.h"
 #include "conversion/scaling/fit_to_box.h"
 
 namespace druvenke {
@@ -18,11 +18,11 @@ inline constexpr int kResultQuality = 90;
 
 // Makes canvas (its memory reused) the largest size that fits box with the upright photo's
 // proportions kept, and fills it from the photo. The decoded rows go straight onto it, so the
-// decoded picture is never held whole. The photo must not pre-convert. Warnings are added to
+// decoded picture is never held whole. Warnings are added to
 // *warnings when given (a profile ignored, damaged data). Throws ConversionError: the fit's
 // texts ("Invalid floating point operation" for an empty file, "Floating point division by
 // zero" when a fitted side rounds to 0) and the reader's.
-void resizeOnto(OpenedPhoto& photo, BoxSize box, RgbPicture& canvas,
+void resizeOnto(RowDecodedPhoto& photo, BoxSize box, RgbPicture& canvas,
                 ReaderMemory* memory = nullptr, const DecodingLimits& limits = {},
                 std::vector<std::string>* warnings = nullptr);
 
@@ -35,6 +35,10 @@ void convertOnto(OpenedPhoto& photo, int intermediateQuality, BoxSize box, RgbPi
 // What converting photo into box holds at most: for a photo that pre-converts, its
 // pre-conversion and a canvas of the whole box; else the decoding at the fit's scale and the
 // fitted canvas. Throws as resizeOnto does for a photo that cannot be fitted.
-std::size_t conversionMemory(const OpenedPhoto& photo, BoxSize box);
+std::size_t conversionMemory(OpenedPhoto& photo, BoxSize box);
+
+// The photo as one decoded row by row, for a format known to be so (a JPEG). Throws
+// std::bad_variant_access for a photo that pre-converts.
+RowDecodedPhoto& rowDecoded(OpenedPhoto& photo);
 
 }  // namespace druvenke

@@ -1,4 +1,4 @@
-#include "conversion/messages/completion_text.h"
+#include "conversion/run/completion_text.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 
 #include "conversion/base/sample_picture.h"
 #include "conversion/colour/colour_profile.h"
-#include "conversion/photos/photo_format.h"
+#include "conversion/reading/photo_format.h"
 
 namespace druvenke {
 
@@ -19,7 +19,7 @@ namespace druvenke {
 // photo or screenshot compresses to.
 bool isPictureBomb(std::uint64_t pixels, std::size_t bytes);
 
-class WholePicturePhoto : public OpenedPhoto {
+class WholePicturePhoto : public RowDecodedPhoto {
 public:
     // What a format reads from its header.
     struct Header {
@@ -36,7 +36,7 @@ public:
     };
 
     PhotoGeometry geometry() const override { return header_.geometry; }
-    std::size_t memory(int scaleDenom) const override;
+    std::size_t decodingBytes(int scaleDenom) const override;
     void decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderMemory* memory,
                     const DecodingLimits& limits, std::vector<std::string>* warnings) override;
     void convertToSrgb(RgbPicture& picture) const override;
