@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/messages/error_texts.h"
+#include "conversion/reading/missing_rows.h"
 
 namespace druvenke {
 namespace {
@@ -37,8 +38,6 @@ constexpr std::uint32_t kBitFields = 3;
 constexpr std::uint64_t kRlePixelsPerByte = 512;
 constexpr std::uint64_t kRleFreePixels = std::uint64_t{1} << 22;
 
-// What uncompressed rows missing from a short file show, as a JPEG cut short does.
-constexpr std::uint8_t kMissingGrey = 128;
 
 using Rgb = std::array<std::uint8_t, 3>;
 

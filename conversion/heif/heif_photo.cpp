@@ -269,11 +269,8 @@ public:
     {
         return {".HEIC", ".HEIF", ".HIF", ".AVIF"};
     }
-    std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const override
+    std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
-        // An empty file has no header; its 0 x 0 size fails in the fit, as for any format.
-        if (size == 0)
-            return std::make_unique<HeifPhoto>(size, nullptr, nullptr, WholePicturePhoto::Header{});
         // libheif allocates the pictures these declare before it finds them wrong.
         if (isPictureBomb(largestDeclaredPicture(data, size), size))
             throw ConversionError(dataTooShortText(kFormat));

@@ -16,11 +16,9 @@ void addWarning(std::vector<std::string>* warnings, const std::string& warning)
 
 class JpegPhoto final : public RowDecodedPhoto {
 public:
-    JpegPhoto(const std::uint8_t* data, std::size_t size) : data_(data), size_(size)
+    JpegPhoto(const std::uint8_t* data, std::size_t size)
+        : data_(data), size_(size), header_(readJpegHeader(data, size))
     {
-        // An empty file has no header; its 0 x 0 size fails in the fit.
-        if (size > 0)
-            header_ = readJpegHeader(data, size);
     }
 
     PhotoGeometry geometry() const override
@@ -56,25 +54,14 @@ public:
         PhotoPreview preview = previewOf(stored);
         const PreviewSize size = storedPreviewSize(stored, box);
         preview.picture = fittedUpright(
-            decodeJpegScaled(data_, size_, header_, coveringScale(size.width, size.height)),
+            decodeJpegScaled(data_, size_, header_,
+                             coveringScale(header_.width, header_.height, size.width, size.height)),
             size, header_.orientation);
         convertToSrgb(preview.picture);
         return preview;
     }
 
 private:
-    // The coarsest of libjpeg's reductions (1/8 to 1/1) whose picture still covers width x
-    // height, so the final shrink averages real pixels and never enlarges.
-    int coveringScale(int width, int height) const
-    {
-        for (int denom = 8; denom > 1; denom /= 2) {
-            if (scaledSide(header_.width, denom) >= width &&
-                scaledSide(header_.height, denom) >= height)
-                return denom;
-        }
-        return 1;
-    }
-
     const std::uint8_t* data_;
     std::size_t size_;
     JpegHeader header_;
@@ -83,7 +70,7 @@ private:
 class JpegFormat final : public PhotoFormat {
 public:
     std::vector<std::string> extensions() const override { return {".JPG", ".JPEG"}; }
-    std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const override
+    std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         return std::make_unique<JpegPhoto>(data, size);
     }

@@ -2,7 +2,6 @@
 
 #include "conversion/base/byte_buffer.h"
 #include "conversion/files/file_io.h"
-#include "conversion/messages/error_texts.h"
 #include "conversion/photos/photo_formats.h"
 
 namespace druvenke {
@@ -10,9 +9,6 @@ namespace druvenke {
 PhotoPreview previewPhoto(const PhotoFormat& format, std::uint8_t* data, std::size_t size,
                           int box)
 {
-    // A run fails on an empty photo of any format in the fit of its 0 x 0 size.
-    if (size == 0)
-        throw ConversionError(text::kInvalidFloatOperation);
     return format.open(data, size)->preview(box);
 }
 

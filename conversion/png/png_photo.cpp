@@ -9,6 +9,7 @@
 #include <spng.h>
 
 #include "conversion/reading/exif_orientation.h"
+#include "conversion/reading/missing_rows.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/reading/whole_picture_photo.h"
 
@@ -25,8 +26,6 @@ constexpr std::uint32_t kMaxSide = 65500;
 constexpr std::size_t kChunkLimit = std::size_t{16} << 20;
 constexpr std::size_t kChunkCacheLimit = std::size_t{32} << 20;
 static_assert(kChunkLimit <= kChunkCacheLimit, "libspng refuses a chunk limit above the cache's");
-// What a row missing from a short file shows, as a JPEG cut short does.
-constexpr std::uint8_t kMissingGrey = 128;
 
 struct ContextFree {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -135,7 +134,7 @@ protected:
         if (!context_)
             context_ = contextFor(data_, size_);
         Context context = std::move(context_);
-        SamplePicture picture = layout();
+        SamplePicture picture = interleavedLayout();
         const int format = picture.wide ? SPNG_FMT_RGBA16
                            : picture.hasAlpha() ? SPNG_FMT_RGBA8
                                                 : SPNG_FMT_RGB8;
@@ -146,17 +145,15 @@ protected:
         // Rows of an interlaced picture come pass after pass, each over the whole picture.
         const bool interlaced = isInterlaced(context.get());
         if (interlaced)
-            fillMissing(samples.data(), picture);
+            fillMissingRows(picture, samples.data(), picture.height);
         picture.data = samples.data();
         const Rows rows = decodeRows(context.get(), samples.data(), picture.stride);
         if (rows.code != SPNG_EOI) {
             if (rows.decoded == 0)
                 fail(rows.code);
-            if (!interlaced) {
-                SamplePicture rest = picture;
-                rest.height -= rows.decoded;
-                fillMissing(samples.data() + picture.stride * rows.decoded, rest);
-            }
+            if (!interlaced)
+                fillMissingRows(picture, samples.data() + picture.stride * rows.decoded,
+                                picture.height - rows.decoded);
             if (damaged != nullptr)
                 *damaged = damagedDataText(kFormat, spng_strerror(rows.code));
         }
@@ -164,30 +161,6 @@ protected:
     }
 
 private:
-    SamplePicture layout() const
-    {
-        SamplePicture picture;
-        picture.width = header().geometry.width;
-        picture.height = header().geometry.height;
-        picture.channels = header().channels;
-        picture.wide = header().wide;
-        picture.bits = picture.wide ? 16 : 8;
-        picture.stride = static_cast<std::size_t>(picture.width) * picture.bytesPerPixel();
-        return picture;
-    }
-
-    // Mid-grey, opaque: what rows the file does not hold show.
-    static void fillMissing(std::uint8_t* bytes, const SamplePicture& picture)
-    {
-        std::fill(bytes, bytes + picture.bytes(), kMissingGrey);
-        if (!picture.hasAlpha())
-            return;
-        const std::size_t sample = picture.wide ? 2 : 1;
-        const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
-        for (std::size_t i = 0; i < pixels; ++i)
-            std::fill_n(bytes + (i * 4 + 3) * sample, sample, 0xFF);
-    }
-
     struct Rows {
         int decoded = 0;
         int code = SPNG_EOI;
@@ -219,11 +192,8 @@ private:
 class PngFormat final : public PhotoFormat {
 public:
     std::vector<std::string> extensions() const override { return {".PNG"}; }
-    std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const override
+    std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
-        // An empty file has no header; its 0 x 0 size fails in the fit, as for any format.
-        if (size == 0)
-            return std::make_unique<PngPhoto>(data, size, nullptr, WholePicturePhoto::Header{});
         Context context = contextFor(data, size);
         WholePicturePhoto::Header header = headerOf(context.get());
         return std::make_unique<PngPhoto>(data, size, std::move(context), std::move(header));

@@ -76,12 +76,18 @@ public:
     virtual ~PhotoFormat() = default;
     // The name extensions it is chosen by, with their dot, in upper case (".JPG").
     virtual std::vector<std::string> extensions() const = 0;
-    // Reads the headers of the photo in data[0, size) (possibly empty). Throws the format's
-    // texts for headers it rejects.
-    virtual std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const = 0;
+    // Reads the headers of the photo in data[0, size). Throws the format's texts for headers
+    // it rejects. An empty file has no header: it opens as a photo of 0 x 0, whose fit fails
+    // ("Invalid floating point operation") as for any format.
+    std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const;
     // The work of converting a file of bytes bytes, in the bytes of a JPEG of the same work:
     // the run's scheduling estimate, known before the file is read.
     virtual std::size_t workOf(std::size_t bytes) const { return bytes; }
+
+private:
+    // open() for data of at least one byte.
+    virtual std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data,
+                                                     std::size_t size) const = 0;
 };
 
 }  // namespace druvenke

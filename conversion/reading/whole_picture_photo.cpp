@@ -8,6 +8,7 @@
 #include "conversion/base/picture_sink.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/scaling/block_average.h"
+#include "conversion/scaling/fit_to_box.h"
 
 namespace druvenke {
 namespace {
@@ -17,22 +18,6 @@ constexpr std::uint64_t kPixelsFloor = std::uint64_t{8} << 20;
 // ...and beyond it no more pixels a byte than any real photo or screenshot compresses to
 // (flat PNG screenshots reach a few hundred).
 constexpr std::uint64_t kPixelsPerByte = 1024;
-
-int reduced(int side, int scale)
-{
-    return (side + scale - 1) / scale;
-}
-
-// The coarsest reduction (1/8 to 1/1) whose picture still covers width x height, so that the
-// preview's own shrink averages real pixels and never enlarges.
-int coveringScale(const SamplePicture& picture, int width, int height)
-{
-    for (int scale = 8; scale > 1; scale /= 2) {
-        if (reduced(picture.width, scale) >= width && reduced(picture.height, scale) >= height)
-            return scale;
-    }
-    return 1;
-}
 
 }  // namespace
 
@@ -56,7 +41,7 @@ std::size_t WholePicturePhoto::decodingBytes(int scaleDenom) const
     const std::size_t pixels = static_cast<std::size_t>(stored.width) * stored.height;
     const std::size_t sample = header_.wide ? 2 : 1;
     // The averaging's own rows are a few kilobytes.
-    const std::size_t rowBytes = static_cast<std::size_t>(reduced(stored.width, scaleDenom)) * 16;
+    const std::size_t rowBytes = static_cast<std::size_t>(scaledSide(stored.width, scaleDenom)) * 16;
     return fileSize_ + pixels * header_.channels * sample + header_.libraryBytes + rowBytes;
 }
 
@@ -90,6 +75,18 @@ void WholePicturePhoto::convertToSrgb(RgbPicture& picture) const
         header_.toSrgb.convertPicture(picture);
 }
 
+SamplePicture WholePicturePhoto::interleavedLayout() const
+{
+    SamplePicture picture;
+    picture.width = header_.geometry.width;
+    picture.height = header_.geometry.height;
+    picture.channels = header_.channels;
+    picture.wide = header_.wide;
+    picture.bits = picture.wide ? 16 : 8;
+    picture.stride = picture.rowBytes();
+    return picture;
+}
+
 SamplePicture WholePicturePhoto::decodeCovering(int, int, ByteBuffer& samples)
 {
     return decodeWhole(samples, nullptr);
@@ -104,8 +101,8 @@ PhotoPreview WholePicturePhoto::preview(int box)
         throw ConversionError(memoryBudgetText(kMemoryBudget));
     ByteBuffer samples;
     const SamplePicture picture = decodeCovering(size.width, size.height, samples);
-    const int scale = coveringScale(picture, size.width, size.height);
-    RgbPicture averaged(reduced(picture.width, scale), reduced(picture.height, scale));
+    const int scale = coveringScale(picture.width, picture.height, size.width, size.height);
+    RgbPicture averaged(scaledSide(picture.width, scale), scaledSide(picture.height, scale));
     PictureSink sink(averaged);
     averageBlocks(picture, scale, header_.toSrgb, sink);
     preview.picture = fittedUpright(std::move(averaged), size, stored.orientation);

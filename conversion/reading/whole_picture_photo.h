@@ -58,6 +58,8 @@ protected:
     virtual SamplePicture decodeCovering(int width, int height, ByteBuffer& samples);
 
     const Header& header() const { return header_; }
+    // The header's picture as interleaved samples, of 16 bits when wide, its data not set.
+    SamplePicture interleavedLayout() const;
 
 private:
     const char* format_;

@@ -65,4 +65,13 @@ int scaledSide(int side, int scaleDenom)
     return (side + scaleDenom - 1) / scaleDenom;
 }
 
+int coveringScale(int width, int height, int wantedWidth, int wantedHeight)
+{
+    for (int scale = 8; scale > 1; scale /= 2) {
+        if (scaledSide(width, scale) >= wantedWidth && scaledSide(height, scale) >= wantedHeight)
+            return scale;
+    }
+    return 1;
+}
+
 }  // namespace druvenke

@@ -28,4 +28,9 @@ BoxFit fitToBox(int wi, int hi, int wb, int hb);
 // libjpeg's size of a side decoded at 1/scaleDenom: the side divided, rounded up.
 int scaledSide(int side, int scaleDenom);
 
+// The coarsest reduction (1/8 to 1/1) of a width x height picture that still covers
+// wantedWidth x wantedHeight, so that a preview's own shrink averages real pixels and never
+// enlarges.
+int coveringScale(int width, int height, int wantedWidth, int wantedHeight);
+
 }  // namespace druvenke

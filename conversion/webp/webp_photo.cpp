@@ -10,6 +10,7 @@
 #include <webp/demux.h>
 
 #include "conversion/reading/exif_orientation.h"
+#include "conversion/reading/missing_rows.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/reading/whole_picture_photo.h"
 
@@ -17,7 +18,6 @@ namespace druvenke {
 namespace {
 
 constexpr const char* kFormat = "WebP";
-constexpr std::uint8_t kMissingGrey = 128;
 
 struct DemuxDelete {
     void operator()(WebPDemuxer* demux) const { WebPDemuxDelete(demux); }
@@ -111,11 +111,7 @@ public:
 protected:
     SamplePicture decodeWhole(ByteBuffer& samples, std::string* damaged) override
     {
-        SamplePicture picture;
-        picture.width = header().geometry.width;
-        picture.height = header().geometry.height;
-        picture.channels = header().channels;
-        picture.stride = static_cast<std::size_t>(picture.width) * picture.bytesPerPixel();
+        SamplePicture picture = interleavedLayout();
         samples.resize(picture.bytes());
         picture.data = samples.data();
         FirstFrame frame;
@@ -130,7 +126,7 @@ protected:
         if (rows == 0)
             fail("data cut short");
         if (wholeCanvas && rows < picture.height)
-            fillMissing(samples.data() + picture.stride * rows, picture, picture.height - rows);
+            fillMissingRows(picture, samples.data() + picture.stride * rows, picture.height - rows);
         return picture;
     }
 
@@ -139,17 +135,6 @@ private:
     {
         return frame.x_offset == 0 && frame.y_offset == 0 && frame.width == picture.width &&
                frame.height == picture.height;
-    }
-
-    // A still picture's missing rows are mid-grey and opaque, as a JPEG cut short shows them.
-    static void fillMissing(std::uint8_t* bytes, const SamplePicture& picture, int rows)
-    {
-        const std::size_t size = picture.stride * static_cast<std::size_t>(rows);
-        std::fill(bytes, bytes + size, kMissingGrey);
-        if (picture.hasAlpha()) {
-            for (std::size_t i = 3; i < size; i += 4)
-                bytes[i] = 0xFF;
-        }
     }
 
     // Decodes the frame into its place on the canvas; returns the rows decoded.
@@ -187,11 +172,8 @@ private:
 class WebpFormat final : public PhotoFormat {
 public:
     std::vector<std::string> extensions() const override { return {".WEBP"}; }
-    std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const override
+    std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
-        // An empty file has no header; its 0 x 0 size fails in the fit, as for any format.
-        if (size == 0)
-            return std::make_unique<WebpPhoto>(size, nullptr, WholePicturePhoto::Header{});
         Demux demux = demuxOf(data, size);
         WholePicturePhoto::Header header = headerOf(demux.get());
         return std::make_unique<WebpPhoto>(size, std::move(demux), std::move(header));

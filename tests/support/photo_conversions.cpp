@@ -1,12 +1,12 @@
 #include "tests/support/photo_conversions.h"
 
 #include <cerrno>
-#include <variant>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "conversion/messages/error_texts.h"
 
+#include "conversion/bmp/bitmap_pre_conversion.h"
 #include "conversion/files/file_io.h"
 #include "conversion/files/pending_file.h"
 #include "conversion/photos/photo_formats.h"
@@ -96,8 +96,8 @@ void preConvertBitmapFile(const std::string& source, const std::string& destinat
 void preConvertBitmapBytes(ByteBuffer& bitmap, int quality, ReaderMemory& memory,
                            std::vector<std::string>* warnings)
 {
-    const auto photo = photoFormatFor("photo.bmp").open(bitmap.data(), bitmap.size());
-    std::get<PreConvertedPhoto*>(photo->reading())->preConvert(quality, memory, warnings);
+    preConvertBitmap(BitmapFile(bitmap.data(), bitmap.size()), bitmap.data(), quality, memory,
+                     warnings);
 }
 
 }  // namespace druvenke::test
