@@ -13,6 +13,7 @@
 #include "app/runtime_folder.h"
 #include "app/window_start.h"
 #include "conversion/base/conversion_error.h"
+#include "conversion/photos/photo_formats.h"
 #include "window/browsing/enterable_folder.h"
 #include "window/main_window.h"
 #include "window/program_icon.h"
@@ -21,10 +22,11 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Opens the Druvenke window: pick a folder, select photos (JPEG, BMP, HEIC, HEIF, AVIF, PNG\n"
-    "or WebP) and press one button; each is fitted into 640 x 480 and written as 1.jpg, 2.jpg,\n"
-    "... into the folder's subfolder \"Foto per Tarvoleni\". With FOLDER it opens on that folder (a file manager's\n"
-    "\"Open with\" passes it); folders and photos dropped onto the window open there too.\n"
+    "Opens the Druvenke window: pick a folder, select photos and press one button; each is\n"
+    "fitted into 640 x 480 and written as 1.jpg, 2.jpg, ... into the folder's subfolder\n"
+    "\"Foto per Tarvoleni\". With FOLDER it opens on that folder (a file manager's \"Open\n"
+    "with\" passes it); folders and photos dropped onto the window open there too.\n"
+    "Photos: %s.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "      --version  show the version and exit\n"
@@ -87,7 +89,8 @@ int main(int argc, char** argv)
         druvenke::windowStart(argc, argv, druvenke::displayEnvironment());
     switch (start) {
     case druvenke::WindowStart::Help:
-        std::printf("%s\n%s", druvenke::kWindowUsageLine, kHelp);
+        std::printf("%s\n", druvenke::kWindowUsageLine);
+        std::printf(kHelp, druvenke::photoFormatList("or").c_str());
         return 0;
     case druvenke::WindowStart::Version:
         std::printf("druvenke %s\n", DRUVENKE_VERSION);

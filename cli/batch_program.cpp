@@ -12,15 +12,17 @@
 #include "cli/standard_streams.h"
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
+#include "conversion/photos/photo_formats.h"
 #include "conversion/run/batch_run.h"
 
 namespace druvenke {
 namespace {
 
 constexpr const char* kHelp =
-    "Fits photos (JPEG, BMP, HEIC, HEIF, AVIF, PNG or WebP) of FOLDER into 640 x 480 and\n"
-    "writes them as 1.jpg, 2.jpg, ... into FOLDER/Foto per Tarvoleni/, numbered in the order\n"
-    "given. Without NAMEs, every photo of FOLDER, in the order the window lists them.\n"
+    "Fits the photos of FOLDER into 640 x 480 and writes them as 1.jpg, 2.jpg, ... into\n"
+    "FOLDER/Foto per Tarvoleni/, numbered in the order given. Without NAMEs, every photo of\n"
+    "FOLDER, in the order the window lists them.\n"
+    "Photos: %s, as the name's extension says.\n"
     "\n"
     "  -q, --quiet      no progress bar\n"
     "  -j, --jobs N     convert on N threads (1 to 256, at most one per core; default: one\n"
@@ -62,7 +64,8 @@ int run(int argc, char** argv, const std::function<void(int)>& afterPhoto, const
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::Help:
-        std::printf("%s\n%s", kUsageLine, kHelp);
+        std::printf("%s\n", kUsageLine);
+        std::printf(kHelp, photoFormatList("or").c_str());
         return 0;
     case CommandLine::Action::Version:
         std::printf("druvenke-batch %s\n", version);

@@ -1,12 +1,14 @@
-// Writes the fuzzers' seed corpora: make_fuzz_seeds BITMAP_FOLDER JPEG_FOLDER [HEIF_FOLDER
-// PNG_FOLDER WEBP_FOLDER] (all exist). The HEIF, PNG and WebP seeds are small photos in the
-// forms the tests make, a cut one and one whose header declares a huge picture.
+// Writes the fuzzers' seed corpora: make_fuzz_seeds FOLDER writes each fuzzer's into
+// FOLDER/<fuzzer>/. The seeds of the formats read by a library are small photos in the forms
+// the tests make, and each of them cut in half.
 // The bitmaps are the tests' own, in every form the reader takes; the JPEGs are small ones in
 // the forms photos come in. Both get the hostile files of the faults found so far, so that
 // every fuzzing run checks them again first.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -137,11 +139,10 @@ void writeSeeds(const std::string& folder, const char* extension, const std::vec
     }
 }
 
-void writeFormatSeeds(const std::string& heif, const std::string& png, const std::string& webp)
+void writeHeifSeeds(const std::string& folder)
 {
     using namespace druvenke::test;
     const druvenke::RgbPicture picture = photoLikePicture(40, 24);
-    const std::vector<std::uint8_t> alpha(40 * 24, 100);
     HeifOptions turned;
     turned.rotation = 6;
     turned.exifOrientation = 6;
@@ -151,48 +152,76 @@ void writeFormatSeeds(const std::string& heif, const std::string& png, const std
     wide.nclxTransfer = 16;
     HeifOptions avif;
     avif.avif = true;
-    avif.alpha = alpha;
-    writeSeeds(heif, ".heic", {{"plain", encodeTestHeif(picture)},
-                               {"turned", encodeTestHeif(picture, turned)},
-                               {"pq-10-bit", encodeTestHeif(picture, wide)},
-                               {"avif-alpha", encodeTestHeif(picture, avif)},
-                               // 3 x 2 of the smallest tiles libheif encodes alone.
-                               {"grid-turned",
-                                encodeTestHeifGrid(quadrantPicture(150, 100), 64, 64, 6)}});
+    avif.alpha = std::vector<std::uint8_t>(40 * 24, 100);
+    writeSeeds(folder, ".heic", {{"plain", encodeTestHeif(picture)},
+                                 {"turned", encodeTestHeif(picture, turned)},
+                                 {"pq-10-bit", encodeTestHeif(picture, wide)},
+                                 {"avif-alpha", encodeTestHeif(picture, avif)},
+                                 // 3 x 2 of the smallest tiles libheif encodes alone.
+                                 {"grid-turned",
+                                  encodeTestHeifGrid(quadrantPicture(150, 100), 64, 64, 6)}});
+}
+
+void writePngSeeds(const std::string& folder)
+{
+    using namespace druvenke::test;
+    const druvenke::RgbPicture picture = photoLikePicture(40, 24);
     PngOptions interlaced;
     interlaced.interlaced = true;
     interlaced.bitDepth = 16;
     interlaced.iccProfile = displayP3Profile();
     PngOptions transparent;
-    transparent.alpha = alpha;
+    transparent.alpha = std::vector<std::uint8_t>(40 * 24, 100);
     transparent.orientation = 6;
-    writeSeeds(png, ".png", {{"plain", encodeTestPng(picture)},
-                             {"interlaced-16-bit-p3", encodeTestPng(picture, interlaced)},
-                             {"alpha-turned", encodeTestPng(picture, transparent)}});
+    writeSeeds(folder, ".png", {{"plain", encodeTestPng(picture)},
+                                {"interlaced-16-bit-p3", encodeTestPng(picture, interlaced)},
+                                {"alpha-turned", encodeTestPng(picture, transparent)}});
+}
+
+void writeWebpSeeds(const std::string& folder)
+{
+    using namespace druvenke::test;
+    const druvenke::RgbPicture picture = photoLikePicture(40, 24);
     WebpOptions lossless;
     lossless.lossless = true;
-    lossless.alpha = alpha;
+    lossless.alpha = std::vector<std::uint8_t>(40 * 24, 100);
     WebpOptions animated;
     animated.laterFrames = {photoLikePicture(40, 24, 2)};
     animated.iccProfile = displayP3Profile();
-    writeSeeds(webp, ".webp", {{"lossy", encodeTestWebp(picture)},
-                               {"lossless-alpha", encodeTestWebp(picture, lossless)},
-                               {"animated-p3", encodeTestWebp(picture, animated)}});
+    writeSeeds(folder, ".webp", {{"lossy", encodeTestWebp(picture)},
+                                 {"lossless-alpha", encodeTestWebp(picture, lossless)},
+                                 {"animated-p3", encodeTestWebp(picture, animated)}});
 }
+
+void writeJpegSeeds(const std::string& folder)
+{
+    writeJpegs(folder);
+    writeHostileJpegs(folder);
+}
+
+// Each fuzzer's seeds, by the fuzzer's name.
+const std::pair<const char*, void (*)(const std::string&)> kSeeds[] = {
+    {"fuzz_bitmap_reader", writeBitmaps}, {"fuzz_bitmap_rows", writeBitmaps},
+    {"fuzz_jpeg_resize", writeJpegSeeds}, {"fuzz_heif_photo", writeHeifSeeds},
+    {"fuzz_png_photo", writePngSeeds},    {"fuzz_webp_photo", writeWebpSeeds},
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 6) {
-        std::fprintf(stderr, "usage: make_fuzz_seeds BITMAP_FOLDER JPEG_FOLDER "
-                             "[HEIF_FOLDER PNG_FOLDER WEBP_FOLDER]\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds FOLDER\n"
+                             "writes each fuzzer's seeds into FOLDER/<fuzzer>/\n");
         return 2;
     }
-    writeBitmaps(argv[1]);
-    writeJpegs(argv[2]);
-    writeHostileJpegs(argv[2]);
-    if (argc == 6)
-        writeFormatSeeds(argv[3], argv[4], argv[5]);
+    for (const auto& [fuzzer, write] : kSeeds) {
+        const std::string folder = std::string(argv[1]) + "/" + fuzzer;
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+            std::perror(folder.c_str());
+            return 1;
+        }
+        write(folder);
+    }
     return 0;
 }

@@ -61,7 +61,6 @@ private:
 
 class BitmapFormat final : public PhotoFormat {
 public:
-    std::vector<std::string> extensions() const override { return {".BMP"}; }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         return std::make_unique<BitmapPhoto>(data, size);

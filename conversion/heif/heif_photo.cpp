@@ -265,10 +265,6 @@ private:
 
 class HeifFormat final : public PhotoFormat {
 public:
-    std::vector<std::string> extensions() const override
-    {
-        return {".HEIC", ".HEIF", ".HIF", ".AVIF"};
-    }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         // libheif allocates the pictures these declare before it finds them wrong.

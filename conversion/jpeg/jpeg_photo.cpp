@@ -69,7 +69,6 @@ private:
 
 class JpegFormat final : public PhotoFormat {
 public:
-    std::vector<std::string> extensions() const override { return {".JPG", ".JPEG"}; }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         return std::make_unique<JpegPhoto>(data, size);

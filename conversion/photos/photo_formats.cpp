@@ -3,15 +3,33 @@
 #include "conversion/bmp/bitmap_photo.h"
 #include "conversion/heif/heif_photo.h"
 #include "conversion/jpeg/jpeg_photo.h"
+#include "conversion/messages/sentence_list.h"
 #include "conversion/png/png_photo.h"
 #include "conversion/webp/webp_photo.h"
 
 namespace druvenke {
 namespace {
 
-// The first is also the format of names with no listed extension.
-const PhotoFormat* const kFormats[] = {&jpegFormat(), &bitmapFormat(), &heifFormat(),
-                                       &pngFormat(),  &webpFormat()};
+struct FormatEntry {
+    const PhotoFormat& (*format)();
+    std::vector<const char*> names;       // as people know them
+    std::vector<const char*> extensions;  // with their dot, in upper case
+    std::vector<const char*> mimeTypes;   // as shared-mime-info names them
+};
+
+// The one list of formats: the list's mask, both programs' help, the desktop file, the
+// metainfo, the man pages and the bash completion are all made from it. The first is also the
+// format of names with no listed extension.
+const FormatEntry kFormats[] = {
+    {jpegFormat, {"JPEG"}, {".JPG", ".JPEG"}, {"image/jpeg"}},
+    {bitmapFormat, {"BMP"}, {".BMP"}, {"image/bmp"}},
+    {heifFormat,
+     {"HEIC", "HEIF", "AVIF"},
+     {".HEIC", ".HEIF", ".HIF", ".AVIF"},
+     {"image/heic", "image/heif", "image/avif"}},
+    {pngFormat, {"PNG"}, {".PNG"}, {"image/png"}},
+    {webpFormat, {"WebP"}, {".WEBP"}, {"image/webp"}},
+};
 
 // The extension from the last ".", ASCII upper-cased: a locale's upper-casing must not change
 // which reader a name gets.
@@ -28,18 +46,29 @@ std::string extensionOf(const std::string& name)
     return extension;
 }
 
+template <typename Field>
+std::vector<std::string> everyEntry(Field field)
+{
+    std::vector<std::string> all;
+    for (const FormatEntry& entry : kFormats) {
+        for (const char* value : entry.*field)
+            all.emplace_back(value);
+    }
+    return all;
+}
+
 }  // namespace
 
 const PhotoFormat& photoFormatFor(const std::string& name)
 {
     const std::string extension = extensionOf(name);
-    for (const PhotoFormat* format : kFormats) {
-        for (const std::string& known : format->extensions()) {
+    for (const FormatEntry& entry : kFormats) {
+        for (const char* known : entry.extensions) {
             if (extension == known)
-                return *format;
+                return entry.format();
         }
     }
-    return *kFormats[0];
+    return kFormats[0].format();
 }
 
 const PhotoFormat& preConversionFormat()
@@ -47,14 +76,32 @@ const PhotoFormat& preConversionFormat()
     return jpegFormat();
 }
 
+std::vector<std::string> photoFormatNames()
+{
+    return everyEntry(&FormatEntry::names);
+}
+
+std::vector<std::string> photoExtensions()
+{
+    return everyEntry(&FormatEntry::extensions);
+}
+
+std::vector<std::string> photoMimeTypes()
+{
+    return everyEntry(&FormatEntry::mimeTypes);
+}
+
 std::string photoMask()
 {
     std::string mask;
-    for (const PhotoFormat* format : kFormats) {
-        for (const std::string& extension : format->extensions())
-            mask += (mask.empty() ? "*" : ";*") + extension;
-    }
+    for (const std::string& extension : photoExtensions())
+        mask += (mask.empty() ? "*" : ";*") + extension;
     return mask;
+}
+
+std::string photoFormatList(const std::string& lastJoin)
+{
+    return sentenceList(photoFormatNames(), lastJoin);
 }
 
 }  // namespace druvenke

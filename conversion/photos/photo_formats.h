@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "conversion/reading/photo_format.h"
 
@@ -14,8 +15,18 @@ const PhotoFormat& photoFormatFor(const std::string& name);
 // The format of what OpenedPhoto::preConvert makes: JPEG.
 const PhotoFormat& preConversionFormat();
 
+// Every format's names as people know them ("JPEG", "BMP", "HEIC", ...), in the table's order.
+std::vector<std::string> photoFormatNames();
+// Every extension the list shows, with its dot, in upper case (".JPG", ".JPEG", ".BMP", ...).
+std::vector<std::string> photoExtensions();
+// Every format's media types ("image/jpeg", ...).
+std::vector<std::string> photoMimeTypes();
+
 // The photo list's name mask: "*" + each extension of each format, separated by ";", in the
 // table's order ("*.JPG;*.JPEG;*.BMP").
 std::string photoMask();
+
+// The names for a sentence, the last joined by lastJoin: "JPEG, BMP, ... or WebP".
+std::string photoFormatList(const std::string& lastJoin);
 
 }  // namespace druvenke

@@ -191,7 +191,6 @@ private:
 
 class PngFormat final : public PhotoFormat {
 public:
-    std::vector<std::string> extensions() const override { return {".PNG"}; }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         Context context = contextFor(data, size);

@@ -74,8 +74,6 @@ public:
 class PhotoFormat {
 public:
     virtual ~PhotoFormat() = default;
-    // The name extensions it is chosen by, with their dot, in upper case (".JPG").
-    virtual std::vector<std::string> extensions() const = 0;
     // Reads the headers of the photo in data[0, size). Throws the format's texts for headers
     // it rejects. An empty file has no header: it opens as a photo of 0 x 0, whose fit fails
     // ("Invalid floating point operation") as for any format.

@@ -171,7 +171,6 @@ private:
 
 class WebpFormat final : public PhotoFormat {
 public:
-    std::vector<std::string> extensions() const override { return {".WEBP"}; }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         Demux demux = demuxOf(data, size);

@@ -408,12 +408,11 @@ TEST(PhotoFormats, DamagedFilesConvertInPartOrFailWithTheirFormatsText)
     EXPECT_EQ(cutWebp.warnings[0].rfind("WebP data damaged: ", 0), 0u) << cutWebp.warnings[0];
 
     const Bytes garbage(300, 'x');
-    for (const char* name : {"x.heic", "x.avif", "x.png", "x.webp"}) {
+    const std::pair<const char*, std::string> named[] = {
+        {"x.heic", "HEIF"}, {"x.avif", "HEIF"}, {"x.png", "PNG"}, {"x.webp", "WebP"}};
+    for (const auto& [name, format] : named) {
         SCOPED_TRACE(name);
         const std::string error = conversionError(name, garbage);
-        const std::string format = photoFormatFor(name).extensions()[0] == ".HEIC" ? "HEIF"
-                                   : std::string(name) == "x.png"                   ? "PNG"
-                                                                                    : "WebP";
         EXPECT_EQ(error.rfind(format + " error: ", 0), 0u) << error;
     }
     Bytes heic = test::encodeTestHeif(picture);
