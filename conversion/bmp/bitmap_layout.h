@@ -1,5 +1,6 @@
 // What a bitmap's headers say, every field checked against the file's size: private to the
-// bitmap reader, which parses them once per photo (BitmapFile).
+// bitmap reader, which parses them once per photo (BitmapFile). The forms it reads are listed
+// in bitmap_reader.h.
 #pragma once
 
 #include <array>
@@ -7,6 +8,23 @@
 #include <cstdint>
 
 namespace druvenke {
+
+constexpr std::uint32_t kPlain = 0;
+constexpr std::uint32_t kRle8 = 1;
+constexpr std::uint32_t kRle4 = 2;
+constexpr std::uint32_t kBitFields = 3;
+
+// Little-endian fields as the headers and 16- and 32-bit pixels store them.
+inline std::uint16_t le16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+inline std::uint32_t le32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
 
 struct BitmapLayout {
     int width = 0;

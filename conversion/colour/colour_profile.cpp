@@ -136,12 +136,12 @@ SpaceNames spaceOf(PhotoColours colours)
 {
     switch (colours) {
     case PhotoColours::Grey:
-        return {cmsSigGrayData, "a grey"};
+        return {cmsSigGrayData, text::kGreySpace};
     case PhotoColours::Cmyk:
     case PhotoColours::InvertedCmyk:
-        return {cmsSigCmykData, "a CMYK"};
+        return {cmsSigCmykData, text::kCmykSpace};
     default:
-        return {cmsSigRgbData, "an RGB"};
+        return {cmsSigRgbData, text::kRgbSpace};
     }
 }
 
@@ -153,7 +153,7 @@ std::string nameOf(std::uint32_t space)
         if (spaceOf(c).space == space)
             return spaceOf(c).name;
     }
-    return space == cmsSigLabData ? "a Lab" : "another colour space's";
+    return space == cmsSigLabData ? text::kLabSpace : text::kOtherSpace;
 }
 
 cmsUInt32Number inputFormat(PhotoColours colours)

@@ -178,7 +178,7 @@ private:
         picture.data = heif_image_get_plane_readonly(image_.get(), heif_channel_interleaved, &stride);
         picture.stride = static_cast<std::size_t>(stride);
         if (picture.data == nullptr)
-            throw ConversionError(formatErrorText(kFormat, "no picture decoded"));
+            throw ConversionError(formatErrorText(kFormat, text::kNoPictureDecoded));
         return picture;
     }
 

@@ -33,6 +33,21 @@ inline constexpr const char* kProfileUnreadable = "not a valid ICC profile";
 inline constexpr const char* kProfileUnusable = "no conversion to sRGB from it";
 inline constexpr const char* kProfileMarkersDamaged = "its pieces in the file do not fit together";
 inline constexpr const char* kProfileOutsideFile = "it lies outside the file";
+// A colour space with its article, in profileMismatchText.
+inline constexpr const char* kGreySpace = "a grey";
+inline constexpr const char* kCmykSpace = "a CMYK";
+inline constexpr const char* kRgbSpace = "an RGB";
+inline constexpr const char* kLabSpace = "a Lab";
+inline constexpr const char* kOtherSpace = "another colour space's";
+// Reasons after "<format> error: " or "<format> data damaged: " where a library gives a code,
+// not a text of its own.
+inline constexpr const char* kCutShort = "data cut short";
+inline constexpr const char* kUnsupportedFeature = "unsupported feature";
+inline constexpr const char* kBitstreamError = "bitstream error";
+inline constexpr const char* kNotWebp = "not a WebP file";
+inline constexpr const char* kLibraryMismatch = "library version mismatch";
+inline constexpr const char* kNoPictureDecoded = "no picture decoded";
+inline constexpr const char* kOtherSizeThanDeclared = "picture of another size than declared";
 }  // namespace text
 
 // "Photo too large: it would need more than 1024 MB of memory", for a photo whose decoding

@@ -58,7 +58,7 @@ void WholePicturePhoto::decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderM
     // The fit, and the rows the sink takes, follow the header; a file whose picture says
     // otherwise is broken.
     if (picture.width != header_.geometry.width || picture.height != header_.geometry.height)
-        throw ConversionError(formatErrorText(format_, "picture of another size than declared"));
+        throw ConversionError(formatErrorText(format_, text::kOtherSizeThanDeclared));
     averageBlocks(picture, scaleDenom, header_.toSrgb, sink);
     if (warnings != nullptr) {
         for (const std::string& warning : {header_.colourWarning, damaged}) {

@@ -36,12 +36,12 @@ std::string reasonOf(VP8StatusCode status)
     case VP8_STATUS_OUT_OF_MEMORY:
         throw std::bad_alloc();
     case VP8_STATUS_UNSUPPORTED_FEATURE:
-        return "unsupported feature";
+        return text::kUnsupportedFeature;
     case VP8_STATUS_NOT_ENOUGH_DATA:
     case VP8_STATUS_SUSPENDED:
-        return "data cut short";
+        return text::kCutShort;
     default:
-        return "bitstream error";
+        return text::kBitstreamError;
     }
 }
 
@@ -76,7 +76,7 @@ Demux demuxOf(const std::uint8_t* data, std::size_t size)
     WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
     Demux demux(WebPDemuxPartial(&bytes, &state));
     if (!demux || state == WEBP_DEMUX_PARSING_HEADER)
-        fail(state == WEBP_DEMUX_PARSING_HEADER ? "data cut short" : "not a WebP file");
+        fail(state == WEBP_DEMUX_PARSING_HEADER ? text::kCutShort : text::kNotWebp);
     return demux;
 }
 
@@ -84,7 +84,7 @@ WholePicturePhoto::Header headerOf(WebPDemuxer* demux)
 {
     FirstFrame frame;
     if (!WebPDemuxGetFrame(demux, 1, &frame.iterator))
-        fail("data cut short");
+        fail(text::kCutShort);
     const bool animated = WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT) > 1;
     WholePicturePhoto::Header header;
     const WebPData exif = chunkOf(demux, "EXIF");
@@ -116,7 +116,7 @@ protected:
         picture.data = samples.data();
         FirstFrame frame;
         if (!WebPDemuxGetFrame(demux_.get(), 1, &frame.iterator))
-            fail("data cut short");
+            fail(text::kCutShort);
         const bool wholeCanvas = coversCanvas(frame.iterator, picture);
         // An animation's canvas is transparent where its first frame does not reach, and so
         // white.
@@ -124,7 +124,7 @@ protected:
             std::fill(samples.data(), samples.data() + picture.bytes(), 0);
         const int rows = decodeFrame(frame.iterator, samples.data(), picture, damaged);
         if (rows == 0)
-            fail("data cut short");
+            fail(text::kCutShort);
         if (wholeCanvas && rows < picture.height)
             fillMissingRows(picture, samples.data() + picture.stride * rows, picture.height - rows);
         return picture;
@@ -143,7 +143,7 @@ private:
     {
         WebPDecoderConfig config;
         if (!WebPInitDecoderConfig(&config))
-            fail("library version mismatch");
+            fail(text::kLibraryMismatch);
         WebPRGBABuffer& rgba = config.output.u.RGBA;
         config.output.colorspace = picture.hasAlpha() ? MODE_RGBA : MODE_RGB;
         config.output.is_external_memory = 1;
