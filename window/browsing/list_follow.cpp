@@ -26,7 +26,9 @@ ListFollow::Move ListFollow::decide(FollowCause cause, bool held)
         onRunOutput_ = false;
         return Move::ShowTreeFolderAnew;
     case FollowCause::ListRefreshAsked:
-        return Move::ReadListFolderAnew;
+        // The output folder was shown only to see the results; F5 asks for the photos again.
+        onRunOutput_ = false;
+        return wasOnRunOutput ? Move::ShowTreeFolderAnew : Move::ReadListFolderAnew;
     case FollowCause::FoldersChanged:
         // Whenever the tree's delay runs out, it is no choice of the user's.
         return wasOnRunOutput ? Move::Stay : Move::ShowTreeFolder;

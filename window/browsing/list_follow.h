@@ -1,9 +1,9 @@
 // Whether the file list follows the folder tree, decided in one place for every cause that can
 // move it. The list shows the tree's folder, except after a completed run: then it shows the
 // run's output folder until the user picks another node or a folder from outside, or presses F5
-// in the tree, which all take it back to the tree's folder. A refresh nobody asked for leaves it
-// on the output folder. While the tree is held (a run goes on, or its end holds the tree's
-// notification), nothing but the run moves the list.
+// in the tree or in the list, which all take it back to the tree's folder. A refresh nobody
+// asked for leaves it on the output folder. While the tree is held (a run goes on, or its end
+// holds the tree's notification), nothing but the run moves the list.
 #pragma once
 
 namespace druvenke {
