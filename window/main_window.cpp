@@ -165,6 +165,9 @@ void MainWindow::buildUpperAreas()
     fileList_ = new FileList;
     filePreview_ = new FilePreview(*fileList_, [this] { return run_ && run_->inProgress(); });
     connect(folderTree_, &FolderTree::changed, this, &MainWindow::follow);
+    // The tree announces no click on the node selected already, yet it is the user's pick.
+    connect(folderTree_, &QTreeWidget::itemClicked, this,
+            [this] { follow(FollowCause::NodeClicked); });
     connect(fileList_, &FileList::changed, this, [this] { refreshSelectionCount(); });
     connect(fileList_, &FileList::mouseReleased, this, [this] { refreshSelectionCount(); });
     // The list follows its folder, but not while a run reads it.

@@ -7,14 +7,15 @@
 // (convertSelected) goes on a worker thread; meanwhile runInProgress() is true, the window
 // takes no input and refuses to close, and the tree's announcements must not move the list.
 //
-// The browsing: every cause that may move the list (the tree's announcements, F5 in the list,
-// the first show, a folder from outside, a run's output folder) goes to follow, which does what
-// ListFollow decides for it: mostly, point the list at the selected node's folder and put its
-// path into the folder pane. The list's announcements and mouse releases
-// (refreshSelectionCount) bring the count pane and the button up to date. Before the first
-// show the list reads the working directory. A folder given from outside (druvenke FOLDER, a
-// drop of folders or photos) is picked as a click on its node would pick it (pickFolder). The
-// window fits the screen it is on: its smallest size gives way to a smaller screen.
+// The browsing: every cause that may move the list (the tree's announcements, a click on a
+// node, F5 in the list, the first show, a folder from outside, a run's output folder) goes to
+// follow, which does what ListFollow decides for it: mostly, point the list at the selected
+// node's folder and put its path into the folder pane. The list's announcements and mouse
+// releases (refreshSelectionCount) bring the count pane and the button up to date. Before the
+// first show the list reads the working directory. A folder given from outside (druvenke
+// FOLDER, a drop of folders or photos) is picked as a click on its node would pick it
+// (pickFolder). The window fits the screen it is on: its smallest size gives way to a smaller
+// screen.
 #pragma once
 
 #include <functional>

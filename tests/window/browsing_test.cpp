@@ -583,6 +583,7 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("F5 in the list") << "F5 in the list";
+        QTest::newRow("a click on the node selected already") << "click";
     }
     void theUserTakesTheListBackFromTheOutputFolder()
     {
@@ -606,6 +607,8 @@ private slots:
 
         if (how == "F5 in the list")
             QTest::keyClick(browser.list, Qt::Key_F5);
+        else
+            browser.clickNode(photoNode);
         QCOMPARE(browser.list->listFolder(), home.desktop());
         QCOMPARE(browser.rows(), QStringList({"a.jpg", "b.jpg"}));
         QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/2"));

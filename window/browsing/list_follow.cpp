@@ -25,6 +25,11 @@ ListFollow::Move ListFollow::decide(FollowCause cause, bool held)
     case FollowCause::TreeRefreshAsked:
         onRunOutput_ = false;
         return Move::ShowTreeFolderAnew;
+    case FollowCause::NodeClicked:
+        // A click on another node has been followed already: what is left is a click on the
+        // node selected before, a pick only while the list shows something else.
+        onRunOutput_ = false;
+        return wasOnRunOutput ? Move::ShowTreeFolder : Move::Stay;
     case FollowCause::ListRefreshAsked:
         // The output folder was shown only to see the results; F5 asks for the photos again.
         onRunOutput_ = false;

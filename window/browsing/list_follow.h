@@ -1,8 +1,8 @@
 // Whether the file list follows the folder tree, decided in one place for every cause that can
 // move it. The list shows the tree's folder, except after a completed run: then it shows the
-// run's output folder until the user picks another node or a folder from outside, or presses F5
-// in the tree or in the list, which all take it back to the tree's folder. A refresh nobody
-// asked for leaves it on the output folder. While the tree is held (a run goes on, or its end
+// run's output folder until the user picks a folder (a node, even the one selected already, or
+// one from outside) or presses F5 in the tree or in the list, which all take it back to the
+// tree's folder. A refresh nobody asked for leaves it on the output folder. While the tree is held (a run goes on, or its end
 // holds the tree's notification), nothing but the run moves the list.
 #pragma once
 
@@ -17,6 +17,7 @@ enum class FollowCause {
                        // same node is selected again
     NodeGone,          // the same refresh, but the selected node went: its nearest remaining
                        // ancestor is selected
+    NodeClicked,       // a click on a node, after the NodePicked it may have caused
     ListRefreshAsked,  // F5 in the list
     PickedFromOutside, // druvenke FOLDER, "Open with", a drop: its node is selected
     FirstShow,         // the window is shown for the first time
