@@ -37,10 +37,8 @@ public:
     // folder is remembered from RunOutputShown until a cause takes the list back.
     Move decide(FollowCause cause, bool held);
 
-    // True while the list shows a run's output folder rather than the tree's folder.
-    bool onRunOutput() const { return onRunOutput_; }
-
 private:
+    // The list shows a run's output folder rather than the tree's folder.
     bool onRunOutput_ = false;
 };
 
