@@ -2,8 +2,9 @@
 // move it. The list shows the tree's folder, except after a completed run: then it shows the
 // run's output folder until the user picks a folder (a node, even the one selected already, or
 // one from outside) or presses F5 in the tree or in the list, which all take it back to the
-// tree's folder. A refresh nobody asked for leaves it on the output folder. While the tree is held (a run goes on, or its end
-// holds the tree's notification), nothing but the run moves the list.
+// tree's folder. A refresh nobody asked for leaves it on the output folder. While the tree is
+// held (a run goes on, or its end holds the tree's notification), nothing but the run moves
+// the list.
 #pragma once
 
 namespace druvenke {
