@@ -164,12 +164,16 @@ void MainWindow::buildUpperAreas()
     folderTree_ = new FolderTree;
     fileList_ = new FileList;
     filePreview_ = new FilePreview(*fileList_, [this] { return run_ && run_->inProgress(); });
-    connect(folderTree_, &FolderTree::changed, this, [this] { followTreeSelection(); });
+    connect(folderTree_, &FolderTree::changed, this, &MainWindow::follow);
+    // The tree announces no click on the node selected already, yet it is the user's pick.
+    connect(folderTree_, &QTreeWidget::itemClicked, this,
+            [this] { follow(FollowCause::NodeClicked); });
     connect(fileList_, &FileList::changed, this, [this] { refreshSelectionCount(); });
     connect(fileList_, &FileList::mouseReleased, this, [this] { refreshSelectionCount(); });
     // The list follows its folder, but not while a run reads it.
     fileList_->setHeld([this] { return runInProgress(); });
-    connect(fileList_, &FileList::refreshAsked, this, [this] { rereadList(); });
+    connect(fileList_, &FileList::refreshAsked, this,
+            [this] { follow(FollowCause::ListRefreshAsked); });
     // Every change of the selection, also those the list does not announce (Ctrl+A,
     // Ctrl+Space, Shift+arrows), so that the count and the button never lag behind.
     connect(fileList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -405,27 +409,31 @@ void MainWindow::readWorkingDirectory()
     showSelectionCount();
 }
 
-void MainWindow::followTreeOnFirstShow()
+void MainWindow::follow(FollowCause cause)
 {
-    guarded([this] { pointListAtTreeFolder(); });
+    guarded([this, cause] { moveListFor(cause); });
 }
 
-void MainWindow::followTreeSelection()
+void MainWindow::moveListFor(FollowCause cause)
 {
-    if (!treeMovesList() || pickingFolder_)
-        return;
-    // A refresh some folder change caused, whenever its delay runs out, is no choice of the
-    // user's: the list stays on the run's output folder.
-    if (listOnRunOutput_ && folderTree_->announcingUnaskedRefresh())
-        return;
-    listOnRunOutput_ = false;
-    const bool asked = folderTree_->announcingAskedRefresh();
-    guarded([this, asked] {
+    switch (listFollow_.decide(cause, !treeMovesList())) {
+    case ListFollow::Move::Stay:
+        break;
+    case ListFollow::Move::ShowTreeFolder:
         pointListAtTreeFolder();
-        // F5 in the tree reads the list's folder anew too, even when it is the same folder.
-        if (asked)
+        break;
+    case ListFollow::Move::ShowTreeFolderAnew: {
+        const QByteArray before = fileList_->listFolderBytes();
+        pointListAtTreeFolder();
+        // Another folder has just been read whole.
+        if (fileList_->listFolderBytes() == before)
             fileList_->refresh();
-    });
+        break;
+    }
+    case ListFollow::Move::ReadListFolderAnew:
+        fileList_->refresh();
+        break;
+    }
 }
 
 void MainWindow::pickFolder(const QByteArray& folder, const QList<QByteArray>& photos)
@@ -434,21 +442,13 @@ void MainWindow::pickFolder(const QByteArray& folder, const QList<QByteArray>& p
         return;
     guarded([&] {
         requireEnterableFolder(folder);
-        pickingFolder_ = true;
-        const bool found = folderTree_->selectFolder(folder);
-        pickingFolder_ = false;
-        if (!found)
+        // Another node is announced and followed as a click's would be; the node selected
+        // already is followed below, and so is the list taken back from a run's output.
+        if (!folderTree_->selectFolder(folder))
             throw ConversionError(ioErrorText(ENOENT));
-        listOnRunOutput_ = false;
-        pointListAtTreeFolder();
+        moveListFor(FollowCause::PickedFromOutside);
         fileList_->selectFiles(photos);
     });
-}
-
-void MainWindow::rereadList()
-{
-    if (!runInProgress())
-        guarded([this] { fileList_->refresh(); });
 }
 
 // The folder pane changes only once the list could be pointed at the folder, so that the two
@@ -540,10 +540,8 @@ void MainWindow::setGaugeMaximum(int maximum)
 }
 
 // The run's output folder is a folder change the tree would refresh for after its delay,
-// re-announcing the photo folder and taking the list back from the output folder the run is
-// about to show. Refreshing now, detached, the announcement runs nothing and no refresh is
-// left pending: the list stays on the output folder until the user picks a node or the tree
-// refreshes for another change.
+// re-announcing the photo folder while the run is about to show the output folder. Refreshing
+// now, detached, the announcement runs nothing and the tree shows the new folder at once.
 void MainWindow::detachTreeNotification()
 {
     treeNotificationAttached_ = false;
@@ -583,7 +581,7 @@ void MainWindow::showOutputFolder(const QByteArray& path)
     fileList_->showFolder(path);
     if (fileList_->listFolderBytes() == before)
         fileList_->rereadIfRowsWent();
-    listOnRunOutput_ = true;
+    moveListFor(FollowCause::RunOutputShown);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -612,7 +610,7 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::firstShow()
 {
-    followTreeOnFirstShow();
+    follow(FollowCause::FirstShow);
     adoptFrame();
     centre();
     focusFirstControl();

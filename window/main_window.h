@@ -7,13 +7,15 @@
 // (convertSelected) goes on a worker thread; meanwhile runInProgress() is true, the window
 // takes no input and refuses to close, and the tree's announcements must not move the list.
 //
-// The browsing: the tree's announcements (followTreeSelection) and the first show
-// (followTreeOnFirstShow) point the list at the selected node's folder and put its path into
-// the folder pane; the list's announcements and mouse releases (refreshSelectionCount) bring
-// the count pane and the button up to date. Before the first show the list reads the working
-// directory. A folder given from outside (druvenke FOLDER, a drop of folders or photos) is
-// picked as a click on its node would pick it (pickFolder). The window fits the screen it is
-// on: its smallest size gives way to a smaller screen.
+// The browsing: every cause that may move the list (the tree's announcements, a click on a
+// node, F5 in the list, the first show, a folder from outside, a run's output folder) goes to
+// follow, which does what ListFollow decides for it: mostly, point the list at the selected
+// node's folder and put its path into the folder pane. The list's announcements and mouse
+// releases (refreshSelectionCount) bring the count pane and the button up to date. Before the
+// first show the list reads the working directory. A folder given from outside (druvenke
+// FOLDER, a drop of folders or photos) is picked as a click on its node would pick it
+// (pickFolder). The window fits the screen it is on: its smallest size gives way to a smaller
+// screen.
 #pragma once
 
 #include <functional>
@@ -23,6 +25,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "window/browsing/list_follow.h"
 #include "window/run/run_snapshot.h"
 
 class QComboBox;
@@ -60,10 +63,10 @@ public:
 
     // Handlers.
     void convertSelected();
-    void followTreeSelection();
+    // Moves the list, or not, for cause (the errors in the error box).
+    void follow(FollowCause cause);
     // Makes the photo folder's output folder, as a run does first.
     void prepareOutputFolder();
-    void followTreeOnFirstShow();
     void refreshSelectionCount();
     // A way in from outside (druvenke FOLDER, a drop): picks the tree's node of folder (the
     // file system's bytes) and points the list at it, as a click on the node would, then
@@ -71,8 +74,6 @@ public:
     // folder cannot be read; does nothing during a run.
     void pickFolder(const QByteArray& folder, const QList<QByteArray>& photos = {});
 
-    // F5 in the list: its folder read anew, the selection of the photos that remain kept.
-    void rereadList();
     void openServicePage();
     // The error box for a web address the desktop could not open.
     void tellAddressNotOpened(const QUrl& address);
@@ -95,7 +96,7 @@ public:
     void openFolder(const QByteArray& path);
     // Points the file list at the run's output folder path, reading it anew when the list
     // showed it already and the run put some of its files away (throws ConversionError when
-    // it cannot be entered). The list then stays there until the user picks a node or asks
+    // it cannot be entered). The list then stays there until the user picks a folder or asks
     // for a refresh.
     void showOutputFolder(const QByteArray& path);
 
@@ -134,6 +135,7 @@ private:
     void runFinished(std::exception_ptr error);
     void returnFocus();
     void readWorkingDirectory();
+    void moveListFor(FollowCause cause);
     void pointListAtTreeFolder();
     void showSelectionCount();
     void showRunning(bool running);
@@ -177,12 +179,9 @@ private:
     // The control that had the focus when the run started, to have it again after.
     QPointer<QWidget> focusBeforeRun_;
     bool treeNotificationAttached_ = true;
-    // From a completed run's showOutputFolder until the user picks a node or asks for a refresh:
-    // the list shows the run's output folder, and a refresh nobody asked for leaves it there.
-    bool listOnRunOutput_ = false;
+    ListFollow listFollow_;
+    // The busy cursor and the button held down, from the click to the run's first box.
     bool showingRun_ = false;
-    // While pickFolder selects the node: it points the list itself, once.
-    bool pickingFolder_ = false;
     // The folder pane's folder as the file system spells it; the pane shows it as text.
     QByteArray photoFolder_;
     bool shown_ = false;

@@ -576,6 +576,46 @@ private slots:
         QTest::keyClick(browser.tree, Qt::Key_F5);
         QCOMPARE(browser.list->listFolder(), home.desktop());
     }
+
+    // The output folder shown after a run gives way to the photo folder when the user asks for
+    // the photos again, with the tree's node unmoved.
+    void theUserTakesTheListBackFromTheOutputFolder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("F5 in the list") << "F5 in the list";
+        QTest::newRow("a click on the node selected already") << "click";
+    }
+    void theUserTakesTheListBackFromTheOutputFolder()
+    {
+        QFETCH(QString, how);
+        Home home;
+        druvenke::test::writeTestJpeg(home.onDesktop("a.jpg").toStdString(), 40, 30);
+        home.emptyFile(home.onDesktop("b.jpg"));
+        MainWindow window;
+        showWindow(window);
+        Browser browser(window);
+        // No refresh of the tree's own comes between.
+        browser.tree->setRefreshDelays(60 * 1000, 60 * 1000);
+        browser.clickRow(0);
+        druvenke::test::MessageBoxWatcher boxes;
+        QTest::mouseClick(browser.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(browser.list->listFolder(), home.onDesktop("Foto per Tarvoleni"));
+        QTreeWidgetItem* photoNode = browser.tree->currentItem();
+        QCOMPARE(photoNode, browser.tree->topLevelItem(0));
+
+        if (how == "F5 in the list")
+            QTest::keyClick(browser.list, Qt::Key_F5);
+        else
+            browser.clickNode(photoNode);
+        QCOMPARE(browser.list->listFolder(), home.desktop());
+        QCOMPARE(browser.rows(), QStringList({"a.jpg", "b.jpg"}));
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/2"));
+        QCOMPARE(browser.folderPane->text(), home.desktop());
+        QCOMPARE(browser.tree->currentItem(), photoNode);
+        QCOMPARE(boxes.seen.size(), 1);
+    }
 };
 
 QTEST_MAIN(BrowsingTest)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 
 #include "window/accessibility/item_view_accessible.h"
@@ -81,7 +83,6 @@ FolderTree::FolderTree(QWidget* parent, const QString& desktopFolder)
             readChildren(item);
     });
     connect(this, &QTreeWidget::itemCollapsed, this, &FolderTree::onCollapsed);
-    connect(this, &QTreeWidget::currentItemChanged, this, &FolderTree::onCurrentChanged);
 
     Entry desktop{Kind::Desktop, QStringLiteral("#desktop"), QStringLiteral("Desktop"),
                   desktopFolder_, false, true};
@@ -89,7 +90,8 @@ FolderTree::FolderTree(QWidget* parent, const QString& desktopFolder)
     addTopLevelItem(root);
     root->setExpanded(true);  // reads its children
     setCurrentItem(root);
-    announce_ = true;
+    // The fill's own selection is nobody's pick: announcements start after it.
+    connect(this, &QTreeWidget::currentItemChanged, this, &FolderTree::onCurrentChanged);
 }
 
 QString FolderTree::defaultDesktopFolder()
@@ -308,18 +310,28 @@ void FolderTree::refreshFor(bool asked)
 {
     delay_.stop();
     const QStringList chain = keyChain(currentItem());
-    announce_ = false;
-    rereadKnown(topLevelItem(0));
-    watchKnownFolders();
-    QTreeWidgetItem* node = nearestNode(chain);
-    setCurrentItem(node);
-    scrollToItem(node);
-    announce_ = true;
-    unaskedSameNode_ = !asked && keyChain(node) == chain;
-    askedRefresh_ = asked;
-    emit changed();
-    unaskedSameNode_ = false;
-    askedRefresh_ = false;
+    QTreeWidgetItem* node = nullptr;
+    {
+        // Nodes going take the selection along on its way to the node kept: the refresh
+        // announces only where it ends, once. The nodes above the selection have been read,
+        // so nothing here waits for itemExpanded.
+        const QSignalBlocker quiet(this);
+        rereadKnown(topLevelItem(0));
+        watchKnownFolders();
+        node = nearestNode(chain);
+        setCurrentItem(node);
+        scrollToItem(node);
+    }
+    if (asked)
+        announce(FollowCause::TreeRefreshAsked);
+    else
+        announce(keyChain(node) == chain ? FollowCause::FoldersChanged : FollowCause::NodeGone);
+}
+
+void FolderTree::announce(FollowCause cause)
+{
+    const QScopedValueRollback<std::optional<FollowCause>> announcing(announcing_, cause);
+    emit changed(cause);
 }
 
 QStringList FolderTree::keyChain(const QTreeWidgetItem* item) const
@@ -399,8 +411,8 @@ bool FolderTree::selectFolder(const QByteArray& folder)
 
 void FolderTree::onCurrentChanged(QTreeWidgetItem* current)
 {
-    if (announce_ && current)
-        emit changed();
+    if (current)
+        announce(FollowCause::NodePicked);
 }
 
 void FolderTree::onCollapsed(QTreeWidgetItem* item)

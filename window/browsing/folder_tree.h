@@ -2,10 +2,12 @@
 // folder; under it Home, "Computer" (no path) holding "/" and the mounted volumes, "Trash" (no
 // path) and the desktop's own folders. A node's children are read the first time it expands.
 //
-// changed() is the tree's selection announcement: at once when the user moves to another node,
-// when a collapsed node held the selection (the collapsed node becomes selected) and after
-// every refresh, even when the same node is selected again; never for the fill's first
-// selection or for re-selecting the selected node.
+// changed(cause) is the tree's selection announcement, with what caused it: NodePicked at once
+// when the user or selectFolder moves to another node, or a collapsed node held the selection
+// (the collapsed node becomes selected); once after every refresh, even when the same node is
+// selected again: TreeRefreshAsked for refresh() (F5), else FoldersChanged when the same node
+// is selected again and NodeGone when its nearest remaining ancestor is. Never for the fill's
+// first selection or for re-selecting the selected node.
 //
 // A refresh re-reads the nodes whose children are known and reselects the remembered node or
 // its nearest remaining ancestor. It follows F5, folders created, removed or renamed in a known
@@ -13,12 +15,16 @@
 // at once, mounts and unmounts.
 #pragma once
 
+#include <optional>
+
 #include <QFileIconProvider>
 #include <QFileSystemWatcher>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include "window/browsing/list_follow.h"
 
 namespace druvenke {
 
@@ -47,18 +53,16 @@ public:
     // Refresh delays in milliseconds while the tree has the focus and while it does not.
     void setRefreshDelays(int focusedMs, int unfocusedMs);
 
-    // True while changed() is emitted for a refresh nobody asked for (a folder or a volume
-    // change) that selected the same node again: no choice of the user's.
-    bool announcingUnaskedRefresh() const { return unaskedSameNode_; }
-    // True while changed() is emitted for a refresh the user asked for (F5).
-    bool announcingAskedRefresh() const { return askedRefresh_; }
+    // True while changed() is emitted with FoldersChanged, for code that asks while it is told
+    // rather than taking the signal's cause.
+    bool announcingUnaskedRefresh() const { return announcing_ == FollowCause::FoldersChanged; }
 
 public slots:
     // The refresh F5 asks for.
     void refresh();
 
 signals:
-    void changed();
+    void changed(druvenke::FollowCause cause);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -80,6 +84,7 @@ private:
     void watchKnownFolders();
     void folderChanged(const QString& folder);
     void refreshFor(bool asked);
+    void announce(FollowCause cause);
     bool subfoldersDiffer(const QString& folder) const;
     void onCurrentChanged(QTreeWidgetItem* current);
     void onCollapsed(QTreeWidgetItem* item);
@@ -95,9 +100,8 @@ private:
     QSet<QString> changedFolders_;
     int focusedDelayMs_ = 400;
     int unfocusedDelayMs_ = 2000;
-    bool announce_ = false;
-    bool unaskedSameNode_ = false;
-    bool askedRefresh_ = false;
+    // The cause being announced, while changed() is emitted.
+    std::optional<FollowCause> announcing_;
 };
 
 }  // namespace druvenke
