@@ -33,7 +33,8 @@ void provideRuntimeFolder()
     if (current && *current)
         return;
     const char* temp = std::getenv("TMPDIR");
-    const std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/runtime-" + userName();
+    const std::string folder =
+        std::string(temp && *temp ? temp : "/tmp") + "/runtime-" + userName();
     // An existing one is checked as it stands; a new one is made private from the start.
     ::mkdir(folder.c_str(), 0700);
     if (isPrivateFolder(folder))

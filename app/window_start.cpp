@@ -90,7 +90,8 @@ std::string absoluteFolder(const std::string& folder, const std::string& working
 {
     if (folder.empty() || folder[0] == '/')
         return folder;
-    return workingFolder + (workingFolder.empty() || workingFolder.back() != '/' ? "/" : "") + folder;
+    return workingFolder + (workingFolder.empty() || workingFolder.back() != '/' ? "/" : "") +
+           folder;
 }
 
 std::vector<std::string> offscreenArguments(int argc, const char* const* argv)

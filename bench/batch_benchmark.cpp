@@ -1,20 +1,20 @@
-// Times a whole batch run (on one thread) over a folder of generated photos of mixed sizes (JPEG and BMP)
-// against the sum of libjpeg-turbo's floors for the same photos, and the start of
+// Times a whole batch run (on one thread) over a folder of generated photos of mixed sizes (JPEG
+// and BMP) against the sum of libjpeg-turbo's floors for the same photos, and the start of
 // druvenke-batch as a whole process.
 //
 //   batch_benchmark [ROUNDS]
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "conversion/run/batch_run.h"
 #include "conversion/photos/photo_listing.h"
+#include "conversion/run/batch_run.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/photo_conversions.h"
 
@@ -27,9 +27,9 @@ namespace {
 // 2 to 24 megapixels, landscape and portrait; the bitmaps are kept smaller, as scanner
 // output is, so that the set stays small on disk.
 const bench::BenchPhoto kPhotos[] = {
-    {1600, 1200, false}, {2592, 1944, false}, {2448, 3264, false}, {4000, 3000, false},
-    {4608, 3456, false}, {6000, 4000, false}, {1600, 1200, true},  {1944, 2592, true},
-    {3264, 2448, true},
+    {1600, 1200, false}, {2592, 1944, false}, {2448, 3264, false},
+    {4000, 3000, false}, {4608, 3456, false}, {6000, 4000, false},
+    {1600, 1200, true},  {1944, 2592, true},  {3264, 2448, true},
 };
 
 // A front end that shows nothing: the run's own cost is what is measured.
@@ -103,8 +103,8 @@ int main(int argc, char** argv)
         for (std::size_t i = 0; i < std::size(kPhotos); ++i) {
             const bench::BenchPhoto& photo = kPhotos[i];
             const std::string path = folder.file(bench::photoName(i, photo));
-            conversion[photo.bitmap] += bench::processorSecondsFor(
-                [&] { photoConversion(path, scratch.path()); });
+            conversion[photo.bitmap] +=
+                bench::processorSecondsFor([&] { photoConversion(path, scratch.path()); });
             floor[photo.bitmap] += bench::processorSecondsFor(
                 [&] { bench::photoFloor(path, photo, scratch.file("floor.jpg")); });
         }

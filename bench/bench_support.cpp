@@ -5,19 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <stdexcept>
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
 
-#include "conversion/run/run_request.h"
-#include "conversion/files/file_io.h"
-#include "conversion/scaling/fit_to_box.h"
 #include "conversion/base/rgb_picture.h"
+#include "conversion/files/file_io.h"
+#include "conversion/run/run_request.h"
+#include "conversion/scaling/fit_to_box.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
@@ -77,7 +77,7 @@ double secondsFor(const std::function<void()>& work)
 
 double processorSecondsFor(const std::function<void()>& work)
 {
-    timespec start {}, end {};
+    timespec start{}, end{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
     work();
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
@@ -93,7 +93,7 @@ double median(std::vector<double> values)
 
 std::size_t peakResidentBytes()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
 }
@@ -173,7 +173,7 @@ ProcessRun runProcess(const std::vector<std::string>& argv)
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ProcessRun run;
     int status = -1;
-    rusage usage {};
+    rusage usage{};
     run.seconds = secondsFor([&] {
         pid_t pid = 0;
         if (posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ) == 0)

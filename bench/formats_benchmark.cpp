@@ -26,9 +26,9 @@
 #include "conversion/base/byte_buffer.h"
 #include "conversion/files/file_io.h"
 #include "conversion/jpeg/jpeg_writer.h"
+#include "conversion/photos/photo_conversion.h"
 #include "conversion/photos/photo_formats.h"
 #include "conversion/run/run_request.h"
-#include "conversion/photos/photo_conversion.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/heif_grid_fixture.h"
 #include "tests/support/jpeg_test_support.h"
@@ -102,7 +102,12 @@ struct Format {
 const Format kFormats[] = {
     {"HEIC", "photo.heic", [](const RgbPicture& p) { return heicLikeAPhone(p); }, decodeHeif},
     {"AVIF", "photo.avif",
-     [](const RgbPicture& p) { test::HeifOptions o; o.avif = true; o.quality = 60; return test::encodeTestHeif(p, o); },
+     [](const RgbPicture& p) {
+         test::HeifOptions o;
+         o.avif = true;
+         o.quality = 60;
+         return test::encodeTestHeif(p, o);
+     },
      decodeHeif},
     {"PNG", "photo.png", [](const RgbPicture& p) { return test::encodeTestPng(p); }, decodePng},
     {"WebP", "photo.webp", [](const RgbPicture& p) { return test::encodeTestWebp(p); }, decodeWebp},
@@ -131,9 +136,10 @@ bool onePhotoEach(const test::TempFolder& folder, int rounds)
         }
         const double ratio = bench::median(mine) / bench::median(floor);
         met = met && ratio <= 1.10;
-        std::printf("  %-5s %6.1f MB: ours %7.1f ms, floor %7.1f ms, ratio %.3f (target at most 1.10)\n",
-                    format.what, test::readFileBytes(path).size() / 1e6, bench::median(mine) * 1e3,
-                    bench::median(floor) * 1e3, ratio);
+        std::printf(
+            "  %-5s %6.1f MB: ours %7.1f ms, floor %7.1f ms, ratio %.3f (target at most 1.10)\n",
+            format.what, test::readFileBytes(path).size() / 1e6, bench::median(mine) * 1e3,
+            bench::median(floor) * 1e3, ratio);
     }
     return met;
 }
@@ -174,7 +180,8 @@ bool heicFolder(const char* self, const test::TempFolder& folder, int rounds, in
         bench::launchProcess(self, {DRUVENKE_BATCH, "--quiet", "--jobs", "1", one});
     const std::size_t working =
         largest + static_cast<std::size_t>(kWidth) * kHeight * 3 + 640 * 480 * 3;
-    std::printf("  peak memory of --jobs 1 on one photo: %.1f MB (file + decoded picture + canvas: %.1f MB)\n",
+    std::printf("  peak memory of --jobs 1 on one photo: %.1f MB (file + decoded picture + canvas: "
+                "%.1f MB)\n",
                 single.peak / 1e6, working / 1e6);
     return ratio <= 0.5;
 }

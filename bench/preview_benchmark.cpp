@@ -65,8 +65,7 @@ double moveAndWait(FileList& list, int row, int delayMs, const QString& name)
     auto* tooltip = list.findChild<PreviewTooltip*>();
     const QPoint centre = list.visualItemRect(list.item(row)).center();
     const QPoint global = viewport->mapToGlobal(centre);
-    QMouseEvent move(QEvent::MouseMove, centre, global, Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, centre, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QElapsedTimer resting;
     resting.start();
     QApplication::sendEvent(viewport, &move);
@@ -109,8 +108,8 @@ double tooltipWait(FileList& list, const std::string& photo, int round, int dela
 
 // The wait for the tooltip of the second row, due kAwakeDelayMs after the pointer went on to
 // it from the first, whose preview had shown for kGlanceMs. Both photos are made anew.
-double nextRowWait(FileList& list, const std::string& first, const std::string& second,
-                   int round, int wakeUpMs)
+double nextRowWait(FileList& list, const std::string& first, const std::string& second, int round,
+                   int wakeUpMs)
 {
     if (!touch(second, round) || tooltipWait(list, first, round, wakeUpMs) < 0)
         return -1;

@@ -20,9 +20,9 @@
 
 #include "bench/bench_support.h"
 #include "conversion/run/batch_run.h"
+#include "conversion/run/photo_pipeline.h"
 #include "conversion/run/run_request.h"
 #include "conversion/scaling/fit_to_box.h"
-#include "conversion/run/photo_pipeline.h"
 #include "tests/support/jpeg_test_support.h"
 
 using namespace druvenke;
@@ -65,10 +65,11 @@ struct Contender {
 
 // The batch program as the contender runs it, through a fresh copy of this program
 // (bench::launchProcess).
-bench::ProcessRun launchBatch(const char* self, const Contender& contender, const std::string& folder)
+bench::ProcessRun launchBatch(const char* self, const Contender& contender,
+                              const std::string& folder)
 {
-    return bench::launchProcess(self, {contender.program, "--quiet", "--jobs",
-                                       std::to_string(contender.jobs), folder});
+    return bench::launchProcess(
+        self, {contender.program, "--quiet", "--jobs", std::to_string(contender.jobs), folder});
 }
 
 std::size_t fileSize(const std::string& path)
@@ -78,8 +79,8 @@ std::size_t fileSize(const std::string& path)
 
 // What a photo needs at once, as the performance targets count it: its file, the picture
 // decoded at scale, the canvas and the encoded result; for a bitmap also its intermediate.
-std::size_t workingSet(const bench::BenchPhoto& photo, std::size_t source,
-                       std::size_t intermediate, std::size_t result)
+std::size_t workingSet(const bench::BenchPhoto& photo, std::size_t source, std::size_t intermediate,
+                       std::size_t result)
 {
     const BoxFit fit = fitToBox(photo.width, photo.height, kResultBox.width, kResultBox.height);
     const std::size_t decoded = static_cast<std::size_t>(scaledSide(photo.width, fit.scaleDenom)) *
@@ -109,8 +110,8 @@ struct Figures {
 
 // Runs every contender once, starting with a different one each round, so that a slow moment
 // of the machine hits them alike.
-void runRound(const char* self, const std::vector<Contender>& contenders,
-              const std::string& folder, int round, std::vector<Figures>& figures)
+void runRound(const char* self, const std::vector<Contender>& contenders, const std::string& folder,
+              int round, std::vector<Figures>& figures)
 {
     for (std::size_t i = 0; i < contenders.size(); ++i) {
         const std::size_t c = (i + static_cast<std::size_t>(round)) % contenders.size();
@@ -130,8 +131,8 @@ struct SetInfo {
     double megapixels = 0, megabytes = 0;
 };
 
-SetInfo writeSet(const test::TempFolder& folder, const bench::BenchPhoto* photos,
-                 std::size_t count, unsigned seed)
+SetInfo writeSet(const test::TempFolder& folder, const bench::BenchPhoto* photos, std::size_t count,
+                 unsigned seed)
 {
     SetInfo info;
     for (std::size_t i = 0; i < count; ++i) {
@@ -147,8 +148,8 @@ SetInfo writeSet(const test::TempFolder& folder, const bench::BenchPhoto* photos
 
 void printSet(const char* name, const SetInfo& info)
 {
-    std::printf("%s: %zu photos (%zu BMP), %.0f megapixels, %.0f MB on disk\n", name,
-                info.photos, info.bitmaps, info.megapixels, info.megabytes);
+    std::printf("%s: %zu photos (%zu BMP), %.0f megapixels, %.0f MB on disk\n", name, info.photos,
+                info.bitmaps, info.megapixels, info.megabytes);
 }
 
 // The results of the last run in folder, by name.
@@ -232,9 +233,9 @@ bool cameraSet(const char* self, const Options& options, int cores)
         const bench::BenchPhoto& photo = kPhotos[i];
         const std::size_t result =
             fileSize(folder.file("Foto per Tarvoleni/" + std::to_string(i + 1) + ".jpg"));
-        largest = std::max(largest, workingSet(photo, fileSize(folder.file(
-                                                          bench::photoName(i, photo))),
-                                               intermediates[i], result));
+        largest =
+            std::max(largest, workingSet(photo, fileSize(folder.file(bench::photoName(i, photo))),
+                                         intermediates[i], result));
     }
     const Figures& one = figures[0];
     const Figures& all = figures[1];
@@ -257,9 +258,10 @@ bool cameraSet(const char* self, const Options& options, int cores)
     met = met && growth < growthBound;
     if (!options.previous.empty()) {
         printContender("previous build", contenders[2], figures[2]);
-        met = ratioLine("--jobs 1 processor time against the previous:",
-                        one.cpu() / figures[2].cpu(), 1.03) &&
-              met;
+        met =
+            ratioLine("--jobs 1 processor time against the previous:", one.cpu() / figures[2].cpu(),
+                      1.03) &&
+            met;
         ratioLine("--jobs 1 wall time against the previous:", one.wall() / figures[2].wall(), 0);
     }
     return met;

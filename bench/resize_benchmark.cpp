@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "conversion/scaling/fit_to_box.h"
-#include "tests/support/photo_conversions.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/photo_conversions.h"
 #include "tests/support/resident_memory.h"
 
 using namespace druvenke;
@@ -81,14 +81,15 @@ bool timeTaggedPhoto(const test::TempFolder& folder, const TaggedPhoto& photo, i
     bench::writePhotoLikeJpeg(source, photo.width, photo.height, 11, false, photo.profile);
     const BoxFit fit = fitToBox(photo.width, photo.height, 640, 480);
     // The first photo with a profile builds its transform; later ones of that profile reuse it.
-    const double first = bench::secondsFor([&] { test::resizeToBox(source, destination, 640, 480); });
+    const double first =
+        bench::secondsFor([&] { test::resizeToBox(source, destination, 640, 480); });
     // Processor time: other load on the machine moves wall-clock figures by more than the
     // margin checked.
     const Medians medians =
         timeAgainstFloor(source, destination, photo.width, photo.height, rounds, true);
     const double ratio = medians.ours / medians.floor;
-    std::printf("%s, %d x %d, %.1f MB, decoded at 1/%d:\n", photo.name, photo.width,
-                photo.height, test::readFileBytes(source).size() / 1e6, fit.scaleDenom);
+    std::printf("%s, %d x %d, %.1f MB, decoded at 1/%d:\n", photo.name, photo.width, photo.height,
+                test::readFileBytes(source).size() / 1e6, fit.scaleDenom);
     std::printf("  resizeToBox median: %.2f ms processor time (the first, building the "
                 "transform: %.2f ms wall clock)\n",
                 medians.ours * 1e3, first * 1e3);

@@ -40,8 +40,8 @@ void writePhotoNames(const test::TempFolder& folder, unsigned seed)
     for (int i = 0; i < kPhotos; ++i) {
         state = state * 1103515245u + 12345u;
         const char* extension = (state >> 16) % 10 == 0 ? ".BMP" : ".jpg";
-        const std::string name = "IMG_" + std::to_string((state >> 8) % 100000) + "_" +
-                                 std::to_string(i) + extension;
+        const std::string name =
+            "IMG_" + std::to_string((state >> 8) % 100000) + "_" + std::to_string(i) + extension;
         const int fd = ::open(folder.file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0)
             ::close(fd);
@@ -76,16 +76,18 @@ double startToFirstPaintMs(const std::string& home)
     char* argv[] = {program, nullptr};
     pid_t pid = 0;
     std::string said;
-    const double ms = 1000 * bench::secondsFor([&] {
-        if (::posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()) != 0)
-            return;
-        ::close(out[1]);
-        out[1] = -1;
-        char buffer[64];
-        ssize_t got;
-        while (said.find('\n') == std::string::npos && (got = ::read(out[0], buffer, sizeof buffer)) > 0)
-            said.append(buffer, static_cast<std::size_t>(got));
-    });
+    const double ms =
+        1000 * bench::secondsFor([&] {
+            if (::posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()) != 0)
+                return;
+            ::close(out[1]);
+            out[1] = -1;
+            char buffer[64];
+            ssize_t got;
+            while (said.find('\n') == std::string::npos &&
+                   (got = ::read(out[0], buffer, sizeof buffer)) > 0)
+                said.append(buffer, static_cast<std::size_t>(got));
+        });
     posix_spawn_file_actions_destroy(&actions);
     if (out[1] >= 0)
         ::close(out[1]);
@@ -119,18 +121,20 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         const QString next = QString::fromStdString(folders[round % 2].path());
         QApplication::processEvents();
-        times.push_back(1000 * bench::secondsFor([&] {
-            list.showFolder(next);
-            list.viewport()->repaint();  // lays the rows out and paints the visible ones
-        }));
+        times.push_back(
+            1000 * bench::secondsFor([&] {
+                list.showFolder(next);
+                list.viewport()->repaint();  // lays the rows out and paints the visible ones
+            }));
         if (list.count() != kPhotos) {
             std::fprintf(stderr, "the list shows %d rows, not %d\n", list.count(), kPhotos);
             return 1;
         }
     }
     const double listMs = bench::median(times);
-    std::printf("showFolder, %d photos, read + sort + paint, median of %d: %.1f ms (target under %.0f)\n",
-                kPhotos, rounds, listMs, kListTargetMs);
+    std::printf(
+        "showFolder, %d photos, read + sort + paint, median of %d: %.1f ms (target under %.0f)\n",
+        kPhotos, rounds, listMs, kListTargetMs);
 
     test::TempFolder home;
     ::mkdir(home.file("Desktop").c_str(), 0755);
@@ -146,8 +150,8 @@ int main(int argc, char** argv)
         starts.push_back(ms);
     }
     const double startMs = bench::median(starts);
-    std::printf("druvenke, start to first paint, median of %d: %.1f ms (target under %.0f)\n", rounds,
-                startMs, kStartTargetMs);
+    std::printf("druvenke, start to first paint, median of %d: %.1f ms (target under %.0f)\n",
+                rounds, startMs, kStartTargetMs);
 
     const bool met = listMs < kListTargetMs && startMs < kStartTargetMs;
     std::printf(met ? "targets met\n" : "target missed\n");

@@ -71,8 +71,8 @@ int run(int argc, char** argv, const std::function<void(int)>& afterPhoto, const
         std::printf("druvenke-batch %s\n", version);
         return 0;
     case CommandLine::Action::Usage:
-        std::fprintf(stderr, "druvenke-batch: %s\n%s\n",
-                     escapeControls(line.problem).c_str(), kUsageLine);
+        std::fprintf(stderr, "druvenke-batch: %s\n%s\n", escapeControls(line.problem).c_str(),
+                     kUsageLine);
         return 2;
     case CommandLine::Action::Convert:
         break;

@@ -13,7 +13,7 @@ struct CommandLine {
     enum class Action { Convert, Help, Version, Usage };
     Action action = Action::Usage;
     bool quiet = false;
-    int jobs = 0;                    // threads to convert on; 0 for one per core
+    int jobs = 0;  // threads to convert on; 0 for one per core
     std::string folder;
     std::vector<std::string> names;  // bare names, in the order given; empty for "all"
     std::string problem;             // why the arguments were refused (Action::Usage)

@@ -18,6 +18,6 @@ void removeInFlightFilesOnSignals();
 
 // The signals above that end the program after the clean-up.
 inline constexpr int kCleanedUpSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
-                                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+                                            SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
 }  // namespace druvenke

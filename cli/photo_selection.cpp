@@ -1,8 +1,8 @@
 #include "cli/photo_selection.h"
 
-#include "conversion/messages/error_texts.h"
 #include "conversion/files/file_io.h"
 #include "conversion/files/path_forms.h"
+#include "conversion/messages/error_texts.h"
 #include "conversion/photos/photo_listing.h"
 
 namespace druvenke {

@@ -1,10 +1,9 @@
 #include "cli/terminal_observer.h"
 
-
 #include "cli/standard_streams.h"
 #include "cli/terminal_text.h"
-#include "conversion/run/completion_text.h"
 #include "conversion/messages/error_texts.h"
+#include "conversion/run/completion_text.h"
 
 namespace druvenke {
 void TerminalObserver::runStarted(int count)

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "conversion/bmp/bitmap_reader.h"
-#include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/jpeg_writer.h"
+#include "conversion/messages/error_texts.h"
 #include "fuzz/fuzz_limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

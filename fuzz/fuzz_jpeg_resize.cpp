@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/jpeg_decoder.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/photos/photo_conversion.h"
 #include "conversion/photos/photo_formats.h"
 #include "conversion/run/run_request.h"
-#include "conversion/photos/photo_conversion.h"
 #include "fuzz/fuzz_limits.h"
 
 namespace {
@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The fuzzer's bytes are its own: the reader may be given them to read.
         std::uint8_t* bytes = const_cast<std::uint8_t*>(data);
         druvenke::RgbPicture canvas;
-        druvenke::resizeOnto(druvenke::rowDecoded(*druvenke::photoFormatFor("photo.jpg").open(bytes, size)),
-                             druvenke::kResultBox, canvas, nullptr, limits);
+        druvenke::resizeOnto(
+            druvenke::rowDecoded(*druvenke::photoFormatFor("photo.jpg").open(bytes, size)),
+            druvenke::kResultBox, canvas, nullptr, limits);
     } catch (const druvenke::ConversionError&) {
     }
     if (size == 0)

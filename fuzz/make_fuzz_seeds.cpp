@@ -102,9 +102,8 @@ void writeJpegs(const std::string& folder)
         {"turned", 30, 40, with([](JpegOptions& o) { o.orientation = 6; })},
         {"full-chroma", 40, 30, with([](JpegOptions& o) { o.fullChroma = true; })},
         {"wide-half-scale", 1400, 40, with([](JpegOptions& o) { o.progressive = true; })},
-        {"display-p3", 40, 30, with([](JpegOptions& o) {
-             o.iccProfile = druvenke::test::displayP3Profile();
-         })},
+        {"display-p3", 40, 30,
+         with([](JpegOptions& o) { o.iccProfile = druvenke::test::displayP3Profile(); })},
         {"grey-gamma-1.8", 40, 30, with([](JpegOptions& o) {
              o.grayscale = true;
              o.iccProfile = druvenke::test::greyGamma18Profile();
@@ -153,13 +152,13 @@ void writeHeifSeeds(const std::string& folder)
     HeifOptions avif;
     avif.avif = true;
     avif.alpha = std::vector<std::uint8_t>(40 * 24, 100);
-    writeSeeds(folder, ".heic", {{"plain", encodeTestHeif(picture)},
-                                 {"turned", encodeTestHeif(picture, turned)},
-                                 {"pq-10-bit", encodeTestHeif(picture, wide)},
-                                 {"avif-alpha", encodeTestHeif(picture, avif)},
-                                 // 3 x 2 of the smallest tiles libheif encodes alone.
-                                 {"grid-turned",
-                                  encodeTestHeifGrid(quadrantPicture(150, 100), 64, 64, 6)}});
+    writeSeeds(folder, ".heic",
+               {{"plain", encodeTestHeif(picture)},
+                {"turned", encodeTestHeif(picture, turned)},
+                {"pq-10-bit", encodeTestHeif(picture, wide)},
+                {"avif-alpha", encodeTestHeif(picture, avif)},
+                // 3 x 2 of the smallest tiles libheif encodes alone.
+                {"grid-turned", encodeTestHeifGrid(quadrantPicture(150, 100), 64, 64, 6)}});
 }
 
 void writePngSeeds(const std::string& folder)
@@ -173,9 +172,10 @@ void writePngSeeds(const std::string& folder)
     PngOptions transparent;
     transparent.alpha = std::vector<std::uint8_t>(40 * 24, 100);
     transparent.orientation = 6;
-    writeSeeds(folder, ".png", {{"plain", encodeTestPng(picture)},
-                                {"interlaced-16-bit-p3", encodeTestPng(picture, interlaced)},
-                                {"alpha-turned", encodeTestPng(picture, transparent)}});
+    writeSeeds(folder, ".png",
+               {{"plain", encodeTestPng(picture)},
+                {"interlaced-16-bit-p3", encodeTestPng(picture, interlaced)},
+                {"alpha-turned", encodeTestPng(picture, transparent)}});
 }
 
 void writeWebpSeeds(const std::string& folder)
@@ -188,9 +188,10 @@ void writeWebpSeeds(const std::string& folder)
     WebpOptions animated;
     animated.laterFrames = {photoLikePicture(40, 24, 2)};
     animated.iccProfile = displayP3Profile();
-    writeSeeds(folder, ".webp", {{"lossy", encodeTestWebp(picture)},
-                                 {"lossless-alpha", encodeTestWebp(picture, lossless)},
-                                 {"animated-p3", encodeTestWebp(picture, animated)}});
+    writeSeeds(folder, ".webp",
+               {{"lossy", encodeTestWebp(picture)},
+                {"lossless-alpha", encodeTestWebp(picture, lossless)},
+                {"animated-p3", encodeTestWebp(picture, animated)}});
 }
 
 void writeJpegSeeds(const std::string& folder)

@@ -14,8 +14,8 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

@@ -90,8 +90,8 @@ void setFixedTextColours(QWidget* widget, const QColor& text)
     widget->setPalette(palette);
 }
 
-LinkLabel* linkAt(QWidget* parent, const char* name, const QString& caption,
-                  const QString& address, QPoint at)
+LinkLabel* linkAt(QWidget* parent, const char* name, const QString& caption, const QString& address,
+                  QPoint at)
 {
     auto* link = named(new LinkLabel(caption, address, parent), name);
     link->move(at);
@@ -205,8 +205,8 @@ void MainWindow::buildBottomArea()
     bottomPanel_->installEventFilter(this);
 
     // Beneath everything: the labels at its left may reach over its edge.
-    banner_ = named(new Banner(QPixmap(QStringLiteral(":/pictures/banner.png")), bottomPanel_),
-                    "Image1");
+    banner_ =
+        named(new Banner(QPixmap(QStringLiteral(":/pictures/banner.png")), bottomPanel_), "Image1");
     banner_->setAccessibleName(QString::fromUtf8(texts::kBannerName));
     connect(banner_, &Banner::clicked, this, [this] { openServicePage(); });
 
@@ -239,8 +239,8 @@ void MainWindow::buildBottomArea()
 
 void MainWindow::buildHiddenSettings()
 {
-    resolutionBox_ = named(
-        new QGroupBox(QString::fromUtf8(texts::kResolutionTitle), bottomPanel_), "GroupBox2");
+    resolutionBox_ =
+        named(new QGroupBox(QString::fromUtf8(texts::kResolutionTitle), bottomPanel_), "GroupBox2");
     resolutionBox_->setGeometry(161, 6, 137, 42);
     boxWidth_ = named(new SpinEdit(0, 0, resolutionBox_), "W");
     boxWidth_->setGeometry(9, 15, 50, 22);
@@ -300,8 +300,8 @@ void MainWindow::buildStatusBar()
 
     folderPane_ = named(new StatusPane, "lDir");
     folderPane_->setElidesInTheMiddle(true);
-    statusBarLink_ = linkAt(nullptr, "RzURLLabel2", QString(),
-                            QString::fromUtf8(texts::kMakerAddress), {0, 0});
+    statusBarLink_ =
+        linkAt(nullptr, "RzURLLabel2", QString(), QString::fromUtf8(texts::kMakerAddress), {0, 0});
     statusBarLink_->setFixedWidth(3);
     // Still opened by a click, and still found by assistive technology, which presses it.
     statusBarLink_->setFocusPolicy(Qt::NoFocus);
@@ -479,9 +479,7 @@ void MainWindow::showSelectionCount()
 
 void MainWindow::prepareOutputFolder()
 {
-    guarded([this] {
-        druvenke::prepareOutputFolder(photoFolder_.toStdString());
-    });
+    guarded([this] { druvenke::prepareOutputFolder(photoFolder_.toStdString()); });
 }
 
 void MainWindow::openServicePage()

@@ -16,8 +16,8 @@ void BudgetReservation::hold(std::size_t bytes)
     bytes = std::min(bytes, budget_.total_);
     std::unique_lock<std::mutex> lock(budget_.mutex_);
     const std::uint64_t ticket = budget_.nextTicket_++;
-    budget_.released_.wait(
-        lock, [&] { return budget_.serving_ == ticket && budget_.free_ >= bytes; });
+    budget_.released_.wait(lock,
+                           [&] { return budget_.serving_ == ticket && budget_.free_ >= bytes; });
     budget_.free_ -= bytes;
     held_ = bytes;
     ++budget_.serving_;

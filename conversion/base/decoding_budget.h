@@ -42,8 +42,9 @@ private:
 // Bytes of a budget held by one photo; released when this goes. Used by one thread at a time.
 class BudgetReservation {
 public:
-    explicit BudgetReservation(DecodingBudget& budget = DecodingBudget::process())
-        : budget_(budget) {}
+    explicit BudgetReservation(DecodingBudget& budget = DecodingBudget::process()) : budget_(budget)
+    {
+    }
     ~BudgetReservation() { release(); }
     BudgetReservation(const BudgetReservation&) = delete;
     BudgetReservation& operator=(const BudgetReservation&) = delete;

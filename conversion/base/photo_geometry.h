@@ -5,7 +5,7 @@
 namespace druvenke {
 
 struct PhotoGeometry {
-    int width = 0;        // as stored, before any turn
+    int width = 0;  // as stored, before any turn
     int height = 0;
     int orientation = 1;  // EXIF orientation: 1 upright, 2 to 8 turned or mirrored
 

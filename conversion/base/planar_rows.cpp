@@ -18,8 +18,8 @@ void PlanarRows::interleave(int y, Sample* out) const
         // A grey picture's one plane serves as red, green and blue.
         const int source = planes_.plane[p] == nullptr && p < 3 ? 0 : p;
         if (planes_.plane[source] != nullptr)
-            row[p] = reinterpret_cast<const Sample*>(planes_.plane[source] +
-                                                     planes_.stride[source] * static_cast<std::size_t>(y));
+            row[p] = reinterpret_cast<const Sample*>(
+                planes_.plane[source] + planes_.stride[source] * static_cast<std::size_t>(y));
     }
     if (row[3] == nullptr) {
         for (int x = 0; x < width_; ++x, out += 3) {

@@ -16,7 +16,9 @@ struct RgbPicture {
     RgbPicture() = default;
     // A picture of the given size, every pixel set to fill.
     RgbPicture(int w, int h, std::uint8_t fill = 0)
-        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 3, fill) {}
+        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 3, fill)
+    {
+    }
 
     // Makes this a w x h picture of fill, keeping the memory it already has. Memory too small
     // for it is freed before more is taken, so that two pictures are never held at once.

@@ -13,16 +13,19 @@ namespace druvenke {
 struct SamplePicture {
     int width = 0;
     int height = 0;
-    int channels = 3;       // 3: RGB, 4: RGBA
-    bool wide = false;      // two bytes a sample...
-    int bits = 8;           // ...of which these are used: 8, or 10 to 16 when wide
+    int channels = 3;   // 3: RGB, 4: RGBA
+    bool wide = false;  // two bytes a sample...
+    int bits = 8;       // ...of which these are used: 8, or 10 to 16 when wide
     const std::uint8_t* data = nullptr;
     std::size_t stride = 0;  // bytes from one row to the next
     // When set, rows are made by it rather than read at data, which is then null.
     const SampleRows* rows = nullptr;
 
     bool hasAlpha() const { return channels == 4; }
-    std::size_t bytesPerPixel() const { return static_cast<std::size_t>(channels) * (wide ? 2 : 1); }
+    std::size_t bytesPerPixel() const
+    {
+        return static_cast<std::size_t>(channels) * (wide ? 2 : 1);
+    }
     std::size_t rowBytes() const { return static_cast<std::size_t>(width) * bytesPerPixel(); }
     std::size_t bytes() const { return rowBytes() * height; }
 

@@ -29,7 +29,6 @@ constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
 constexpr std::uint64_t kRlePixelsPerByte = 512;
 constexpr std::uint64_t kRleFreePixels = std::uint64_t{1} << 22;
 
-
 [[noreturn]] void notValid()
 {
     throw ConversionError(text::kBitmapNotValid);
@@ -39,7 +38,6 @@ constexpr std::uint64_t kRleFreePixels = std::uint64_t{1} << 22;
 {
     throw ConversionError(text::kStreamRead);
 }
-
 
 bool readableForm(int bitCount, std::uint32_t compression, std::uint32_t headerSize)
 {

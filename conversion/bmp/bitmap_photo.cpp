@@ -22,8 +22,7 @@ public:
         return {size.width, size.height, 1};
     }
 
-    void preConvert(int quality, ReaderMemory& memory,
-                    std::vector<std::string>* warnings) override
+    void preConvert(int quality, ReaderMemory& memory, std::vector<std::string>* warnings) override
     {
         preConvertBitmap(file_, data_, quality, memory, warnings);
     }

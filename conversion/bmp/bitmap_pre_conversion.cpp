@@ -18,9 +18,8 @@ std::string convertToSrgb(const BitmapFile& file, std::uint8_t* data, const Pixe
         return colourProfileIgnoredText(text::kProfileOutsideFile);
     const bool inFile = rows.order == ChannelOrder::Bgr;
     std::string ignored;
-    const SrgbConversion toSrgb =
-        srgbConversionOrWarning(profile.data, profile.size,
-                                inFile ? PhotoColours::Bgr : PhotoColours::Rgb, ignored);
+    const SrgbConversion toSrgb = srgbConversionOrWarning(
+        profile.data, profile.size, inFile ? PhotoColours::Bgr : PhotoColours::Rgb, ignored);
     if (!toSrgb)
         return ignored;
     if (!inFile) {
@@ -34,8 +33,8 @@ std::string convertToSrgb(const BitmapFile& file, std::uint8_t* data, const Pixe
 
 }  // namespace
 
-void preConvertBitmap(const BitmapFile& file, std::uint8_t* data, int quality,
-                      ReaderMemory& memory, std::vector<std::string>* warnings)
+void preConvertBitmap(const BitmapFile& file, std::uint8_t* data, int quality, ReaderMemory& memory,
+                      std::vector<std::string>* warnings)
 {
     std::string cutShort;
     const PixelRows rows = file.rows(memory.decoded, kMemoryBudget, &cutShort);

@@ -19,8 +19,8 @@ namespace druvenke {
 // Warnings are added to *warnings when given: a profile ignored ("colour profile ignored:
 // ..."), then a short bitmap's ("Bitmap data is cut short"). Throws ConversionError: the
 // bitmap reader's texts, "Range check error" for a quality outside 1..100, the JPEG writer's.
-void preConvertBitmap(const BitmapFile& file, std::uint8_t* data, int quality,
-                      ReaderMemory& memory, std::vector<std::string>* warnings = nullptr);
+void preConvertBitmap(const BitmapFile& file, std::uint8_t* data, int quality, ReaderMemory& memory,
+                      std::vector<std::string>* warnings = nullptr);
 
 // The memory the pre-conversion of a bitmap of size bytes holds: the bytes, the picture
 // decoded from them where their rows cannot be used as they lie, and room for the

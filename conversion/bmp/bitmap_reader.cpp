@@ -132,7 +132,8 @@ int rowsPresent(std::size_t size, const BitmapLayout& layout)
 {
     const std::uint64_t available = size - layout.pixelStart;
     const std::uint64_t rowBytes = storedRowBytes(layout);
-    return static_cast<int>(std::min<std::uint64_t>(layout.height, (available + rowBytes - 1) / rowBytes));
+    return static_cast<int>(
+        std::min<std::uint64_t>(layout.height, (available + rowBytes - 1) / rowBytes));
 }
 
 bool isRle(const BitmapLayout& layout)

@@ -42,9 +42,9 @@
 #include <string>
 
 #include "conversion/base/memory_budget.h"
-#include "conversion/bmp/bitmap_layout.h"
 #include "conversion/base/pixel_rows.h"
 #include "conversion/base/rgb_picture.h"
+#include "conversion/bmp/bitmap_layout.h"
 
 namespace druvenke {
 
@@ -57,7 +57,7 @@ struct BitmapSize {
 struct BitmapProfile {
     const std::uint8_t* data = nullptr;  // inside the bitmap's bytes
     std::size_t size = 0;
-    bool outsideFile = false;            // the header places it past the end of the file
+    bool outsideFile = false;  // the header places it past the end of the file
 };
 
 // A bitmap whose headers are read once, when it is made; data must outlive it. Empty data is

@@ -16,8 +16,8 @@ namespace druvenke {
 // What a photo's pixels are before they become RGB.
 enum class PhotoColours {
     Rgb,
-    Bgr,           // RGB stored blue first, as bitmaps store their rows
-    Rgb16,         // RGB of 16 bits a sample in the machine's order, as wide decoders give it
+    Bgr,    // RGB stored blue first, as bitmaps store their rows
+    Rgb16,  // RGB of 16 bits a sample in the machine's order, as wide decoders give it
     Grey,
     Cmyk,          // inks, 255 full
     InvertedCmyk,  // inks stored inverted (0 full), as Adobe's files store them

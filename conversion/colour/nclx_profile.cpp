@@ -53,7 +53,8 @@ double pqLight(double signal)
 double hlgLight(double signal)
 {
     const double a = 0.17883277, b = 1 - 4 * a, c = 0.5 - a * std::log(4 * a);
-    const double scene = signal <= 0.5 ? signal * signal / 3 : (std::exp((signal - c) / a) + b) / 12;
+    const double scene =
+        signal <= 0.5 ? signal * signal / 3 : (std::exp((signal - c) / a) + b) / 12;
     return 1000 * std::pow(scene, 1.2) / kReferenceWhite;
 }
 
@@ -70,7 +71,8 @@ Curve tabulated(double (*light)(double))
     std::array<cmsFloat32Number, kTablePoints> table{};
     for (int i = 0; i < kTablePoints; ++i) {
         const double signal = static_cast<double>(i) / (kTablePoints - 1);
-        table[static_cast<std::size_t>(i)] = static_cast<cmsFloat32Number>(toneMapped(light(signal)));
+        table[static_cast<std::size_t>(i)] =
+            static_cast<cmsFloat32Number>(toneMapped(light(signal)));
     }
     return Curve(cmsBuildTabulatedToneCurveFloat(nullptr, kTablePoints, table.data()));
 }

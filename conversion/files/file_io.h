@@ -20,8 +20,7 @@ void requireRegularFile(const std::string& path);
 // before it is opened or read, so none can hang or flood the run. Throws ConversionError:
 // "Cannot open file ..." when path cannot be opened or read or is no regular file,
 // memoryBudgetText(largest) when it is larger.
-void readWholeFile(const std::string& path, ByteBuffer& into,
-                   std::size_t largest = kMemoryBudget);
+void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t largest = kMemoryBudget);
 
 // The size of the file at path, links followed; 0 when it cannot be told.
 std::size_t fileSizeOf(const std::string& path);

@@ -57,8 +57,7 @@ void removeStaleTemporaries(int folderFd)
         if (owner <= 0 || owner == ::getpid() || !processGone(owner))
             continue;
         struct stat st {};
-        if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
+        if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             ::unlinkat(folderFd, name.c_str(), 0);
     }
 }

@@ -1,10 +1,10 @@
 #include "conversion/files/in_flight_files.h"
 
 #include <algorithm>
-#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace druvenke {
 namespace {
@@ -40,14 +40,15 @@ void unlinkIfSame(const Entry& entry)
 std::vector<Entry>::iterator find(int folderFd, const std::string& name)
 {
     std::vector<Entry>& entries = registry().entries;
-    return std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
-        return e.folderFd == folderFd && e.name == name;
-    });
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const Entry& e) { return e.folderFd == folderFd && e.name == name; });
 }
 
 }  // namespace
 
-InFlightLock::InFlightLock() : guard_(registry().mutex) {}
+InFlightLock::InFlightLock() : guard_(registry().mutex)
+{
+}
 
 void InFlightLock::add(int folderFd, const std::string& name, dev_t device, ino_t inode)
 {

@@ -60,8 +60,7 @@ void OutputFolderLock::requireUnchanged() const
     struct stat named {};
     struct stat held {};
     const bool same = ::lstat(withoutTrailingSlashes(path_).c_str(), &named) == 0 &&
-                      S_ISDIR(named.st_mode) && named.st_dev == device_ &&
-                      named.st_ino == inode_;
+                      S_ISDIR(named.st_mode) && named.st_dev == device_ && named.st_ino == inode_;
     // A removed folder has no names left, even when a new one got its inode number since.
     if (!same || ::fstat(fd_, &held) != 0 || held.st_nlink == 0)
         throw FolderFailure(path_, outputFolderChangedText(path_));

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "conversion/messages/error_texts.h"
 #include "conversion/files/hidden_temporary.h"
 #include "conversion/files/in_flight_files.h"
+#include "conversion/messages/error_texts.h"
 
 namespace druvenke {
 namespace {
@@ -64,8 +64,8 @@ void PendingFile::createNamed()
 {
     for (;;) {
         temporary_ = hiddenTemporaryFor(name_);
-        fd_ = ::openat(folderFd_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                       0666);
+        fd_ =
+            ::openat(folderFd_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0)
             return;
         if (errno != EEXIST)

@@ -103,7 +103,8 @@ Fd openTopFolder(int folderFd, dev_t device)
     Fd current(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     while (current.valid()) {
         Fd parent(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        struct stat here {}, above {};
+        struct stat here {
+        }, above{};
         if (!parent.valid() || ::fstat(current.get(), &here) != 0 ||
             ::fstat(parent.get(), &above) != 0 || above.st_dev != device ||
             (above.st_ino == here.st_ino && above.st_dev == here.st_dev))
@@ -181,7 +182,7 @@ std::string originalPath(const std::string& folderPath, const std::string& name)
 std::string trashInfo(const std::string& path)
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
@@ -230,8 +231,8 @@ TrashOutcome moveInto(int trashFd, int folderFd, const std::string& name, const 
     for (int i = 1; i <= kMostNames; ++i) {
         const std::string trashName = i == 1 ? name : name + "." + std::to_string(i);
         const std::string infoName = trashName + ".trashinfo";
-        const Fd infoFile(::openat(infos.get(), infoName.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        const Fd infoFile(
+            ::openat(infos.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!infoFile.valid()) {
             if (errno == EEXIST)
                 continue;

@@ -85,7 +85,7 @@ std::uint64_t spsPicture(const std::uint8_t* nal, std::size_t size)
     const int subLayers = static_cast<int>(reader.bits(3));
     reader.skip(1);
     skipProfileTierLevel(reader, subLayers);
-    reader.golomb();  // the set's id
+    reader.golomb();           // the set's id
     if (reader.golomb() == 3)  // 4:4:4
         reader.skip(1);
     const std::uint64_t width = reader.golomb();
@@ -113,7 +113,7 @@ bool readLeb128(const std::uint8_t* data, std::size_t size, std::size_t& at, std
 std::uint64_t sequenceHeaderPicture(const std::uint8_t* data, std::size_t size)
 {
     BitReader reader(data, size);
-    reader.skip(3 + 1);  // profile, still picture
+    reader.skip(3 + 1);         // profile, still picture
     if (reader.bits(1) != 0) {  // a reduced still picture header
         reader.skip(5);
     } else {
@@ -184,7 +184,8 @@ std::uint64_t largestAv1Picture(const std::uint8_t* data, std::size_t size)
         if (at > size || length > size - at)
             break;
         if (type == kSequenceHeader)
-            largest = std::max(largest, sequenceHeaderPicture(data + at, static_cast<std::size_t>(length)));
+            largest = std::max(largest,
+                               sequenceHeaderPicture(data + at, static_cast<std::size_t>(length)));
         at += static_cast<std::size_t>(length);
     }
     return largest;

@@ -30,8 +30,8 @@ std::uint64_t canvasPixels(const std::vector<std::uint8_t>& record, std::size_t 
     return bigEndian(record.data() + skip, side) * bigEndian(record.data() + skip + side, side);
 }
 
-constexpr std::size_t kGridSizesAt = 4;          // version, flags, rows, columns
-constexpr std::size_t kOverlaySizesAt = 2 + 8;   // version, flags, the fill's four samples
+constexpr std::size_t kGridSizesAt = 4;         // version, flags, rows, columns
+constexpr std::size_t kOverlaySizesAt = 2 + 8;  // version, flags, the fill's four samples
 constexpr std::size_t kHvccArraysAt = 22;
 
 // Every property of that type the item has: libheif takes one of them.

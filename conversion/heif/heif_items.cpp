@@ -25,7 +25,10 @@ public:
             type += static_cast<char>(number(1));
         return type;
     }
-    void skip(std::size_t count) { at_ = count > size_ - std::min(at_, size_) ? (bad_ = true, size_) : at_ + count; }
+    void skip(std::size_t count)
+    {
+        at_ = count > size_ - std::min(at_, size_) ? (bad_ = true, size_) : at_ + count;
+    }
     std::size_t left() const { return size_ - at_; }
     const std::uint8_t* here() const { return data_ + at_; }
     bool bad() const { return bad_; }
@@ -229,7 +232,8 @@ void readAssociations(const HeifBox& ipma, const ItemIndex& items)
         const std::uint64_t associations = reader.number(1);
         HeifItem* item = items.find(id);
         for (std::uint64_t a = 0; a < associations && !reader.bad(); ++a) {
-            const std::uint64_t index = reader.number(wideIndex ? 2 : 1) & (wideIndex ? 0x7FFF : 0x7F);
+            const std::uint64_t index =
+                reader.number(wideIndex ? 2 : 1) & (wideIndex ? 0x7FFF : 0x7F);
             if (item != nullptr && index > 0)
                 item->properties.push_back(static_cast<std::size_t>(index - 1));
         }

@@ -104,13 +104,12 @@ WholePicturePhoto::Header headerOf(const heif_image_handle* handle)
     header.wide = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
     header.channels = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
     // The decoder's own planes (Y, Cb, Cr and alpha) beside the interleaved picture.
-    header.libraryBytes = static_cast<std::size_t>(header.geometry.width) *
-                          header.geometry.height * (header.wide ? 2 : 1) * 4;
+    header.libraryBytes = static_cast<std::size_t>(header.geometry.width) * header.geometry.height *
+                          (header.wide ? 2 : 1) * 4;
     const std::vector<std::uint8_t> profile = profileOf(handle);
-    header.toSrgb =
-        srgbConversionOrWarning(profile.data(), profile.size(),
-                                header.wide ? PhotoColours::Rgb16 : PhotoColours::Rgb,
-                                header.colourWarning);
+    header.toSrgb = srgbConversionOrWarning(profile.data(), profile.size(),
+                                            header.wide ? PhotoColours::Rgb16 : PhotoColours::Rgb,
+                                            header.colourWarning);
     return header;
 }
 
@@ -175,7 +174,8 @@ private:
         decodeInto(handle, heif_colorspace_RGB, chromaOf(header()));
         SamplePicture picture = layout(image_.get(), heif_channel_interleaved);
         int stride = 0;
-        picture.data = heif_image_get_plane_readonly(image_.get(), heif_channel_interleaved, &stride);
+        picture.data =
+            heif_image_get_plane_readonly(image_.get(), heif_channel_interleaved, &stride);
         picture.stride = static_cast<std::size_t>(stride);
         if (picture.data == nullptr)
             throw ConversionError(formatErrorText(kFormat, text::kNoPictureDecoded));
@@ -259,7 +259,7 @@ private:
 
     Context context_;
     Handle handle_;
-    Image image_;  // the last picture decoded
+    Image image_;                     // the last picture decoded
     std::optional<PlanarRows> rows_;  // its rows, when interleaved here
 };
 

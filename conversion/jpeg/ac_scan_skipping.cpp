@@ -142,7 +142,8 @@ std::size_t endOfEntropyData(const std::uint8_t* data, std::size_t size, std::si
         const void* ff = std::memchr(data + i, 0xFF, size - i);
         if (ff == nullptr)
             return kNotFound;
-        const std::size_t marker = static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - data);
+        const std::size_t marker =
+            static_cast<std::size_t>(static_cast<const std::uint8_t*>(ff) - data);
         std::size_t code = marker + 1;
         while (code < size && data[code] == 0xFF)
             ++code;
@@ -216,8 +217,9 @@ bool isPlainSegment(int code)
     return code == kDqt || code == kDri || code == kCom || (code >= kApp0 && code <= kApp15);
 }
 
-std::vector<StreamPiece> piecesAround(const std::uint8_t* data, std::size_t end,
-                                      const std::vector<std::pair<std::size_t, std::size_t>>& skipped)
+std::vector<StreamPiece>
+piecesAround(const std::uint8_t* data, std::size_t end,
+             const std::vector<std::pair<std::size_t, std::size_t>>& skipped)
 {
     std::vector<StreamPiece> pieces;
     std::size_t from = 0;

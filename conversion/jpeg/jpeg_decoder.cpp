@@ -7,13 +7,13 @@
 #include <jerror.h>
 
 #include "conversion/base/picture_sink.h"
+#include "conversion/jpeg/kept_coefficients.h"
+#include "conversion/jpeg/libjpeg_errors.h"
+#include "conversion/jpeg/piece_source.h"
+#include "conversion/jpeg/profile_markers.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/reading/exif_orientation.h"
 #include "conversion/scaling/fit_to_box.h"
-#include "conversion/jpeg/libjpeg_errors.h"
-#include "conversion/jpeg/profile_markers.h"
-#include "conversion/jpeg/kept_coefficients.h"
-#include "conversion/jpeg/piece_source.h"
 
 namespace druvenke {
 namespace {
@@ -239,8 +239,8 @@ void readRows(jpeg_decompress_struct* codec, RowKind kind, const SrgbConversion*
 {
     const bool direct = kind == RowKind::Rgb && width == codec->output_width;
     j_common_ptr common = reinterpret_cast<j_common_ptr>(codec);
-    JSAMPARRAY decoded = (*codec->mem->alloc_sarray)(
-        common, JPOOL_IMAGE, codec->output_width * componentsOf(kind), 1);
+    JSAMPARRAY decoded = (*codec->mem->alloc_sarray)(common, JPOOL_IMAGE,
+                                                     codec->output_width * componentsOf(kind), 1);
     JSAMPROW rgb = decoded[0];
     if (!direct) {
         rgb = (*codec->mem->alloc_sarray)(common, JPOOL_IMAGE, width * 3, 1)[0];
@@ -263,7 +263,7 @@ struct DecoderRun {
     int scaleDenom = 1;
     std::size_t libjpegBudget = 1;  // for libjpeg's own buffers (0 would be no limit at all)
     int scanLimit = 0;
-    char* warning = nullptr;        // JMSG_LENGTH_MAX bytes for the first warning, or null
+    char* warning = nullptr;  // JMSG_LENGTH_MAX bytes for the first warning, or null
     // The stream to read instead of data, without the scans the picture never reads; null
     // or empty: data as it is.
     const std::vector<StreamPiece>* pieces = nullptr;
@@ -340,8 +340,7 @@ int decodeInto(const std::uint8_t* data, std::size_t size, const JpegHeader& hea
     if (skipping)
         codec.do_block_smoothing = FALSE;
     jpeg_start_decompress(&codec);
-    const SrgbConversion* inks =
-        kind == RowKind::Cmyk && header.toSrgb ? &header.toSrgb : nullptr;
+    const SrgbConversion* inks = kind == RowKind::Cmyk && header.toSrgb ? &header.toSrgb : nullptr;
     readRows(&codec, kind, inks, static_cast<JDIMENSION>(scaledSide(header.width, scaleDenom)),
              static_cast<JDIMENSION>(scaledSide(header.height, scaleDenom)), &sink);
     // A picture cut short ends here without an error: libjpeg warns and fills in grey.
@@ -391,8 +390,7 @@ void setColourConversion(JpegHeader& header, const std::vector<std::uint8_t>& pr
     if (taken == ProfileTaken::OutOfMemory)
         throw std::bad_alloc();
     if (taken == ProfileTaken::TooLarge) {
-        header.colourWarning =
-            colourProfileIgnoredText(profileTooLargeText(kColourProfileLimit));
+        header.colourWarning = colourProfileIgnoredText(profileTooLargeText(kColourProfileLimit));
     } else if (taken == ProfileTaken::Damaged) {
         header.colourWarning = colourProfileIgnoredText(text::kProfileMarkersDamaged);
     } else {

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/colour/colour_profile.h"
 #include "conversion/base/coefficient_memory.h"
 #include "conversion/base/decoded_row_sink.h"
 #include "conversion/base/decoding_limits.h"
 #include "conversion/base/rgb_picture.h"
+#include "conversion/colour/colour_profile.h"
 
 namespace druvenke {
 
 struct JpegHeader {
-    int width = 0;        // the stored size, before any turn the orientation asks for
+    int width = 0;  // the stored size, before any turn the orientation asks for
     int height = 0;
     int orientation = 1;  // the EXIF orientation, 1 (upright) to 8
     // What libjpeg holds of the whole picture while decoding: the coefficients of every block

@@ -5,8 +5,8 @@
 
 #include <jerror.h>
 
-#include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/libjpeg_errors.h"
+#include "conversion/messages/error_texts.h"
 
 namespace druvenke {
 namespace {

@@ -6,8 +6,8 @@
 #include <jerror.h>
 
 #include "conversion/base/large_pages.h"
-#include "conversion/jpeg/libjpeg_errors.h"
 #include "conversion/base/memory_budget.h"
+#include "conversion/jpeg/libjpeg_errors.h"
 
 namespace druvenke {
 namespace {
@@ -37,7 +37,12 @@ jvirt_barray_ptr requestArray(j_common_ptr codec, int pool, boolean preZero,
     KeptCoefficients& kept = keptOf(codec);
     auto* array = static_cast<KeptArray*>(
         (*kept.original.alloc_small)(codec, JPOOL_IMAGE, sizeof(KeptArray)));
-    *array = KeptArray{nullptr, rowCount, blocksPerRow, maxAccess, 0, preZero != FALSE,
+    *array = KeptArray{nullptr,
+                       rowCount,
+                       blocksPerRow,
+                       maxAccess,
+                       0,
+                       preZero != FALSE,
                        static_cast<KeptArray*>(kept.arrays)};
     kept.arrays = array;
     return reinterpret_cast<jvirt_barray_ptr>(array);

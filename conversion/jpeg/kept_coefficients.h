@@ -15,8 +15,8 @@ namespace druvenke {
 // lives beside the codec, across its setjmp.
 struct KeptCoefficients {
     CoefficientMemory* memory;
-    std::size_t limit;     // bytes the buffer may take; more fails as libjpeg's memory limit
-    void* arrays;          // the codec's arrays, in libjpeg's image pool
+    std::size_t limit;  // bytes the buffer may take; more fails as libjpeg's memory limit
+    void* arrays;       // the codec's arrays, in libjpeg's image pool
     jpeg_memory_mgr original;
 };
 

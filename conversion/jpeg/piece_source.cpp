@@ -12,9 +12,13 @@ PieceSource& sourceOf(j_decompress_ptr codec)
     return *reinterpret_cast<PieceSource*>(codec->src);
 }
 
-void startSource(j_decompress_ptr) {}
+void startSource(j_decompress_ptr)
+{
+}
 
-void endSource(j_decompress_ptr) {}
+void endSource(j_decompress_ptr)
+{
+}
 
 boolean nextPiece(j_decompress_ptr codec)
 {

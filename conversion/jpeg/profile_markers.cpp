@@ -75,8 +75,8 @@ boolean keepProfileMarker(j_decompress_ptr codec)
     const long headLength = std::clamp(length, 0L, kSignatureLength);
     if (!readInput(codec, head, headLength))
         return FALSE;
-    const bool profilePiece = headLength == kSignatureLength &&
-                              std::memcmp(head, kIccSignature, kSignatureLength) == 0;
+    const bool profilePiece =
+        headLength == kSignatureLength && std::memcmp(head, kIccSignature, kSignatureLength) == 0;
     if (!profilePiece || !keepPiece(*markers, length))
         return readInput(codec, nullptr, length - headLength) ? TRUE : FALSE;
     const auto size = static_cast<std::size_t>(length);

@@ -20,9 +20,9 @@ inline constexpr int kMostProfilePieces = 255;
 struct ProfileMarkers {
     std::size_t bytesLeft = kColourProfileLimit;  // of the profile itself, headers not counted
     int piecesKept = 0;
-    jpeg_saved_marker_ptr lastKept = nullptr;     // where the next one is linked in
-    bool skipped = false;  // some were skipped, since the limit was reached
-    bool tooMany = false;  // more pieces came than a profile can have
+    jpeg_saved_marker_ptr lastKept = nullptr;  // where the next one is linked in
+    bool skipped = false;                      // some were skipped, since the limit was reached
+    bool tooMany = false;                      // more pieces came than a profile can have
 };
 
 // Makes codec keep the APP2 markers that start as ICC profile pieces do, as jpeg_save_markers

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <utility>
 #include <wchar.h>
 #include <wctype.h>
 
@@ -50,7 +50,7 @@ locale_t userLocale()
 std::wstring foldedName(const std::string& name, locale_t locale)
 {
     std::wstring folded;
-    mbstate_t state {};
+    mbstate_t state{};
     const char* p = name.data();
     const char* end = p + name.size();
     const locale_t previous = ::uselocale(locale);
@@ -60,7 +60,7 @@ std::wstring foldedName(const std::string& name, locale_t locale)
         if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) {
             c = static_cast<wchar_t>(static_cast<unsigned char>(*p));
             used = 1;
-            state = mbstate_t {};
+            state = mbstate_t{};
         } else if (used == 0) {
             used = 1;
         }

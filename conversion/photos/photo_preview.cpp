@@ -6,8 +6,7 @@
 
 namespace druvenke {
 
-PhotoPreview previewPhoto(const PhotoFormat& format, std::uint8_t* data, std::size_t size,
-                          int box)
+PhotoPreview previewPhoto(const PhotoFormat& format, std::uint8_t* data, std::size_t size, int box)
 {
     return format.open(data, size)->preview(box);
 }

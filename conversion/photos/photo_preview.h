@@ -17,8 +17,7 @@ class PhotoFormat;
 // its picture (grey where data is missing), as a run does. Throws ConversionError with the
 // text a run would give for the photo: "Invalid floating point operation" for empty data, the
 // reader's texts and the decoder's limits, "Out of memory" as std::bad_alloc.
-PhotoPreview previewPhoto(const PhotoFormat& format, std::uint8_t* data, std::size_t size,
-                          int box);
+PhotoPreview previewPhoto(const PhotoFormat& format, std::uint8_t* data, std::size_t size, int box);
 
 // The same for the photo file at path, of the format its name says, as the run decides.
 // Throws as previewPhoto does and readWholeFile's texts.

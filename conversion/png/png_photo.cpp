@@ -8,9 +8,9 @@
 
 #include <spng.h>
 
+#include "conversion/messages/error_texts.h"
 #include "conversion/reading/exif_orientation.h"
 #include "conversion/reading/missing_rows.h"
-#include "conversion/messages/error_texts.h"
 #include "conversion/reading/whole_picture_photo.h"
 
 namespace druvenke {
@@ -77,8 +77,7 @@ bool hasAlpha(spng_ctx* context, const spng_ihdr& ihdr)
 {
     spng_trns trns{};
     return ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-           ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
-           spng_get_trns(context, &trns) == 0;
+           ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || spng_get_trns(context, &trns) == 0;
 }
 
 // The picture's colours, from an iCCP profile; any other colour chunk counts as sRGB.
@@ -87,8 +86,9 @@ void readColours(spng_ctx* context, const spng_ihdr& ihdr, WholePicturePhoto::He
     spng_iccp iccp{};
     if (!hasChunk(spng_get_iccp(context, &iccp)))
         return;
-    const PhotoColours colours =
-        isGrey(ihdr) ? PhotoColours::Grey : header.wide ? PhotoColours::Rgb16 : PhotoColours::Rgb;
+    const PhotoColours colours = isGrey(ihdr)  ? PhotoColours::Grey
+                                 : header.wide ? PhotoColours::Rgb16
+                                               : PhotoColours::Rgb;
     header.toSrgb = srgbConversionOrWarning(reinterpret_cast<const std::uint8_t*>(iccp.profile),
                                             iccp.profile_len, colours, header.colourWarning);
 }
@@ -98,8 +98,7 @@ int orientationOf(spng_ctx* context)
     spng_exif exif{};
     if (!hasChunk(spng_get_exif(context, &exif)))
         return 1;
-    return exifOrientationOfChunk(reinterpret_cast<const unsigned char*>(exif.data),
-                                  exif.length);
+    return exifOrientationOfChunk(reinterpret_cast<const unsigned char*>(exif.data), exif.length);
 }
 
 WholePicturePhoto::Header headerOf(spng_ctx* context)
@@ -135,7 +134,7 @@ protected:
             context_ = contextFor(data_, size_);
         Context context = std::move(context_);
         SamplePicture picture = interleavedLayout();
-        const int format = picture.wide ? SPNG_FMT_RGBA16
+        const int format = picture.wide         ? SPNG_FMT_RGBA16
                            : picture.hasAlpha() ? SPNG_FMT_RGBA8
                                                 : SPNG_FMT_RGB8;
         if (const int code = spng_decode_image(context.get(), nullptr, 0, format,

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "conversion/base/byte_buffer.h"
-#include "conversion/base/rgb_picture.h"
 #include "conversion/base/coefficient_memory.h"
 #include "conversion/base/encoded_jpeg.h"
+#include "conversion/base/rgb_picture.h"
 
 namespace druvenke {
 

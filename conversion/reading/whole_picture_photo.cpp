@@ -41,20 +41,19 @@ std::size_t WholePicturePhoto::decodingBytes(int scaleDenom) const
     const std::size_t pixels = static_cast<std::size_t>(stored.width) * stored.height;
     const std::size_t sample = header_.wide ? 2 : 1;
     // The averaging's own rows are a few kilobytes.
-    const std::size_t rowBytes = static_cast<std::size_t>(scaledSide(stored.width, scaleDenom)) * 16;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(scaledSide(stored.width, scaleDenom)) * 16;
     return fileSize_ + pixels * header_.channels * sample + header_.libraryBytes + rowBytes;
 }
 
 void WholePicturePhoto::decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderMemory* memory,
-                                   const DecodingLimits& limits,
-                                   std::vector<std::string>* warnings)
+                                   const DecodingLimits& limits, std::vector<std::string>* warnings)
 {
     if (decodingBytes(scaleDenom) > limits.memoryBudget)
         throw ConversionError(memoryBudgetText(limits.memoryBudget));
     ByteBuffer own;
     std::string damaged;
-    const SamplePicture picture =
-        decodeWhole(memory != nullptr ? memory->samples : own, &damaged);
+    const SamplePicture picture = decodeWhole(memory != nullptr ? memory->samples : own, &damaged);
     // The fit, and the rows the sink takes, follow the header; a file whose picture says
     // otherwise is broken.
     if (picture.width != header_.geometry.width || picture.height != header_.geometry.height)

@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "conversion/base/run_heap.h"
 #include "conversion/files/file_io.h"
@@ -20,12 +20,12 @@
 #include "conversion/files/pending_file.h"
 #include "conversion/files/same_folder.h"
 #include "conversion/messages/error_texts.h"
+#include "conversion/photos/photo_conversion.h"
 #include "conversion/photos/photo_formats.h"
 #include "conversion/photos/photo_listing.h"
 #include "conversion/run/earlier_results.h"
 #include "conversion/run/photo_pipeline.h"
 #include "conversion/run/read_ahead.h"
-#include "conversion/photos/photo_conversion.h"
 
 namespace druvenke {
 namespace {
@@ -140,8 +140,8 @@ std::vector<std::string> convertPhoto(PhotoTask& task, PhotoWorkspace& workspace
     asPhoto(task, [&] {
         BudgetReservation reservation;
         std::unique_ptr<OpenedPhoto> photo = openWithinBudget(task, workspace, reservation);
-        convertOnto(*photo, task.intermediateQuality, task.box, workspace.canvas,
-                    workspace.reader, &warnings);
+        convertOnto(*photo, task.intermediateQuality, task.box, workspace.canvas, workspace.reader,
+                    &warnings);
         encodeJpeg(rowsOf(workspace.canvas), kResultQuality, workspace.result);
     });
     return warnings;
@@ -156,7 +156,9 @@ public:
               ReadAhead& readAhead, std::vector<std::string>& damaged)
         : task_(std::move(task)), folder_(folder),
           destination_(resultPath(folder.path(), resultName(task_.n))), observer_(observer),
-          readAhead_(readAhead), damaged_(damaged) {}
+          readAhead_(readAhead), damaged_(damaged)
+    {
+    }
 
     bool readsEarlierFinishes() const override { return task_.readsEarlierResult; }
     std::size_t cost() const override { return task_.cost; }
@@ -239,9 +241,8 @@ void convertAll(const RunRequest& request, RunObserver& observer)
     // while everything they refer to is still there.
     PhotoPipeline pipeline(workersForJobs(request.jobs));
     for (int i = 0; i < count; ++i) {
-        pipeline.push(std::make_unique<PhotoStep>(photoTask(request, i, output, readAhead),
-                                                  folder, observer, readAhead,
-                                                  completion.damaged));
+        pipeline.push(std::make_unique<PhotoStep>(photoTask(request, i, output, readAhead), folder,
+                                                  observer, readAhead, completion.damaged));
     }
     pipeline.finishAll();
     completion.converted = count;

@@ -1,9 +1,9 @@
 #include "conversion/run/earlier_results.h"
 
-#include <string>
-#include <vector>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "conversion/files/folder_entries.h"
 #include "conversion/files/path_forms.h"
@@ -15,8 +15,7 @@ namespace {
 bool isRegularFile(int folderFd, const std::string& name)
 {
     struct stat st {};
-    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(st.st_mode);
+    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace

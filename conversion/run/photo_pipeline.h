@@ -66,8 +66,8 @@ private:
     struct Entry {
         std::unique_ptr<PipelineStep> step;
         std::size_t cost = 0;
-        bool done = false;            // work has ended (or there was none)
-        std::exception_ptr failure;   // what work threw
+        bool done = false;           // work has ended (or there was none)
+        std::exception_ptr failure;  // what work threw
     };
 
     void startWorker();
@@ -82,10 +82,10 @@ private:
 
     std::size_t maxWorkers_;
     std::size_t maxInFlight_;
-    std::size_t inFlight_ = 0;                   // queued steps with work, not yet finished
-    std::deque<std::unique_ptr<Entry>> queue_;   // not yet finished, in order
-    std::deque<Entry*> waiting_;                 // work not yet started, in order
-    const Entry* awaited_ = nullptr;             // the oldest unfinished step, when it waits
+    std::size_t inFlight_ = 0;                  // queued steps with work, not yet finished
+    std::deque<std::unique_ptr<Entry>> queue_;  // not yet finished, in order
+    std::deque<Entry*> waiting_;                // work not yet started, in order
+    const Entry* awaited_ = nullptr;            // the oldest unfinished step, when it waits
     std::vector<std::thread> workers_;
     std::unique_ptr<PhotoWorkspace> ownWorkspace_;  // for steps run on the calling thread
     std::mutex mutex_;

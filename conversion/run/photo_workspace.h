@@ -17,10 +17,10 @@
 namespace druvenke {
 
 struct PhotoWorkspace {
-    ByteBuffer source;    // a photo's bytes
-    RgbPicture canvas;    // the result's pixels
-    EncodedJpeg result;   // the encoded result until it is written
-    ReaderMemory reader;  // what the photo formats' readers reuse
+    ByteBuffer source;                   // a photo's bytes
+    RgbPicture canvas;                   // the result's pixels
+    EncodedJpeg result;                  // the encoded result until it is written
+    ReaderMemory reader;                 // what the photo formats' readers reuse
     BudgetReservation keptCoefficients;  // the budget a big kept coefficient buffer holds
 
     // Buffers above this size are freed once their photo is done (the coefficient buffer only

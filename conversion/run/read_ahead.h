@@ -42,8 +42,8 @@ private:
     std::string sourceFolder_;
     // result n -> the later rows' sources it replaces (one, unless a name is given twice)
     std::map<int, std::vector<Source>> replacedByResult_;
-    std::map<int, int> resultReplacing_;      // row -> the result that replaces its source
-    std::map<int, ByteBuffer> kept_;          // row -> its source's bytes, until it is queued
+    std::map<int, int> resultReplacing_;        // row -> the result that replaces its source
+    std::map<int, ByteBuffer> kept_;            // row -> its source's bytes, until it is queued
     std::map<int, std::exception_ptr> failed_;  // result n -> why its source could not be read
 };
 

@@ -38,8 +38,7 @@ void addRow(const Sample* row, int width, int scale, std::uint32_t full, std::ui
 
 // Each sum divided by the pixels of its block, rounded.
 template <typename Sample>
-void averages(const std::uint32_t* sums, int outWidth, int width, int rows, int scale,
-              Sample* out)
+void averages(const std::uint32_t* sums, int outWidth, int width, int rows, int scale, Sample* out)
 {
     for (int ox = 0; ox < outWidth; ++ox) {
         const int columns = ox == outWidth - 1 ? width - ox * scale : scale;
@@ -81,7 +80,8 @@ void averageRows(const SamplePicture& picture, int scale, const SrgbConversion& 
                     sample = static_cast<std::uint16_t>((sample * 65535u + full / 2) / full);
             }
             if (wideToSrgb) {
-                wideToSrgb.convertWide(averaged.data(), row.data(), static_cast<std::size_t>(outWidth));
+                wideToSrgb.convertWide(averaged.data(), row.data(),
+                                       static_cast<std::size_t>(outWidth));
             } else {
                 for (std::size_t i = 0; i < row.size(); ++i)
                     row[i] = static_cast<std::uint8_t>((averaged[i] * 255u + 32767u) / 65535u);

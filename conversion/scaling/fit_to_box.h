@@ -11,7 +11,7 @@ struct BoxSize {
 };
 
 struct BoxFit {
-    int width = 0;          // fitted size Wo x Ho: one side equals the box's side
+    int width = 0;  // fitted size Wo x Ho: one side equals the box's side
     int height = 0;
     long double ratio = 0;  // R: the smaller of Wi / Wo and Hi / Ho
     int wholeRatio = 0;     // t: R without its fraction

@@ -9,9 +9,9 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include "conversion/messages/error_texts.h"
 #include "conversion/reading/exif_orientation.h"
 #include "conversion/reading/missing_rows.h"
-#include "conversion/messages/error_texts.h"
 #include "conversion/reading/whole_picture_photo.h"
 
 namespace druvenke {
@@ -93,8 +93,8 @@ WholePicturePhoto::Header headerOf(WebPDemuxer* demux)
                        exif.size > 0 ? exifOrientationOfChunk(exif.bytes, exif.size) : 1};
     header.channels = animated || frame.iterator.has_alpha ? 4 : 3;
     // A lossless picture is decoded through a whole picture of 32-bit pixels of its own.
-    header.libraryBytes = static_cast<std::size_t>(header.geometry.width) *
-                          header.geometry.height * 4;
+    header.libraryBytes =
+        static_cast<std::size_t>(header.geometry.width) * header.geometry.height * 4;
     const WebPData profile = chunkOf(demux, "ICCP");
     header.toSrgb = srgbConversionOrWarning(profile.bytes, profile.size, PhotoColours::Rgb,
                                             header.colourWarning);
@@ -148,10 +148,9 @@ private:
         config.output.colorspace = picture.hasAlpha() ? MODE_RGBA : MODE_RGB;
         config.output.is_external_memory = 1;
         rgba.stride = static_cast<int>(picture.stride);
-        rgba.rgba = canvas + picture.stride * frame.y_offset +
-                    picture.bytesPerPixel() * frame.x_offset;
-        rgba.size = picture.stride * (frame.height - 1) +
-                    picture.bytesPerPixel() * frame.width;
+        rgba.rgba =
+            canvas + picture.stride * frame.y_offset + picture.bytesPerPixel() * frame.x_offset;
+        rgba.size = picture.stride * (frame.height - 1) + picture.bytesPerPixel() * frame.width;
         const Decoder decoder(WebPIDecode(nullptr, 0, &config));
         if (!decoder)
             throw std::bad_alloc();

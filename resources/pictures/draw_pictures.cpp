@@ -188,7 +188,7 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-    const bool ok = save(drawBanner(), folder, "banner.png") &&
-                    save(drawGlyphPair(), folder, "glyph.png");
+    const bool ok =
+        save(drawBanner(), folder, "banner.png") && save(drawGlyphPair(), folder, "glyph.png");
     return ok ? 0 : 1;
 }

@@ -72,7 +72,7 @@ TEST(WindowStart, DecidesFromTheArgumentsAndTheDisplayVariables)
 
 TEST(WindowStart, OffscreenArgumentsReplaceEveryPlatform)
 {
-    const std::vector<std::string> args{"-platform", "xcb", "-style", "fusion",
+    const std::vector<std::string> args{"-platform",  "xcb",     "-style", "fusion",
                                         "--platform", "wayland", "--bogus"};
     const std::vector<const char*> argv = argvOf(args);
     EXPECT_EQ(offscreenArguments(static_cast<int>(argv.size()) - 1, argv.data()),
@@ -99,7 +99,8 @@ TEST(WindowStart, TakesOneFolderFromWhatQtLeaves)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const std::vector<const char*> argv = argvOf(c.args);
-        const LeftOverArguments left = leftOverArguments(static_cast<int>(argv.size()) - 1, argv.data());
+        const LeftOverArguments left =
+            leftOverArguments(static_cast<int>(argv.size()) - 1, argv.data());
         EXPECT_EQ(left.folder, c.folder);
         EXPECT_EQ(left.unknown, c.unknown);
     }
@@ -148,16 +149,16 @@ TEST(RuntimeFolder, TakesOnlyAPrivateFolderOfTheUsersOwn)
     const std::string user = ::getpwuid(::geteuid())->pw_name;
     struct Case {
         const char* name;
-        const char* variable;                      // XDG_RUNTIME_DIR before
+        const char* variable;                        // XDG_RUNTIME_DIR before
         void (*prepare)(const std::string& folder);  // what stands at $TMPDIR/runtime-USER
-        bool taken;                                 // whether the variable then names it
-        mode_t mode;                                // the folder's mode after, 0 for none
+        bool taken;                                  // whether the variable then names it
+        mode_t mode;                                 // the folder's mode after, 0 for none
     };
     const Case cases[] = {
         {"missing: made private", nullptr, [](const std::string&) {}, true, 0700},
         {"empty variable", "", [](const std::string&) {}, true, 0700},
-        {"private already", nullptr,
-         [](const std::string& f) { ::mkdir(f.c_str(), 0700); }, true, 0700},
+        {"private already", nullptr, [](const std::string& f) { ::mkdir(f.c_str(), 0700); }, true,
+         0700},
         {"open to others", nullptr,
          [](const std::string& f) {
              ::mkdir(f.c_str(), 0700);
@@ -170,8 +171,7 @@ TEST(RuntimeFolder, TakesOnlyAPrivateFolderOfTheUsersOwn)
              ::symlink((f + "-real").c_str(), f.c_str());
          },
          false, 0},
-        {"a file", nullptr,
-         [](const std::string& f) { test::writeFileBytes(f, {'x'}); }, false, 0},
+        {"a file", nullptr, [](const std::string& f) { test::writeFileBytes(f, {'x'}); }, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,8 +219,7 @@ protected:
     TempFolder home;
 };
 
-const std::string kUsageLine =
-    "usage: druvenke [-h|--help] [--version] [QT_OPTION...] [FOLDER]\n";
+const std::string kUsageLine = "usage: druvenke [-h|--help] [--version] [QT_OPTION...] [FOLDER]\n";
 const std::string kNoDisplay =
     "druvenke: no display found (DISPLAY/WAYLAND_DISPLAY not set); druvenke-batch converts "
     "without one\n";
@@ -279,14 +278,20 @@ TEST_F(Druvenke, OpensOnAPlatformWithoutDisplayAndRefusesWhatQtLeaves)
         {{"-platform", "offscreen"}, painted, 0, "painted\n", ""},
         {{"-platform", "offscreen", "-style", "fusion", "-reverse"}, painted, 0, "painted\n", ""},
         {{}, offscreen, 0, "painted\n", ""},
-        {{"-platform", "offscreen", "--bogus"}, painted, 2, "",
+        {{"-platform", "offscreen", "--bogus"},
+         painted,
+         2,
+         "",
          "druvenke: unknown argument \"--bogus\"\n" + kUsageLine},
         {{"extra"}, offscreen, 2, "", "druvenke: folder \"extra\": File not found\n"},
         // FOLDER: the window opens on it; one that cannot be shown is bad usage.
         {{home.path()}, offscreen, 0, "painted\n", ""},
         {{"--", dashed}, offscreen, 0, "painted\n", ""},
         {{"-fotot"}, offscreen, 2, "", "druvenke: unknown argument \"-fotot\"\n" + kUsageLine},
-        {{home.path(), home.path()}, offscreen, 2, "",
+        {{home.path(), home.path()},
+         offscreen,
+         2,
+         "",
          "druvenke: unknown argument \"" + home.path() + "\"\n" + kUsageLine},
         {{file}, offscreen, 2, "", "druvenke: folder \"" + file + "\": Invalid filename\n"},
     };

@@ -39,7 +39,7 @@ TEST(CommandLine, AcceptsShortAndLongOptionsBeforeTheFolder)
         {{"-qj256", "dir"}, true, 256, "dir", {}},
         {{"--jobs", "2", "dir"}, false, 2, "dir", {}},
         {{"--jobs=2", "dir"}, false, 2, "dir", {}},
-        {{"--jo=1", "--qu", "dir"}, true, 1, "dir", {}},  // unambiguous abbreviations
+        {{"--jo=1", "--qu", "dir"}, true, 1, "dir", {}},       // unambiguous abbreviations
         {{"-j", "1", "-j", "2", "dir"}, false, 2, "dir", {}},  // the last one counts
         // "--" ends the options: what follows is FOLDER even when it looks like one.
         {{"--", "-q"}, false, 0, "-q", {}},
@@ -66,12 +66,9 @@ TEST(CommandLine, HelpAndVersionWinOverWhatFollows)
         Action action;
     };
     const Case cases[] = {
-        {{"-h"}, Action::Help},
-        {{"--help", "dir"}, Action::Help},
-        {{"-qh"}, Action::Help},
-        {{"--he"}, Action::Help},
-        {{"--version"}, Action::Version},
-        {{"-q", "--version", "--bogus"}, Action::Version},
+        {{"-h"}, Action::Help},           {{"--help", "dir"}, Action::Help},
+        {{"-qh"}, Action::Help},          {{"--he"}, Action::Help},
+        {{"--version"}, Action::Version}, {{"-q", "--version", "--bogus"}, Action::Version},
         {{"--vers"}, Action::Version},
     };
     for (const Case& c : cases) {

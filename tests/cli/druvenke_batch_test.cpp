@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/messages/error_texts.h"
-#include "conversion/scaling/fit_to_box.h"
 #include "conversion/jpeg/jpeg_decoder.h"
+#include "conversion/messages/error_texts.h"
 #include "conversion/photos/photo_listing.h"
+#include "conversion/scaling/fit_to_box.h"
 #include "tests/cli/batch_process.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/bitmap_fixture.h"
@@ -103,8 +103,9 @@ TEST_F(DruvenkeBatch, ConvertsOneOfEveryFormatUprightAndNamesADamagedOne)
 
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 8 fotografi.\n");
-    EXPECT_EQ(outcome.err.rfind("druvenke-batch: warning: photo 8 \"i.png\": PNG data damaged: ", 0),
-              0u) << outcome.err;
+    EXPECT_EQ(
+        outcome.err.rfind("druvenke-batch: warning: photo 8 \"i.png\": PNG data damaged: ", 0), 0u)
+        << outcome.err;
     for (int n = 4; n <= 7; ++n) {
         SCOPED_TRACE(n);
         const RgbPicture result = test::decodeTestJpeg(test::readFileBytes(this->result(n)));
@@ -143,15 +144,23 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
         {{""}, 1, "", "Zgjidh direktorine ...\n"},
         {{}, 2, "", "druvenke-batch: no FOLDER given\n" + kUsage},
         {{"--fast", folder.path()}, 2, "", "druvenke-batch: unknown option --fast\n" + kUsage},
-        {{"--jobs", "0", folder.path()}, 2, "",
+        {{"--jobs", "0", folder.path()},
+         2,
+         "",
          "druvenke-batch: --jobs takes a number from 1 to 256, not \"0\"\n" + kUsage},
-        {{"--jobs=257", folder.path()}, 2, "",
+        {{"--jobs=257", folder.path()},
+         2,
+         "",
          "druvenke-batch: --jobs takes a number from 1 to 256, not \"257\"\n" + kUsage},
-        {{"--jobs", "-3", folder.path()}, 2, "",
+        {{"--jobs", "-3", folder.path()},
+         2,
+         "",
          "druvenke-batch: --jobs takes a number from 1 to 256, not \"-3\"\n" + kUsage},
         {{"--jobs"}, 2, "", "druvenke-batch: --jobs needs a number\n" + kUsage},
         {{"-x", folder.path()}, 2, "", "druvenke-batch: unknown option -x\n" + kUsage},
-        {{folder.path(), "../b.jpg"}, 2, "",
+        {{folder.path(), "../b.jpg"},
+         2,
+         "",
          "druvenke-batch: not a bare file name: \"../b.jpg\"\n" + kUsage},
         {{"--help"}, 0, kUsage, ""},
         {{"-h"}, 0, kUsage, ""},
@@ -184,12 +193,15 @@ TEST_F(DruvenkeBatch, ChecksEveryNameBeforeWritingAnything)
         return "Cannot open file \"" + folder.file(name) + "\". No such file or directory.\n";
     };
     const Case cases[] = {
-        {{"b.jpg", "a.JPG", "zz.jpg"}, "druvenke-batch: photo 3 \"zz.jpg\" failed:\n" + noSuchFile("zz.jpg")},
-        {{"gone.jpg", "b.jpg"}, "druvenke-batch: photo 1 \"gone.jpg\" failed:\n" + noSuchFile("gone.jpg")},
+        {{"b.jpg", "a.JPG", "zz.jpg"},
+         "druvenke-batch: photo 3 \"zz.jpg\" failed:\n" + noSuchFile("zz.jpg")},
+        {{"gone.jpg", "b.jpg"},
+         "druvenke-batch: photo 1 \"gone.jpg\" failed:\n" + noSuchFile("gone.jpg")},
         {{"b.jpg", "dangling.jpg"},
          "druvenke-batch: photo 2 \"dangling.jpg\" failed:\n" + noSuchFile("dangling.jpg")},
-        {{"b.jpg", "album.jpg"}, "druvenke-batch: photo 2 \"album.jpg\" failed:\n" +
-                                     cannotOpenText(folder.file("album.jpg"), EISDIR) + ".\n"},
+        {{"b.jpg", "album.jpg"},
+         "druvenke-batch: photo 2 \"album.jpg\" failed:\n" +
+             cannotOpenText(folder.file("album.jpg"), EISDIR) + ".\n"},
         // Checked without opening it, so the check cannot hang on it either.
         {{"b.jpg", "pipe.jpg"},
          "druvenke-batch: photo 2 \"pipe.jpg\" failed:\n" +
@@ -280,7 +292,8 @@ TEST_F(DruvenkeBatch, HostileSourcesFailAtOnceWithLittleMemory)
     ASSERT_EQ(::symlink("/dev/zero", folder.file("zero.jpg").c_str()), 0);
     std::filesystem::create_directory(folder.file("folder.jpg"));
     // 4 GiB that take no room on disk.
-    test::writeFileBytes(folder.file("sparse.jpg"), test::encodeTestJpeg(test::photoLikePicture(8, 8)));
+    test::writeFileBytes(folder.file("sparse.jpg"),
+                         test::encodeTestJpeg(test::photoLikePicture(8, 8)));
     std::filesystem::resize_file(folder.file("sparse.jpg"), std::uintmax_t{4} << 30);
     test::writeFileBytes(folder.file("huge.jpg"), test::hugeProgressiveJpeg(16384, 16384, true));
     test::writeFileBytes(folder.file("scans.jpg"), test::manyScansJpeg(10000));
@@ -371,13 +384,27 @@ TEST_F(DruvenkeBatch, PutsAwayAnEarlierLongerRunsResultsAndSaysSoOnStderr)
     };
     const std::string twoDone = "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n";
     const Case cases[] = {
-        {"to the Trash", true, {"b.jpg", "c.bmp"}, 0, twoDone,
-         "druvenke-batch: 4 fotografi te meparshme u hodhen ne kosh.\n", 2},
-        {"no Trash", false, {"b.jpg", "c.bmp"}, 0, twoDone,
-         "druvenke-batch: 4 fotografi te meparshme mbeten ne dosje.\n", 6},
-        {"a failed run", true, {"b.jpg", "zz.jpg"}, 1, "",
-         "druvenke-batch: photo 2 \"zz.jpg\" failed:\nCannot open file \"" +
-             folder.file("zz.jpg") + "\". No such file or directory.\n",
+        {"to the Trash",
+         true,
+         {"b.jpg", "c.bmp"},
+         0,
+         twoDone,
+         "druvenke-batch: 4 fotografi te meparshme u hodhen ne kosh.\n",
+         2},
+        {"no Trash",
+         false,
+         {"b.jpg", "c.bmp"},
+         0,
+         twoDone,
+         "druvenke-batch: 4 fotografi te meparshme mbeten ne dosje.\n",
+         6},
+        {"a failed run",
+         true,
+         {"b.jpg", "zz.jpg"},
+         1,
+         "",
+         "druvenke-batch: photo 2 \"zz.jpg\" failed:\nCannot open file \"" + folder.file("zz.jpg") +
+             "\". No such file or directory.\n",
          6},
     };
     for (const Case& c : cases) {
@@ -400,8 +427,8 @@ TEST_F(DruvenkeBatch, PutsAwayAnEarlierLongerRunsResultsAndSaysSoOnStderr)
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(outcome.err, c.err);
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
-                                    folder.file("Foto per Tarvoleni")), {}),
+        EXPECT_EQ(std::distance(
+                      std::filesystem::directory_iterator(folder.file("Foto per Tarvoleni")), {}),
                   c.leftInFolder);
         EXPECT_EQ(trash.entries().size(), c.trashUsable ? 6u - c.leftInFolder : 0u);
         trash.empty();
@@ -445,8 +472,12 @@ TEST_F(DruvenkeBatch, ControlCharactersInNamesComeOutEscaped)
         {"red\x1b[31m.jpg", "red\\x1B[31m.jpg"},
         {"title\x1b]0;owned\x07.jpg", "title\\x1B]0;owned\\x07.jpg"},
         {"line\nbreak.jpg", "line\\x0Abreak.jpg"},
-        {"c1\xc2\x9b" "2J.jpg", "c1\\xC2\\x9B2J.jpg"},         // CSI as a C1 control
-        {"latin1\x9b" "2J.jpg", "latin1\\x9B2J.jpg"},          // CSI in an 8-bit terminal
+        {"c1\xc2\x9b"
+         "2J.jpg",
+         "c1\\xC2\\x9B2J.jpg"},  // CSI as a C1 control
+        {"latin1\x9b"
+         "2J.jpg",
+         "latin1\\x9B2J.jpg"},                               // CSI in an 8-bit terminal
         {"Pamje nga Shkodër.jpg", "Pamje nga Shkodër.jpg"},  // letters stay as they are
     };
     for (const Case& c : cases) {

@@ -21,8 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/messages/error_texts.h"
 #include "conversion/files/output_folder_lock.h"
+#include "conversion/messages/error_texts.h"
 #include "conversion/photos/photo_listing.h"
 #include "conversion/run/photo_pipeline.h"
 #include "tests/cli/batch_process.h"
@@ -128,8 +128,8 @@ TEST_F(NothingLost, EverySignalThatEndsARunCleansUpAndEndsWithThatSignal)
 {
     addSlowPhotos();
     const std::vector<std::string> photos = listPhotos(folder.path());
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                             SIGVTALRM, SIGPROF}) {
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF}) {
         SCOPED_TRACE(strsignal(signal));
         for (const char* jobs : {"1", "2"}) {
             SCOPED_TRACE(jobs);
@@ -159,9 +159,11 @@ TEST_F(NothingLost, AClosedPipeAndAFileSizeLimitFailLikeAnyWrite)
     };
     const Case cases[] = {
         // The reader is gone before the completion message comes: the results are whole.
-        {"closed pipe", {"bash", "-c", "\"$0\" \"$@\" | :; exit ${PIPESTATUS[0]}"},
+        {"closed pipe",
+         {"bash", "-c", "\"$0\" \"$@\" | :; exit ${PIPESTATUS[0]}"},
          "Cannot write to standard output. Broken pipe.\n"},
-        {"file-size limit", {"bash", "-c", "ulimit -f 1; exec \"$0\" \"$@\""},
+        {"file-size limit",
+         {"bash", "-c", "ulimit -f 1; exec \"$0\" \"$@\""},
          "druvenke-batch: photo 1 \"a.jpg\" failed:\nFile too large.\n"},
     };
     for (const Case& c : cases) {
@@ -486,7 +488,7 @@ TEST_F(NothingLost, EveryResultIsOnDiskBeforeItsNameAndTheFolderBeforeTheMessage
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
 
         std::map<std::string, std::string> fileOf;  // path -> the descriptor it was made through
-        std::set<std::string> synced;                // descriptors synced since they were opened
+        std::set<std::string> synced;               // descriptors synced since they were opened
         std::vector<std::string> placed;
         bool folderMade = false;
         bool parentSynced = false;
@@ -506,8 +508,8 @@ TEST_F(NothingLost, EveryResultIsOnDiskBeforeItsNameAndTheFolderBeforeTheMessage
                         made.clear();
                 }
             } else if (call.name.rfind("mkdir", 0) == 0) {
-                folderMade = folderMade || (call.result == "0" && !paths.empty() &&
-                                            paths.back() == kOutputName);
+                folderMade = folderMade ||
+                             (call.result == "0" && !paths.empty() && paths.back() == kOutputName);
             } else if (call.name == "fdatasync" || call.name == "fsync") {
                 synced.insert(fd);
                 parentSynced = parentSynced || (folderMade && fileOf[folder.path()] == fd);
@@ -520,8 +522,8 @@ TEST_F(NothingLost, EveryResultIsOnDiskBeforeItsNameAndTheFolderBeforeTheMessage
                     fileOf[paths[1]] = paths[0].substr(self.size());
             } else if (call.name.rfind("rename", 0) == 0) {
                 ASSERT_EQ(paths.size(), 2u) << call.args;
-                EXPECT_EQ(synced.count(fileOf[paths[0]]), 1u) << "named before it was synced: "
-                                                               << call.args;
+                EXPECT_EQ(synced.count(fileOf[paths[0]]), 1u)
+                    << "named before it was synced: " << call.args;
                 placed.push_back(std::filesystem::path(paths[1]).filename().string());
             } else if (call.name == "write" && fd == "1") {
                 EXPECT_TRUE(folderSynced) << "the message came before the folder was synced";
@@ -578,9 +580,9 @@ TEST_F(NothingLost, APhotoNamedTwiceDoesNotHoldTwoPictures)
     GTEST_SKIP() << "the sanitizer's allocator holds freed memory in quarantine";
 #endif
     // An 8-bit bitmap is decoded into a picture of its own: 27 MB from a 9 MB file.
-    test::writeFileBytes(folder.file("big.bmp"),
-                         test::encodeBitmap(test::knownColours(3000, 3000, 8),
-                                            bitmapForm("pal8-used-count")));
+    test::writeFileBytes(
+        folder.file("big.bmp"),
+        test::encodeBitmap(test::knownColours(3000, 3000, 8), bitmapForm("pal8-used-count")));
 
     const Outcome once = runBatch({"--jobs", "1", folder.path(), "big.bmp"});
     const Outcome twice = runBatch({"--jobs", "1", folder.path(), "big.bmp", "big.bmp"});
@@ -604,8 +606,8 @@ TEST_F(NothingLost, APhotoLinkedIntoTheOutputFolderConvertsAsOnOneThread)
         SCOPED_TRACE(jobs);
         test::writeTestJpeg(result(1), 50, 20);
         test::writeTestJpeg(result(2), 20, 50);
-        const Outcome outcome = runBatch({"--jobs", jobs, folder.path(), "a.jpg", "b.bmp",
-                                          "c.jpg", "d.jpg"});
+        const Outcome outcome =
+            runBatch({"--jobs", jobs, folder.path(), "a.jpg", "b.bmp", "c.jpg", "d.jpg"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
         // c.jpg is a.jpg's result, d.jpg b.bmp's.
         EXPECT_EQ(test::jpegSize(result(3)), test::jpegSize(result(1)));

@@ -17,8 +17,8 @@ constexpr std::array<std::uint32_t, 3> kNone = {};
 // Bits outside the masks are set in every 16- and 32-bit pixel: the reader must ignore them.
 constexpr std::uint32_t kJunkBits = 0xA5A5A5A5;
 
-constexpr Rgb kColours[8] = {{255, 0, 0},   {0, 255, 0},     {0, 0, 255},   {255, 255, 255},
-                             {0, 0, 0},     {255, 255, 0},   {0, 255, 255}, {255, 0, 255}};
+constexpr Rgb kColours[8] = {{255, 0, 0}, {0, 255, 0},   {0, 0, 255},   {255, 255, 255},
+                             {0, 0, 0},   {255, 255, 0}, {0, 255, 255}, {255, 0, 255}};
 
 void append16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -58,8 +58,8 @@ std::vector<Rgb> coloursIn(const RgbPicture& picture, std::size_t most)
 
 unsigned indexAt(const std::vector<Rgb>& palette, const RgbPicture& picture, int x, int y)
 {
-    return static_cast<unsigned>(
-        std::find(palette.begin(), palette.end(), pixelAt(picture, x, y)) - palette.begin());
+    return static_cast<unsigned>(std::find(palette.begin(), palette.end(), pixelAt(picture, x, y)) -
+                                 palette.begin());
 }
 
 std::uint32_t maskedPixel(const Rgb& colour, const std::array<std::uint32_t, 3>& masks)
@@ -218,8 +218,8 @@ std::vector<std::uint8_t> bitmapWithData(const BitmapForm& form, int width, int 
     if (form.bitCount < 8 || (core && form.bitCount == 8))
         table.resize(std::size_t{1} << form.bitCount, Rgb{});
     const bool masksAfterHeader = form.compression == 3 && form.headerSize < 52;
-    const std::size_t pixelStart = 14 + form.headerSize + (masksAfterHeader ? 12 : 0) +
-                                   table.size() * (core ? 3 : 4);
+    const std::size_t pixelStart =
+        14 + form.headerSize + (masksAfterHeader ? 12 : 0) + table.size() * (core ? 3 : 4);
 
     std::vector<std::uint8_t> out = {'B', 'M'};
     append32(out, static_cast<std::uint32_t>(pixelStart + data.size()));

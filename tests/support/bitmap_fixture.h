@@ -17,7 +17,7 @@ struct BitmapForm {
     const char* name;  // after what the form exercises
     int headerSize;    // 12 (OS/2 core), 40, 64 (OS/2 2.x), 108 (version 4) or 124 (version 5)
     int bitCount;
-    int compression;   // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
+    int compression;                     // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields
     std::array<std::uint32_t, 3> masks;  // red, green, blue of 16 and 32 bits (contiguous)
     bool topDown;
 };

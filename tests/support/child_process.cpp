@@ -50,7 +50,7 @@ Outcome ChildProcess::outcome()
 {
     Outcome outcome;
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     if (pid_ > 0 && ::wait4(pid_, &status, 0, &usage) == pid_) {
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

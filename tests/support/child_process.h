@@ -24,8 +24,7 @@ public:
     // environment ("NAME=value" entries; this process's own when null). stderrFd, when
     // given, becomes the program's stderr instead of a file.
     explicit ChildProcess(const std::vector<std::string>& command,
-                          const std::vector<std::string>* environment = nullptr,
-                          int stderrFd = -1);
+                          const std::vector<std::string>* environment = nullptr, int stderrFd = -1);
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 

@@ -58,8 +58,8 @@ const cmsCIExyYTRIPLE kSrgbPrimaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15,
 RgbPicture transformed(const RgbPicture& picture, cmsHPROFILE from, cmsUInt32Number fromFormat,
                        cmsHPROFILE to, cmsUInt32Number toFormat)
 {
-    cmsHTRANSFORM transform = cmsCreateTransform(from, fromFormat, to, toFormat,
-                                                 INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(from, fromFormat, to, toFormat, INTENT_RELATIVE_COLORIMETRIC, 0);
     if (transform == nullptr)
         throw std::runtime_error("lcms2 could not make a test transform");
     RgbPicture out(picture.width, picture.height);
@@ -98,8 +98,8 @@ ProfileBytes srgbLookalikeProfile()
     const Curve exact = srgbCurve();
     std::array<cmsUInt16Number, 1024> table{};
     for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<cmsUInt16Number>(std::lround(
-            65535 * cmsEvalToneCurveFloat(exact.get(), static_cast<float>(i) / 1023)));
+        table[i] = static_cast<cmsUInt16Number>(
+            std::lround(65535 * cmsEvalToneCurveFloat(exact.get(), static_cast<float>(i) / 1023)));
     const Curve curve(cmsBuildTabulatedToneCurve16(nullptr, 1024, table.data()));
     cmsToneCurve* curves[3] = {curve.get(), curve.get(), curve.get()};
     Profile profile(cmsCreateRGBProfile(&kD65, &kSrgbPrimaries, curves));
@@ -138,8 +138,7 @@ ProfileBytes gamma18Profile()
 ProfileBytes swappedRedGreenProfile()
 {
     const Curve curve = srgbCurve();
-    const cmsCIExyYTRIPLE swapped = {kSrgbPrimaries.Green, kSrgbPrimaries.Red,
-                                     kSrgbPrimaries.Blue};
+    const cmsCIExyYTRIPLE swapped = {kSrgbPrimaries.Green, kSrgbPrimaries.Red, kSrgbPrimaries.Blue};
     return rgbProfile(swapped, curve.get());
 }
 
@@ -183,16 +182,16 @@ ProfileBytes swappedInksCmykProfile()
 RgbPicture inProfile(const RgbPicture& picture, const ProfileBytes& profile)
 {
     const Profile srgb(cmsCreate_sRGBProfile());
-    const Profile target(cmsOpenProfileFromMem(profile.data(),
-                                               static_cast<cmsUInt32Number>(profile.size())));
+    const Profile target(
+        cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())));
     return transformed(picture, srgb.get(), TYPE_RGB_8, target.get(), TYPE_RGB_8);
 }
 
 RgbPicture greyInProfile(const RgbPicture& picture, const ProfileBytes& profile)
 {
     const Profile srgb(cmsCreate_sRGBProfile());
-    const Profile target(cmsOpenProfileFromMem(profile.data(),
-                                               static_cast<cmsUInt32Number>(profile.size())));
+    const Profile target(
+        cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size())));
     // Grey from green into the first byte of each pixel, then spread.
     RgbPicture grey = picture;
     for (std::size_t i = 0; i < grey.pixels.size(); i += 3)

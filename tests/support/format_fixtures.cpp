@@ -72,17 +72,17 @@ Bytes webpStill(const RgbPicture& picture, const WebpOptions& options)
     if (!options.alpha.empty() || options.lossless) {
         Bytes rgba;
         for (std::size_t i = 0; i < static_cast<std::size_t>(picture.width) * picture.height; ++i) {
-            rgba.insert(rgba.end(), picture.pixels.begin() + 3 * i, picture.pixels.begin() + 3 * i + 3);
+            rgba.insert(rgba.end(), picture.pixels.begin() + 3 * i,
+                        picture.pixels.begin() + 3 * i + 3);
             rgba.push_back(options.alpha.empty() ? 255 : options.alpha[i]);
         }
-        size = options.lossless
-                   ? WebPEncodeLosslessRGBA(rgba.data(), picture.width, picture.height,
-                                            picture.width * 4, &out)
-                   : WebPEncodeRGBA(rgba.data(), picture.width, picture.height,
-                                    picture.width * 4, 90, &out);
+        size = options.lossless ? WebPEncodeLosslessRGBA(rgba.data(), picture.width, picture.height,
+                                                         picture.width * 4, &out)
+                                : WebPEncodeRGBA(rgba.data(), picture.width, picture.height,
+                                                 picture.width * 4, 90, &out);
     } else {
-        size = WebPEncodeRGB(picture.pixels.data(), picture.width, picture.height, stride, 90,
-                             &out);
+        size =
+            WebPEncodeRGB(picture.pixels.data(), picture.width, picture.height, stride, 90, &out);
     }
     if (size == 0)
         failed("WebP encoding");
@@ -115,9 +115,9 @@ void fillHeifImage(const RgbPicture& picture, const HeifOptions& options, HeifIm
     const heif_chroma chroma =
         wide ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
              : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
-    checkHeif(heif_image_create(picture.width, picture.height, heif_colorspace_RGB, chroma,
-                                &out.image),
-              "image");
+    checkHeif(
+        heif_image_create(picture.width, picture.height, heif_colorspace_RGB, chroma, &out.image),
+        "image");
     checkHeif(heif_image_add_plane(out.image, heif_channel_interleaved, picture.width,
                                    picture.height, options.bitDepth),
               "plane");
@@ -164,10 +164,10 @@ Bytes encodeTestPng(const RgbPicture& picture, const PngOptions& options)
     ihdr.bit_depth = static_cast<std::uint8_t>(options.palette ? 8 : options.bitDepth);
     const bool alpha = !options.alpha.empty();
     ihdr.color_type = options.palette ? SPNG_COLOR_TYPE_INDEXED
-                      : options.grey  ? (alpha ? SPNG_COLOR_TYPE_GRAYSCALE_ALPHA
-                                               : SPNG_COLOR_TYPE_GRAYSCALE)
-                      : alpha         ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
-                                      : SPNG_COLOR_TYPE_TRUECOLOR;
+                      : options.grey
+                          ? (alpha ? SPNG_COLOR_TYPE_GRAYSCALE_ALPHA : SPNG_COLOR_TYPE_GRAYSCALE)
+                      : alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA
+                              : SPNG_COLOR_TYPE_TRUECOLOR;
     ihdr.interlace_method = options.interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
     checkSpng(spng_set_ihdr(context.get(), &ihdr), "IHDR");
     std::map<std::uint32_t, std::uint8_t> palette;
@@ -200,7 +200,8 @@ Bytes encodeTestPng(const RgbPicture& picture, const PngOptions& options)
         spng_iccp iccp{};
         std::strcpy(iccp.profile_name, "photo");
         iccp.profile_len = options.iccProfile.size();
-        iccp.profile = reinterpret_cast<char*>(const_cast<std::uint8_t*>(options.iccProfile.data()));
+        iccp.profile =
+            reinterpret_cast<char*>(const_cast<std::uint8_t*>(options.iccProfile.data()));
         checkSpng(spng_set_iccp(context.get(), &iccp), "iCCP");
     }
     Bytes exif;
@@ -273,12 +274,12 @@ Bytes encodeTestHeif(const RgbPicture& picture, const HeifOptions& options)
     std::unique_ptr<heif_context, void (*)(heif_context*)> context(heif_context_alloc(),
                                                                    heif_context_free);
     heif_encoder* encoder = nullptr;
-    checkHeif(heif_context_get_encoder_for_format(
-                  context.get(), options.avif ? heif_compression_AV1 : heif_compression_HEVC,
-                  &encoder),
-              "encoder");
+    checkHeif(
+        heif_context_get_encoder_for_format(
+            context.get(), options.avif ? heif_compression_AV1 : heif_compression_HEVC, &encoder),
+        "encoder");
     std::unique_ptr<heif_encoder, void (*)(heif_encoder*)> ownedEncoder(encoder,
-                                                                         heif_encoder_release);
+                                                                        heif_encoder_release);
     heif_encoder_set_lossy_quality(encoder, options.quality);
     // The fastest settings: fixtures need a valid file, not a small one, and the tests run
     // under sanitizers too.
@@ -293,8 +294,10 @@ Bytes encodeTestHeif(const RgbPicture& picture, const HeifOptions& options)
     heif_color_profile_nclx* nclx = nullptr;
     if (options.nclxPrimaries > 0) {
         nclx = heif_nclx_color_profile_alloc();
-        heif_nclx_color_profile_set_color_primaries(nclx, static_cast<std::uint16_t>(options.nclxPrimaries));
-        heif_nclx_color_profile_set_transfer_characteristics(nclx, static_cast<std::uint16_t>(options.nclxTransfer));
+        heif_nclx_color_profile_set_color_primaries(
+            nclx, static_cast<std::uint16_t>(options.nclxPrimaries));
+        heif_nclx_color_profile_set_transfer_characteristics(
+            nclx, static_cast<std::uint16_t>(options.nclxTransfer));
         heif_nclx_color_profile_set_matrix_coefficients(nclx, 6);
         nclx->full_range_flag = 1;
         checkHeif(heif_image_set_nclx_color_profile(image.image, nclx), "nclx");

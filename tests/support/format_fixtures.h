@@ -34,9 +34,9 @@ struct WebpOptions {
 Bytes encodeTestWebp(const RgbPicture& picture, const WebpOptions& options = {});
 
 struct HeifOptions {
-    bool avif = false;        // AV1 instead of HEVC
+    bool avif = false;  // AV1 instead of HEVC
     int quality = 90;
-    int bitDepth = 8;         // 8, or 10 (samples scaled from 8 bits)
+    int bitDepth = 8;  // 8, or 10 (samples scaled from 8 bits)
     std::vector<std::uint8_t> alpha;
     int rotation = 1;         // the container's turn (irot/imir), as an EXIF orientation
     int exifOrientation = 0;  // an EXIF block's orientation, or none
@@ -44,7 +44,7 @@ struct HeifOptions {
     // An nclx colr box: H.273 primaries and transfer codes; 0 for none.
     int nclxPrimaries = 0;
     int nclxTransfer = 0;
-    int thumbnailSize = 0;    // a thumbnail fitting this square, or none
+    int thumbnailSize = 0;  // a thumbnail fitting this square, or none
 };
 Bytes encodeTestHeif(const RgbPicture& picture, const HeifOptions& options = {});
 

@@ -263,10 +263,9 @@ Bytes iprp(const Grid& grid)
     Fields boxes;
     for (const Bytes& property : ipco)
         boxes.append(property);
-    return box("iprp", Fields()
-                           .append(box("ipco", boxes.bytes))
-                           .append(fullBox("ipma", 0, 1, ipma.bytes))
-                           .bytes);
+    return box(
+        "iprp",
+        Fields().append(box("ipco", boxes.bytes)).append(fullBox("ipma", 0, 1, ipma.bytes)).bytes);
 }
 
 Bytes meta(const Grid& grid, std::size_t dataStart)
@@ -295,8 +294,8 @@ Bytes meta(const Grid& grid, std::size_t dataStart)
 
 }  // namespace
 
-Bytes encodeTestHeifGrid(const RgbPicture& picture, int tileWidth, int tileHeight,
-                         int orientation, int quality)
+Bytes encodeTestHeifGrid(const RgbPicture& picture, int tileWidth, int tileHeight, int orientation,
+                         int quality)
 {
     if (orientation != 1 && orientation != 3 && orientation != 6 && orientation != 8)
         failed("an orientation other than a turn");

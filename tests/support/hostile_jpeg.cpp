@@ -27,9 +27,8 @@ std::vector<Segment> segmentsOf(const std::vector<std::uint8_t>& jpeg)
         Segment s{jpeg[at + 1], at, at + 2 + (jpeg[at + 2] << 8 | jpeg[at + 3])};
         if (s.marker == kSos) {
             // Entropy data runs to the next marker that is neither a stuffed 0 nor a restart.
-            while (s.end + 1 < jpeg.size() &&
-                   !(jpeg[s.end] == 0xFF && jpeg[s.end + 1] != 0 &&
-                     (jpeg[s.end + 1] < 0xD0 || jpeg[s.end + 1] > 0xD7)))
+            while (s.end + 1 < jpeg.size() && !(jpeg[s.end] == 0xFF && jpeg[s.end + 1] != 0 &&
+                                                (jpeg[s.end + 1] < 0xD0 || jpeg[s.end + 1] > 0xD7)))
                 ++s.end;
         }
         segments.push_back(s);

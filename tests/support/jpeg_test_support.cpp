@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <jpeglib.h>
@@ -26,7 +26,9 @@ void failHard(j_common_ptr codec)
     std::abort();
 }
 
-void quiet(j_common_ptr, int) {}
+void quiet(j_common_ptr, int)
+{
+}
 
 jpeg_error_mgr* fixtureErrors(jpeg_error_mgr* err)
 {
@@ -263,12 +265,22 @@ int quadrantError(const RgbPicture& picture)
 
 std::vector<std::uint8_t> exifOrientationSegment(int orientation)
 {
-    return {'E', 'x', 'i', 'f', 0, 0,                  // EXIF header
-            'M', 'M', 0, 42, 0, 0, 0, 8,               // big-endian TIFF, IFD0 at 8
-            0, 1,                                      // one entry
-            0x01, 0x12, 0, 3, 0, 0, 0, 1,              // Orientation, SHORT, count 1
-            0, static_cast<std::uint8_t>(orientation), 0, 0,
-            0, 0, 0, 0};                               // no next IFD
+    return {'E',  'x',
+            'i',  'f',
+            0,    0,  // EXIF header
+            'M',  'M',
+            0,    42,
+            0,    0,
+            0,    8,  // big-endian TIFF, IFD0 at 8
+            0,    1,  // one entry
+            0x01, 0x12,
+            0,    3,
+            0,    0,
+            0,    1,  // Orientation, SHORT, count 1
+            0,    static_cast<std::uint8_t>(orientation),
+            0,    0,
+            0,    0,
+            0,    0};  // no next IFD
 }
 
 RgbPicture storedFor(const RgbPicture& upright, int orientation)
@@ -281,13 +293,32 @@ RgbPicture storedFor(const RgbPicture& upright, int orientation)
             // Where the stored pixel appears once the picture is shown upright.
             int ux = sx, uy = sy;
             switch (orientation) {
-            case 2: ux = uw - 1 - sx; break;
-            case 3: ux = uw - 1 - sx; uy = uh - 1 - sy; break;
-            case 4: uy = uh - 1 - sy; break;
-            case 5: ux = sy; uy = sx; break;
-            case 6: ux = uw - 1 - sy; uy = sx; break;
-            case 7: ux = uw - 1 - sy; uy = uh - 1 - sx; break;
-            case 8: ux = sy; uy = uh - 1 - sx; break;
+            case 2:
+                ux = uw - 1 - sx;
+                break;
+            case 3:
+                ux = uw - 1 - sx;
+                uy = uh - 1 - sy;
+                break;
+            case 4:
+                uy = uh - 1 - sy;
+                break;
+            case 5:
+                ux = sy;
+                uy = sx;
+                break;
+            case 6:
+                ux = uw - 1 - sy;
+                uy = sx;
+                break;
+            case 7:
+                ux = uw - 1 - sy;
+                uy = uh - 1 - sx;
+                break;
+            case 8:
+                ux = sy;
+                uy = uh - 1 - sx;
+                break;
             }
             std::memcpy(stored.row(sy) + 3 * sx, upright.row(uy) + 3 * ux, 3);
         }
@@ -324,7 +355,8 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path)
 void writeFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write test file " + path);
 }
@@ -338,7 +370,7 @@ void setModified(const std::string& path, const timespec& when)
 
 timespec secondsFromNow(long seconds)
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     now.tv_sec += seconds;
     return now;
@@ -346,7 +378,8 @@ timespec secondsFromNow(long seconds)
 
 TempFolder::TempFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "druvenke-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "druvenke-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a temporary folder");
     path_ = pattern;

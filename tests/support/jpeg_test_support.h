@@ -20,20 +20,21 @@ struct ScanStep {
 
 struct JpegOptions {
     int quality = 95;
-    bool grayscale = false;    // one component, from the picture's green channel
+    bool grayscale = false;  // one component, from the picture's green channel
     bool progressive = false;
     bool arithmetic = false;
-    bool cmyk = false;         // Adobe-style inverted CMYK, four components
-    bool ycck = false;         // with cmyk: stored as YCCK
-    bool fullChroma = false;   // 4:4:4 instead of 4:2:0, for colour-exact checks
-    int orientation = 0;       // an EXIF orientation tag 1..8, or none
-    bool floatDct = false;     // the floating-point DCT instead of libjpeg's default
-    std::vector<ScanStep> scanScript;  // with progressive: these scans instead of libjpeg's
-    int restartInterval = 0;   // MCUs between restart markers, or none
+    bool cmyk = false;                     // Adobe-style inverted CMYK, four components
+    bool ycck = false;                     // with cmyk: stored as YCCK
+    bool fullChroma = false;               // 4:4:4 instead of 4:2:0, for colour-exact checks
+    int orientation = 0;                   // an EXIF orientation tag 1..8, or none
+    bool floatDct = false;                 // the floating-point DCT instead of libjpeg's default
+    std::vector<ScanStep> scanScript;      // with progressive: these scans instead of libjpeg's
+    int restartInterval = 0;               // MCUs between restart markers, or none
     std::vector<std::uint8_t> iccProfile;  // embedded as APP2 markers when not empty
 };
 
-std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture, const JpegOptions& options = {});
+std::vector<std::uint8_t> encodeTestJpeg(const RgbPicture& picture,
+                                         const JpegOptions& options = {});
 
 // Decodes a JPEG to RGB at 1/scaleDenom with libjpeg's plain defaults, or its float DCT.
 RgbPicture decodeTestJpeg(const std::vector<std::uint8_t>& bytes, int scaleDenom = 1,

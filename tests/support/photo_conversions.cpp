@@ -9,8 +9,8 @@
 #include "conversion/bmp/bitmap_pre_conversion.h"
 #include "conversion/files/file_io.h"
 #include "conversion/files/pending_file.h"
-#include "conversion/photos/photo_formats.h"
 #include "conversion/photos/photo_conversion.h"
+#include "conversion/photos/photo_formats.h"
 
 namespace druvenke::test {
 namespace {
@@ -83,8 +83,7 @@ void resizeToBox(const std::string& source, const std::string& destination, int 
     writeJpegFile(destination, canvas, kResultQuality);
 }
 
-void preConvertBitmapFile(const std::string& source, const std::string& destination,
-                          int quality)
+void preConvertBitmapFile(const std::string& source, const std::string& destination, int quality)
 {
     ByteBuffer bytes;
     readWholeFile(source, bytes);

@@ -46,8 +46,7 @@ void writeJpegFile(const std::string& path, const RgbPicture& picture, int quali
 
 // The bitmap file source pre-converted at quality and written to destination (an empty
 // file for an empty source).
-void preConvertBitmapFile(const std::string& source, const std::string& destination,
-                          int quality);
+void preConvertBitmapFile(const std::string& source, const std::string& destination, int quality);
 
 // The bitmap bytes pre-converted at quality into memory.intermediate.
 void preConvertBitmapBytes(ByteBuffer& bitmap, int quality, ReaderMemory& memory,

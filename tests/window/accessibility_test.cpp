@@ -229,7 +229,8 @@ private slots:
         list->selectionModel()->clearSelection();
         auto* tree = control<QTreeWidget>(*on.window, "Dir");
         QWidget* button = on.named("btkonvert");
-        const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+        const QColor highlight =
+            QApplication::palette().color(QPalette::Active, QPalette::Highlight);
 
         const QRect row = list->visualRect(list->currentIndex());
         const QPoint rowEdge(row.left() + 24, row.center().y());
@@ -265,7 +266,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(on.window.get()));
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(on.window.get());
         QCOMPARE(window->role(), QAccessible::Window);
-        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Druvenke fotosh per Tarvoleni ..."));
+        QCOMPARE(window->text(QAccessible::Name),
+                 QStringLiteral("Druvenke fotosh per Tarvoleni ..."));
 
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(on.named("ListF"));
         QCOMPARE(list->role(), QAccessible::List);
@@ -308,9 +310,9 @@ private slots:
         QCOMPARE(banner->child(0)->role(), QAccessible::Graphic);
         QCOMPARE(banner->child(0)->text(QAccessible::Name), banner->text(QAccessible::Name));
         QVERIFY(banner->state().focusable);
-        QCOMPARE(QAccessible::queryAccessibleInterface(on.named("RzURLLabel1"))
-                     ->text(QAccessible::Name),
-                 QStringLiteral("www.tarvoleni.al"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(on.named("RzURLLabel1"))->text(QAccessible::Name),
+            QStringLiteral("www.tarvoleni.al"));
     }
 
     // The hidden settings stay objects the run reads, and no part of what a screen reader
@@ -328,22 +330,22 @@ private slots:
                  if (node->object() != nullptr)
                      reached.append(node->object()->objectName());
              });
-        for (const char* hidden :
-             {"GroupBox2", "W", "H", "sKompres", "cBit", "Label4", "Label9", "Label10", "Label11"}) {
+        for (const char* hidden : {"GroupBox2", "W", "H", "sKompres", "cBit", "Label4", "Label9",
+                                   "Label10", "Label11"}) {
             QVERIFY2(!reached.contains(QLatin1String(hidden)), hidden);
             QVERIFY(on.named(hidden) != nullptr);
         }
-        for (const char* shown : {"Dir", "ListF", "btkonvert", "Image1", "RzURLLabel2",
-                                  "lSelektuar", "lDir", "G"})
+        for (const char* shown :
+             {"Dir", "ListF", "btkonvert", "Image1", "RzURLLabel2", "lSelektuar", "lDir", "G"})
             QVERIFY2(reached.contains(QLatin1String(shown)), shown);
         const druvenke::RunSnapshot values = on.window->snapshot();
         QCOMPARE(std::vector<int>({values.request.box.width, values.request.box.height,
                                    values.request.intermediateQuality}),
                  std::vector<int>({640, 480, 100}));
 
-        QCOMPARE(QAccessible::queryAccessibleInterface(on.named("lSelektuar"))
-                     ->text(QAccessible::Name),
-                 QStringLiteral("Per te konvertuar 1/1"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(on.named("lSelektuar"))->text(QAccessible::Name),
+            QStringLiteral("Per te konvertuar 1/1"));
         QAccessibleInterface* gauge = QAccessible::queryAccessibleInterface(on.named("G"));
         QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 3);
         QCOMPARE(gauge->valueInterface()->maximumValue().toInt(), 4);

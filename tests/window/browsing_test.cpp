@@ -44,7 +44,10 @@ public:
     QString path() const { return QString::fromStdString(temp_.path()); }
     QString desktop() const { return path() + "/Desktop"; }
     QString onDesktop(const QString& name) const { return desktop() + '/' + name; }
-    void emptyFile(const QString& path) const { druvenke::test::writeFileBytes(path.toStdString(), {}); }
+    void emptyFile(const QString& path) const
+    {
+        druvenke::test::writeFileBytes(path.toStdString(), {});
+    }
 
 private:
     TempFolder temp_;
@@ -54,8 +57,7 @@ private:
 // The window's browsing controls, found by their names.
 struct Browser {
     explicit Browser(MainWindow& window)
-        : tree(window.findChild<FolderTree*>("Dir")),
-          list(window.findChild<FileList*>("ListF")),
+        : tree(window.findChild<FolderTree*>("Dir")), list(window.findChild<FileList*>("ListF")),
           folderPane(window.findChild<QLabel*>("lDir")),
           countPane(window.findChild<QLabel*>("lSelektuar")),
           button(window.findChild<QPushButton*>("btkonvert"))
@@ -230,7 +232,8 @@ private slots:
         MainWindow window;
         showWindow(window);
         Browser browser(window);
-        QTreeWidgetItem* node = browser.node(QString::fromUtf8("caf\xef\xbf\xbd (invalid encoding)"));
+        QTreeWidgetItem* node =
+            browser.node(QString::fromUtf8("caf\xef\xbf\xbd (invalid encoding)"));
         QVERIFY(node);
         browser.clickNode(node);
         QCOMPARE(browser.tree->selectedFolder(), cafe);
@@ -257,7 +260,8 @@ private slots:
     void theFolderPaneElidesALongPathInTheMiddle()
     {
         Home home;
-        const QString deep = home.onDesktop("Fotot/Pushime ne bregdet/Vera e gjate 2026/Dita e pare");
+        const QString deep =
+            home.onDesktop("Fotot/Pushime ne bregdet/Vera e gjate 2026/Dita e pare");
         QVERIFY(QDir().mkpath(deep));
         MainWindow window;
         showWindow(window);
@@ -426,7 +430,8 @@ private slots:
         QCOMPARE(browser.tree->selectedFolder(), QFile::encodeName(home.desktop()));
         QCOMPARE(browser.rows(), QStringList({"d.jpg"}));
 
-        QVERIFY(drop({nested + "/c.jpg", nested + "/a.jpg", QFile::encodeName(home.onDesktop("d.jpg"))}));
+        QVERIFY(drop(
+            {nested + "/c.jpg", nested + "/a.jpg", QFile::encodeName(home.onDesktop("d.jpg"))}));
         QCOMPARE(browser.list->listFolderBytes(), nested);
         QCOMPARE(browser.selected(), QList<int>({0, 2}));
         QCOMPARE(browser.list->currentRow(), 0);
@@ -436,7 +441,8 @@ private slots:
         // Nothing local, nothing taken.
         QMimeData text;
         text.setUrls({QUrl("https://www.tarvoleni.al")});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(&window, &enter);
         QVERIFY(!enter.isAccepted());
     }

@@ -110,7 +110,8 @@ private slots:
         PhotoFolder folder({"c.jpg", "B.jpg", "a.jpg", "IMG_9.jpg", "IMG_10.jpg"});
         FileList list;
         list.showFolder(folder.path());
-        QCOMPARE(rowNames(list), QStringList({"a.jpg", "B.jpg", "c.jpg", "IMG_10.jpg", "IMG_9.jpg"}));
+        QCOMPARE(rowNames(list),
+                 QStringList({"a.jpg", "B.jpg", "c.jpg", "IMG_10.jpg", "IMG_9.jpg"}));
     }
 
     void anEmptyFolderIsReadAndAnnounced()
@@ -362,7 +363,8 @@ private slots:
         const int width = list.viewport()->width();
         QTRY_COMPARE(list.visualItemRect(list.item(0)).width(), width);
         QCOMPARE(list.visualItemRect(list.item(0)).height(), 18);
-        QCOMPARE(list.visualItemRect(list.item(1)).top(), list.visualItemRect(list.item(0)).bottom() + 1);
+        QCOMPARE(list.visualItemRect(list.item(1)).top(),
+                 list.visualItemRect(list.item(0)).bottom() + 1);
         const int perColumn = list.viewport()->height() / 18;
         QCOMPARE(list.visualItemRect(list.item(perColumn)).left(),
                  list.visualItemRect(list.item(0)).left() + width);
@@ -398,7 +400,8 @@ private slots:
         QCOMPARE(list.count(), rows);
         QVERIFY(busyWhileAdding);
         QVERIFY(!QGuiApplication::overrideCursor());
-        QVERIFY_THROWS_EXCEPTION(druvenke::ConversionError, list.showFolder(folder.path() + "/gone"));
+        QVERIFY_THROWS_EXCEPTION(druvenke::ConversionError,
+                                 list.showFolder(folder.path() + "/gone"));
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 

@@ -45,10 +45,10 @@ QPoint centreOf(const FileList& list, int row)
 struct MadeNames {
     explicit MadeNames(const PreviewWorker& worker)
     {
-        QObject::connect(&worker, &PreviewWorker::made,
-                         [this](const PreviewKey& key, const PreviewResult&) {
-                             names << QString::fromUtf8(key.path.mid(key.path.lastIndexOf('/') + 1));
-                         });
+        QObject::connect(
+            &worker, &PreviewWorker::made, [this](const PreviewKey& key, const PreviewResult&) {
+                names << QString::fromUtf8(key.path.mid(key.path.lastIndexOf('/') + 1));
+            });
     }
     QStringList names;
 };
@@ -149,7 +149,8 @@ private slots:
                  QString::fromUtf8("DSC_4032.JPG \u2014 4000 x 3000, 3.2 MB"));
         QCOMPARE(previewCaption("a.bmp", QSize(40, 30), 3654),
                  QString::fromUtf8("a.bmp \u2014 40 x 30, 3.7 kB"));
-        QCOMPARE(previewCaption("empty.jpg", QSize(), 0), QString::fromUtf8("empty.jpg \u2014 0 bytes"));
+        QCOMPARE(previewCaption("empty.jpg", QSize(), 0),
+                 QString::fromUtf8("empty.jpg \u2014 0 bytes"));
     }
 
     void restingOnARowShowsItsPhotoUprightAsAToolTip()
@@ -173,9 +174,11 @@ private slots:
         QCOMPARE(accessible->role(), QAccessible::ToolTip);
         QCOMPARE(accessible->text(QAccessible::Name), caption);
         // Beside the pointer, not over the row.
-        QVERIFY(tooltip.geometry().top() >
-                shown.list.viewport()->mapToGlobal(
-                    shown.list.visualItemRect(shown.list.item(kOrientedJpeg)).center()).y());
+        QVERIFY(
+            tooltip.geometry().top() >
+            shown.list.viewport()
+                ->mapToGlobal(shown.list.visualItemRect(shown.list.item(kOrientedJpeg)).center())
+                .y());
 
         // Another row changes it; leaving the list hides it.
         restOn(shown.list, kBitmap);
@@ -213,8 +216,8 @@ private slots:
         QVERIFY(picture && error);
         for (const Row row : {kOrientedJpeg, kBroken, kOrientedJpeg, kBitmap}) {
             restOn(shown.list, row);
-            QTRY_VERIFY(tooltip.isVisible() && tooltip.caption().startsWith(
-                                                   shown.list.item(row)->text()));
+            QTRY_VERIFY(tooltip.isVisible() &&
+                        tooltip.caption().startsWith(shown.list.item(row)->text()));
             QCOMPARE(picture->isVisible(), row != kBroken);
             QCOMPARE(error->isVisible(), row == kBroken);
             if (row != kBroken) {
@@ -290,7 +293,8 @@ private slots:
         QVERIFY(tooltip.caption().startsWith(QStringLiteral("scan.bmp")));
         // Below the row, clear of its name.
         const QRect row = shown.list.visualItemRect(shown.list.item(kBitmap));
-        QVERIFY(tooltip.geometry().top() > shown.list.viewport()->mapToGlobal(row.bottomLeft()).y());
+        QVERIFY(tooltip.geometry().top() >
+                shown.list.viewport()->mapToGlobal(row.bottomLeft()).y());
         QCOMPARE(shown.list.selectedItems(), selected);
         QCOMPARE(shown.list.currentRow(), int(kBitmap));
     }

@@ -75,7 +75,8 @@ private slots:
         QCOMPARE(b->childCount(), 1);
         QCOMPARE(b->child(0)->text(0), QString("B1"));
         // Hidden folders are dimmed.
-        QCOMPARE(secret->foreground(0).color(), tree.palette().color(QPalette::Disabled, QPalette::Text));
+        QCOMPARE(secret->foreground(0).color(),
+                 tree.palette().color(QPalette::Disabled, QPalette::Text));
         QVERIFY(a->foreground(0).color() != secret->foreground(0).color());
     }
 
@@ -125,8 +126,8 @@ private slots:
             bool expandable, expanded;
         };
         for (const States& c : {States{top, true, true}, States{bNode, true, true},
-                                States{top->child(1), true, false}, States{top->child(4), false, false},
-                                States{b1, false, false}}) {
+                                States{top->child(1), true, false},
+                                States{top->child(4), false, false}, States{b1, false, false}}) {
             const QAccessible::State state = c.node->state();
             QCOMPARE(bool(state.expandable), c.expandable);
             QCOMPARE(bool(state.expanded), c.expanded);
@@ -319,11 +320,11 @@ private slots:
         QList<bool> unasked;
         connect(&tree, &FolderTree::changed, &tree,
                 [&] { unasked.append(tree.announcingUnaskedRefresh()); });
-        QVERIFY(QDir(desktop.path()).mkdir("C"));              // a delayed refresh, same node
+        QVERIFY(QDir(desktop.path()).mkdir("C"));  // a delayed refresh, same node
         QTRY_COMPARE(unasked, QList<bool>({true}));
-        QTest::keyClick(&tree, Qt::Key_F5);                      // asked for
+        QTest::keyClick(&tree, Qt::Key_F5);  // asked for
         QCOMPARE(unasked, QList<bool>({true, false}));
-        QVERIFY(tree.selectPath(desktop.folder("A")));          // the user's choice
+        QVERIFY(tree.selectPath(desktop.folder("A")));  // the user's choice
         QCOMPARE(unasked, QList<bool>({true, false, false}));
         QVERIFY(QDir(desktop.folder("A")).removeRecursively());  // the node went
         QTRY_COMPARE(unasked.size(), 4);

@@ -38,13 +38,18 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("a bare host name in the caption")
-            << "www.tarvoleni.al" << "" << "https://www.tarvoleni.al";
-        QTest::newRow("the address wins over the caption")
-            << "www.tarvoleni.al" << "https://maker.example/druvenke" << "https://maker.example/druvenke";
-        QTest::newRow("a blank address falls back to the caption")
-            << " www.tarvoleni.al " << "   " << "https://www.tarvoleni.al";
-        QTest::newRow("nothing to open") << "" << " " << "";
+        QTest::newRow("a bare host name in the caption") << "www.tarvoleni.al"
+                                                         << ""
+                                                         << "https://www.tarvoleni.al";
+        QTest::newRow("the address wins over the caption") << "www.tarvoleni.al"
+                                                           << "https://maker.example/druvenke"
+                                                           << "https://maker.example/druvenke";
+        QTest::newRow("a blank address falls back to the caption") << " www.tarvoleni.al "
+                                                                   << "   "
+                                                                   << "https://www.tarvoleni.al";
+        QTest::newRow("nothing to open") << ""
+                                         << " "
+                                         << "";
     }
     void clickOpensTheTarget()
     {
@@ -104,7 +109,8 @@ private slots:
             QByteArray path;
             QByteArray encoded;
         } cases[] = {
-            {"/home/ana/caf\xe9/Foto per Tarvoleni/", "file:///home/ana/caf%E9/Foto%20per%20Tarvoleni/"},
+            {"/home/ana/caf\xe9/Foto per Tarvoleni/",
+             "file:///home/ana/caf%E9/Foto%20per%20Tarvoleni/"},
             {"/tmp/caf\xc3\xa9", "file:///tmp/caf%C3%A9"},
             {"/tmp/100% #1?", "file:///tmp/100%25%20%231%3F"},
         };
@@ -112,7 +118,8 @@ private slots:
             const QUrl url = druvenke::localFolderUrl(c.path);
             QCOMPARE(url.toEncoded(), c.encoded);
             QVERIFY(url.isLocalFile());
-            QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()), c.path);
+            QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()),
+                     c.path);
         }
     }
 

@@ -11,9 +11,9 @@ using Move = druvenke::ListFollow::Move;
 namespace {
 
 constexpr FollowCause kEveryCause[] = {
-    FollowCause::NodePicked,       FollowCause::TreeRefreshAsked, FollowCause::FoldersChanged,
-    FollowCause::NodeGone,         FollowCause::NodeClicked,      FollowCause::ListRefreshAsked,
-    FollowCause::PickedFromOutside, FollowCause::FirstShow,       FollowCause::RunOutputShown,
+    FollowCause::NodePicked,        FollowCause::TreeRefreshAsked, FollowCause::FoldersChanged,
+    FollowCause::NodeGone,          FollowCause::NodeClicked,      FollowCause::ListRefreshAsked,
+    FollowCause::PickedFromOutside, FollowCause::FirstShow,        FollowCause::RunOutputShown,
 };
 
 ListFollow onRunOutput()

@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "conversion/run/batch_run.h"
 #include "conversion/messages/error_texts.h"
+#include "conversion/run/batch_run.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/window/control_by_name.h"
@@ -104,10 +104,10 @@ private slots:
         const QRect left(0, 0, 1920, 1080);
         const QRect right(1920, 0, 1280, 1024);
         QTest::newRow("one screen") << QList<QRect>{left} << QSize(600, 450) << QPoint(660, 315);
-        QTest::newRow("across the boundary") << QList<QRect>{left, right} << QSize(600, 450)
-                                             << QPoint(1300, 315);
-        QTest::newRow("odd sizes divide whole") << QList<QRect>{QRect(0, 0, 1001, 701)}
-                                                << QSize(601, 451) << QPoint(200, 125);
+        QTest::newRow("across the boundary")
+            << QList<QRect>{left, right} << QSize(600, 450) << QPoint(1300, 315);
+        QTest::newRow("odd sizes divide whole")
+            << QList<QRect>{QRect(0, 0, 1001, 701)} << QSize(601, 451) << QPoint(200, 125);
         QTest::newRow("screen left of the primary")
             << QList<QRect>{QRect(-1280, 0, 1280, 1024), left} << QSize(600, 450)
             << QPoint(20, 315);
@@ -128,10 +128,14 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
-        QTest::newRow("cut at the first dot") << "C:/Programs/ABC.Def.exe" << "Abc";
-        QTest::newRow("our program") << "/usr/bin/druvenke" << "Druvenke";
-        QTest::newRow("mixed case") << "/opt/dRUVENKE" << "Druvenke";
-        QTest::newRow("folder dots ignored") << "/a.b/tool" << "Tool";
+        QTest::newRow("cut at the first dot") << "C:/Programs/ABC.Def.exe"
+                                              << "Abc";
+        QTest::newRow("our program") << "/usr/bin/druvenke"
+                                     << "Druvenke";
+        QTest::newRow("mixed case") << "/opt/dRUVENKE"
+                                    << "Druvenke";
+        QTest::newRow("folder dots ignored") << "/a.b/tool"
+                                             << "Tool";
     }
 
     void programTitleComesFromTheProgramFile()
@@ -146,10 +150,12 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("text");
-        QTest::newRow("ends in a letter") << "Disk full" << "Disk full.";
-        QTest::newRow("ends in a full stop")
-            << "Zgjidh direktorine ..." << "Zgjidh direktorine ...";
-        QTest::newRow("ends in a blank") << "odd " << "odd ";
+        QTest::newRow("ends in a letter") << "Disk full"
+                                          << "Disk full.";
+        QTest::newRow("ends in a full stop") << "Zgjidh direktorine ..."
+                                             << "Zgjidh direktorine ...";
+        QTest::newRow("ends in a blank") << "odd "
+                                         << "odd ";
     }
 
     void errorBoxShowsTheMessageWithItsFullStop()
@@ -201,8 +207,9 @@ private slots:
         QCOMPARE(grip->geometry(), QRect(1000 - 13, 0, 13, 19));
         QCOMPARE(grip->cursor().shape(), Qt::SizeFDiagCursor);
         QVERIFY(grip->isVisible());
-        control(window, "Panel1")->grab().save(QCoreApplication::applicationDirPath() +
-                                               "/main_window_bottom.png");
+        control(window, "Panel1")
+            ->grab()
+            .save(QCoreApplication::applicationDirPath() + "/main_window_bottom.png");
         window.grab().save(QCoreApplication::applicationDirPath() + "/main_window.png");
     }
 
@@ -257,8 +264,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("RzLabel2") << "RzLabel2" << "Ju FALEMINDERIT ...";
-        QTest::newRow("RzLabel5") << "RzLabel5" << "Ctrl+Click = Slektimi i me\n shume se nje  fotoje.";
+        QTest::newRow("RzLabel2") << "RzLabel2"
+                                  << "Ju FALEMINDERIT ...";
+        QTest::newRow("RzLabel5") << "RzLabel5"
+                                  << "Ctrl+Click = Slektimi i me\n shume se nje  fotoje.";
     }
     void textsAreTheFormsOwn()
     {
@@ -349,8 +358,10 @@ private slots:
         }
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &desktop, "open");
         QCOMPARE(boxes.seen.size(), 3);
-        QCOMPARE(boxes.seen[0].text, QStringLiteral("Cannot open address \"https://www.tarvoleni.al\""));
-        QCOMPARE(boxes.seen[1].text, QStringLiteral("Cannot open address \"https://druvenke.org\""));
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral("Cannot open address \"https://www.tarvoleni.al\""));
+        QCOMPARE(boxes.seen[1].text,
+                 QStringLiteral("Cannot open address \"https://druvenke.org\""));
         QCOMPARE(boxes.seen[2].text, boxes.seen[0].text);
         QCOMPARE(boxes.seen[0].icon, QMessageBox::Critical);
         QCOMPARE(boxes.seen[0].owner, &window);

@@ -17,7 +17,6 @@ namespace {
 
 const std::string kOutput = "/Foto per Tarvoleni";
 
-
 }  // namespace
 
 class TerminationTest : public QObject {

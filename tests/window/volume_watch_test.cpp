@@ -82,17 +82,39 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("device");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("memory stick") << "/media/ana/USB" << "vfat" << "/dev/sdb1" << true;
-        QTest::newRow("udisks mount") << "/run/media/ana/DISK" << "exfat" << "/dev/sdc1" << true;
-        QTest::newRow("home partition") << "/home" << "ext4" << "/dev/sda2" << true;
-        QTest::newRow("network share") << "/mnt/photos" << "cifs" << "//nas/photos" << true;
-        QTest::newRow("root, shown on its own") << "/" << "ext4" << "/dev/sda1" << false;
-        QTest::newRow("boot partition") << "/boot/efi" << "vfat" << "/dev/sda1" << false;
-        QTest::newRow("kernel") << "/proc" << "proc" << "proc" << false;
-        QTest::newRow("shared memory") << "/dev/shm" << "tmpfs" << "tmpfs" << false;
-        QTest::newRow("runtime") << "/run/user/1000" << "tmpfs" << "tmpfs" << false;
-        QTest::newRow("snap") << "/snap/core/1" << "squashfs" << "/dev/loop0" << false;
-        QTest::newRow("memory file system") << "/mnt/scratch" << "tmpfs" << "scratch" << false;
+        QTest::newRow("memory stick") << "/media/ana/USB"
+                                      << "vfat"
+                                      << "/dev/sdb1" << true;
+        QTest::newRow("udisks mount") << "/run/media/ana/DISK"
+                                      << "exfat"
+                                      << "/dev/sdc1" << true;
+        QTest::newRow("home partition") << "/home"
+                                        << "ext4"
+                                        << "/dev/sda2" << true;
+        QTest::newRow("network share") << "/mnt/photos"
+                                       << "cifs"
+                                       << "//nas/photos" << true;
+        QTest::newRow("root, shown on its own") << "/"
+                                                << "ext4"
+                                                << "/dev/sda1" << false;
+        QTest::newRow("boot partition") << "/boot/efi"
+                                        << "vfat"
+                                        << "/dev/sda1" << false;
+        QTest::newRow("kernel") << "/proc"
+                                << "proc"
+                                << "proc" << false;
+        QTest::newRow("shared memory") << "/dev/shm"
+                                       << "tmpfs"
+                                       << "tmpfs" << false;
+        QTest::newRow("runtime") << "/run/user/1000"
+                                 << "tmpfs"
+                                 << "tmpfs" << false;
+        QTest::newRow("snap") << "/snap/core/1"
+                              << "squashfs"
+                              << "/dev/loop0" << false;
+        QTest::newRow("memory file system") << "/mnt/scratch"
+                                            << "tmpfs"
+                                            << "scratch" << false;
     }
     void showsTheVolumesAUserBrowses()
     {

@@ -11,9 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "conversion/run/batch_run.h"
-#include "conversion/messages/error_texts.h"
 #include "conversion/files/output_folder_lock.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/run/batch_run.h"
 #include "tests/conversion/run/recording_observer.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/format_fixtures.h"
@@ -70,7 +70,8 @@ std::vector<druvenke::test::Row> showPhotos(MainWindow& window, const std::strin
     window.findChild<druvenke::FolderTree*>("Dir")->selectPath(QString::fromStdString(folder));
     auto* list = window.findChild<QListWidget*>("ListF");
     for (const Photo& photo : photos) {
-        for (QListWidgetItem* row : list->findItems(QString::fromStdString(photo.name), Qt::MatchExactly))
+        for (QListWidgetItem* row :
+             list->findItems(QString::fromStdString(photo.name), Qt::MatchExactly))
             row->setSelected(photo.selected);
     }
     window.findChild<QPushButton*>("btkonvert")->setEnabled(true);
@@ -160,8 +161,8 @@ private slots:
         QVERIFY(window.isVisible());
         QCOMPARE(buttonClicks.count(), 1);
         QCOMPARE(boxes.seen.size(), 1);
-        const int selected = static_cast<int>(std::count_if(
-            photos.begin(), photos.end(), [](const Photo& p) { return p.selected; }));
+        const int selected = static_cast<int>(
+            std::count_if(photos.begin(), photos.end(), [](const Photo& p) { return p.selected; }));
         QCOMPARE(boxes.seen[0].text,
                  QStringLiteral("Tarvoleni : \nKonverimi mbaroi per %1 fotografi.").arg(selected));
         QCOMPARE(boxes.seen[0].title, QStringLiteral("Informacion..."));
@@ -179,7 +180,8 @@ private slots:
         TempFolder plainFolder;
         writePhotos(plainFolder, photos);
         druvenke::test::RecordingObserver plain;
-        QVERIFY(druvenke::runConversion(druvenke::test::requestOf(plainFolder.path(), rows), plain));
+        QVERIFY(
+            druvenke::runConversion(druvenke::test::requestOf(plainFolder.path(), rows), plain));
         for (int n = 1; n <= selected; ++n) {
             const std::string name = kOutput + std::to_string(n) + ".jpg";
             QVERIFY2(bytesOf(folder.path() + name) == bytesOf(plainFolder.path() + name),
@@ -265,29 +267,39 @@ private slots:
         png.orientation = 6;
         druvenke::test::WebpOptions webp;
         webp.orientation = 6;
-        druvenke::test::writeFileBytes(folder.file("a.heic"), druvenke::test::encodeTestHeif(stored, heic));
-        druvenke::test::writeFileBytes(folder.file("b.AVIF"), druvenke::test::encodeTestHeif(stored, avif));
-        druvenke::test::writeFileBytes(folder.file("c.png"), druvenke::test::encodeTestPng(stored, png));
-        druvenke::test::writeFileBytes(folder.file("d.webp"), druvenke::test::encodeTestWebp(stored, webp));
-        std::vector<std::uint8_t> cut = druvenke::test::encodeTestPng(druvenke::test::photoLikePicture(800, 600));
+        druvenke::test::writeFileBytes(folder.file("a.heic"),
+                                       druvenke::test::encodeTestHeif(stored, heic));
+        druvenke::test::writeFileBytes(folder.file("b.AVIF"),
+                                       druvenke::test::encodeTestHeif(stored, avif));
+        druvenke::test::writeFileBytes(folder.file("c.png"),
+                                       druvenke::test::encodeTestPng(stored, png));
+        druvenke::test::writeFileBytes(folder.file("d.webp"),
+                                       druvenke::test::encodeTestWebp(stored, webp));
+        std::vector<std::uint8_t> cut =
+            druvenke::test::encodeTestPng(druvenke::test::photoLikePicture(800, 600));
         cut.resize(cut.size() * 2 / 3);
         druvenke::test::writeFileBytes(folder.file("e.png"), cut);
         druvenke::test::writeFileBytes(folder.file("f.tiff"), {'x'});
         MainWindow window;
         window.show();
-        const std::vector<druvenke::test::Row> rows = showPhotos(
-            window, folder.path(),
-            {{"a.heic", true}, {"b.AVIF", true}, {"c.png", true}, {"d.webp", true}, {"e.png", true}});
+        const std::vector<druvenke::test::Row> rows = showPhotos(window, folder.path(),
+                                                                 {{"a.heic", true},
+                                                                  {"b.AVIF", true},
+                                                                  {"c.png", true},
+                                                                  {"d.webp", true},
+                                                                  {"e.png", true}});
         QCOMPARE(rows.size(), std::size_t{5});
         druvenke::test::MessageBoxWatcher boxes;
         window.convertSelected();
         QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 60000);
         QCOMPARE(boxes.seen.size(), 1);
-        QCOMPARE(boxes.seen[0].text, QStringLiteral("Tarvoleni : \nKonverimi mbaroi per 5 fotografi.\n"
-                                                    "Kujdes, fotografi te demtuara: e.png"));
+        QCOMPARE(boxes.seen[0].text,
+                 QStringLiteral("Tarvoleni : \nKonverimi mbaroi per 5 fotografi.\n"
+                                "Kujdes, fotografi te demtuara: e.png"));
         for (int n = 1; n <= 4; ++n) {
-            const druvenke::RgbPicture result = druvenke::test::decodeTestJpeg(
-                druvenke::test::readFileBytes(folder.path() + kOutput + std::to_string(n) + ".jpg"));
+            const druvenke::RgbPicture result =
+                druvenke::test::decodeTestJpeg(druvenke::test::readFileBytes(
+                    folder.path() + kOutput + std::to_string(n) + ".jpg"));
             QCOMPARE(result.width, 360);
             QCOMPARE(result.height, 480);
             QVERIFY2(druvenke::test::quadrantError(result) < 16, std::to_string(n).c_str());
@@ -312,7 +324,8 @@ private slots:
         QCOMPARE(boxes.seen[1].text,
                  QString::fromStdString("Cannot open folder \"" + folder.path() + kOutput + "\""));
         QCOMPARE(boxes.seen[1].icon, QMessageBox::Critical);
-        QCOMPARE(window.listFolder(), QString::fromStdString(folder.path() + "/Foto per Tarvoleni"));
+        QCOMPARE(window.listFolder(),
+                 QString::fromStdString(folder.path() + "/Foto per Tarvoleni"));
     }
 
     // One run per output folder, whichever program holds it.
@@ -347,13 +360,15 @@ private slots:
         showPhotos(*window, folder.path(), photos);
         // Queued, so the window goes while the run is on its way to the second result.
         QObject here;
-        connect(window->findChild<QProgressBar*>("G"), &QProgressBar::valueChanged, &here,
-                [&](int position) {
-                    if (position > 0 && window != nullptr) {
-                        delete window;
-                        window = nullptr;
-                    }
-                }, Qt::QueuedConnection);
+        connect(
+            window->findChild<QProgressBar*>("G"), &QProgressBar::valueChanged, &here,
+            [&](int position) {
+                if (position > 0 && window != nullptr) {
+                    delete window;
+                    window = nullptr;
+                }
+            },
+            Qt::QueuedConnection);
         window->convertSelected();
         QTRY_VERIFY(window == nullptr);
         const auto results =

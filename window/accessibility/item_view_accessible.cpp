@@ -60,9 +60,8 @@ QAccessibleInterface* ItemViewAccessible::rowInterface(const QModelIndex& index)
     const QModelIndex row = index.siblingAtColumn(0);
     if (const auto known = rows_.constFind(row.internalPointer()); known != rows_.cend())
         return QAccessible::accessibleInterface(*known);
-    auto* made = new ItemRowAccessible(view(), row,
-                                       role() == QAccessible::Tree ? QAccessible::TreeItem
-                                                                   : QAccessible::ListItem);
+    auto* made = new ItemRowAccessible(
+        view(), row, role() == QAccessible::Tree ? QAccessible::TreeItem : QAccessible::ListItem);
     rows_.insert(row.internalPointer(), QAccessible::registerAccessibleInterface(made));
     return made;
 }
@@ -181,8 +180,8 @@ bool ItemViewAccessible::selectRow(int row)
     if (!index.isValid() || view()->selectionMode() == QAbstractItemView::NoSelection)
         return false;
     const bool single = view()->selectionMode() == QAbstractItemView::SingleSelection;
-    view()->selectionModel()->setCurrentIndex(
-        index, single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select);
+    view()->selectionModel()->setCurrentIndex(index, single ? QItemSelectionModel::ClearAndSelect
+                                                            : QItemSelectionModel::Select);
     return true;
 }
 

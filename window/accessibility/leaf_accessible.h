@@ -16,10 +16,7 @@ public:
 
     bool isValid() const override { return owner_ != nullptr; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return owner_ ? owner_->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return owner_ ? owner_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override
     {
         return QAccessible::queryAccessibleInterface(owner_.data());

@@ -52,9 +52,8 @@ FileList::FileList(QWidget* parent) : QListWidget(parent)
             &FileList::onSelectionChanged);
     delay_.setSingleShot(true);
     connect(&delay_, &QTimer::timeout, this, &FileList::folderChanged);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        delay_.start(hasFocus() ? focusedDelayMs_ : unfocusedDelayMs_);
-    });
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this] { delay_.start(hasFocus() ? focusedDelayMs_ : unfocusedDelayMs_); });
 }
 
 void FileList::showFolder(const QByteArray& path)
@@ -203,7 +202,8 @@ void FileList::restore(const Kept& kept)
         if (kept.selected.contains(name))
             selection.select(model()->index(row, 0), model()->index(row, 0));
         if (name == kept.current)
-            selectionModel()->setCurrentIndex(model()->index(row, 0), QItemSelectionModel::NoUpdate);
+            selectionModel()->setCurrentIndex(model()->index(row, 0),
+                                              QItemSelectionModel::NoUpdate);
     }
     selectionModel()->select(selection, QItemSelectionModel::Select);
     horizontalScrollBar()->setValue(kept.scrolled);

@@ -41,8 +41,8 @@ QString previewCaption(const QString& name, QSize photoSize, qint64 bytes)
     const QString dash = QStringLiteral(" \u2014 ");
     if (photoSize.isEmpty())
         return name + dash + size;
-    return name + dash + QStringLiteral("%1 x %2, ").arg(photoSize.width()).arg(photoSize.height()) +
-           size;
+    return name + dash +
+           QStringLiteral("%1 x %2, ").arg(photoSize.width()).arg(photoSize.height()) + size;
 }
 
 FilePreview::FilePreview(FileList& list, std::function<bool()> busy)

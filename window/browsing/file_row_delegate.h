@@ -18,7 +18,10 @@ public:
     static constexpr int kTextGap = 2;
 
     // icons supplies each row's icon by its name; it must outlive the delegate.
-    FileRowDelegate(FileTypeIcons* icons, QObject* parent) : QStyledItemDelegate(parent), icons_(icons) {}
+    FileRowDelegate(FileTypeIcons* icons, QObject* parent)
+        : QStyledItemDelegate(parent), icons_(icons)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

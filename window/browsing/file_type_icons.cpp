@@ -13,8 +13,8 @@ QIcon FileTypeIcons::iconFor(const QString& fileName)
         return *known;
     const QMimeType type = mimeTypes_.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     const QIcon icon = QIcon::fromTheme(
-        type.iconName(),
-        QIcon::fromTheme(type.genericIconName(), QFileIconProvider().icon(QFileIconProvider::File)));
+        type.iconName(), QIcon::fromTheme(type.genericIconName(),
+                                          QFileIconProvider().icon(QFileIconProvider::File)));
     byExtension_.insert(extension, icon);
     return icon;
 }

@@ -17,7 +17,8 @@ void FolderRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->fillRect(selectionFill(option.rect, option),
                           option.palette.brush(group, QPalette::Highlight));
         node.state &= ~QStyle::State_Selected;
-        node.palette.setBrush(QPalette::Text, option.palette.brush(group, QPalette::HighlightedText));
+        node.palette.setBrush(QPalette::Text,
+                              option.palette.brush(group, QPalette::HighlightedText));
     }
     QStyledItemDelegate::paint(painter, node, index);
     drawRowFocusOutline(painter, option.rect, option);

@@ -50,7 +50,7 @@ QIcon themed(const char* name, const QIcon& fallback)
 
 struct FolderTree::Entry {
     Kind kind;
-    QString key;   // what identifies the node among its siblings across refreshes
+    QString key;  // what identifies the node among its siblings across refreshes
     QString text;
     QString path;  // empty for nodes that stand for no folder
     bool hidden = false;
@@ -84,8 +84,9 @@ FolderTree::FolderTree(QWidget* parent, const QString& desktopFolder)
     });
     connect(this, &QTreeWidget::itemCollapsed, this, &FolderTree::onCollapsed);
 
-    Entry desktop{Kind::Desktop, QStringLiteral("#desktop"), QStringLiteral("Desktop"),
-                  desktopFolder_, false, true};
+    Entry desktop{
+        Kind::Desktop, QStringLiteral("#desktop"), QStringLiteral("Desktop"), desktopFolder_, false,
+        true};
     QTreeWidgetItem* root = makeItem(desktop);
     addTopLevelItem(root);
     root->setExpanded(true);  // reads its children
@@ -126,7 +127,8 @@ QTreeWidgetItem* FolderTree::makeItem(const Entry& entry)
     item->setData(0, kKindRole, static_cast<int>(entry.kind));
     item->setData(0, kKeyRole, entry.key);
     item->setData(0, kPathRole, entry.path);
-    item->setData(0, kBytesRole, entry.bytes.isEmpty() ? QFile::encodeName(entry.path) : entry.bytes);
+    item->setData(0, kBytesRole,
+                  entry.bytes.isEmpty() ? QFile::encodeName(entry.path) : entry.bytes);
     item->setData(0, kReadRole, false);
     decorate(item, entry);
     return item;
@@ -137,12 +139,24 @@ void FolderTree::decorate(QTreeWidgetItem* item, const Entry& entry)
     item->setText(0, entry.text);
     QIcon icon;
     switch (entry.kind) {
-    case Kind::Desktop: icon = themed("user-desktop", icons_.icon(QFileIconProvider::Desktop)); break;
-    case Kind::Home: icon = themed("user-home", icons_.icon(QFileIconProvider::Folder)); break;
-    case Kind::Computer: icon = themed("computer", icons_.icon(QFileIconProvider::Computer)); break;
-    case Kind::Trash: icon = themed("user-trash", icons_.icon(QFileIconProvider::Trashcan)); break;
-    case Kind::Volume: icon = themed("drive-harddisk", icons_.icon(QFileIconProvider::Drive)); break;
-    case Kind::Folder: icon = themed("folder", icons_.icon(QFileIconProvider::Folder)); break;
+    case Kind::Desktop:
+        icon = themed("user-desktop", icons_.icon(QFileIconProvider::Desktop));
+        break;
+    case Kind::Home:
+        icon = themed("user-home", icons_.icon(QFileIconProvider::Folder));
+        break;
+    case Kind::Computer:
+        icon = themed("computer", icons_.icon(QFileIconProvider::Computer));
+        break;
+    case Kind::Trash:
+        icon = themed("user-trash", icons_.icon(QFileIconProvider::Trashcan));
+        break;
+    case Kind::Volume:
+        icon = themed("drive-harddisk", icons_.icon(QFileIconProvider::Drive));
+        break;
+    case Kind::Folder:
+        icon = themed("folder", icons_.icon(QFileIconProvider::Folder));
+        break;
     }
     if (entry.hidden) {
         item->setIcon(0, QIcon(icon.pixmap(iconSize(), QIcon::Disabled)));
@@ -179,7 +193,8 @@ QList<FolderTree::Entry> FolderTree::childEntries(const QTreeWidgetItem* item) c
              hasSubfolders(QFile::encodeName(home))},
             {Kind::Computer, QStringLiteral("#computer"), QStringLiteral("Computer"), QString(),
              false, true},
-            {Kind::Trash, QStringLiteral("#trash"), QStringLiteral("Trash"), QString(), false, false},
+            {Kind::Trash, QStringLiteral("#trash"), QStringLiteral("Trash"), QString(), false,
+             false},
         };
         return entries + folderEntries(QFile::encodeName(desktopFolder_));
     }

@@ -11,18 +11,18 @@ namespace druvenke {
 
 // What may move the list. The tree announces the first four (FolderTree::changed).
 enum class FollowCause {
-    NodePicked,        // the tree's selection moved to another node: a click, a key, a collapse
-                       // that hid the selection, FolderTree::selectFolder
-    TreeRefreshAsked,  // the tree refreshed on request: F5 in the tree
-    FoldersChanged,    // the tree refreshed for folders or volumes that came or went, and the
-                       // same node is selected again
-    NodeGone,          // the same refresh, but the selected node went: its nearest remaining
-                       // ancestor is selected
-    NodeClicked,       // a click on a node, after the NodePicked it may have caused
-    ListRefreshAsked,  // F5 in the list
-    PickedFromOutside, // druvenke FOLDER, "Open with", a drop: its node is selected
-    FirstShow,         // the window is shown for the first time
-    RunOutputShown,    // a completed run has pointed the list at its output folder itself
+    NodePicked,         // the tree's selection moved to another node: a click, a key, a collapse
+                        // that hid the selection, FolderTree::selectFolder
+    TreeRefreshAsked,   // the tree refreshed on request: F5 in the tree
+    FoldersChanged,     // the tree refreshed for folders or volumes that came or went, and the
+                        // same node is selected again
+    NodeGone,           // the same refresh, but the selected node went: its nearest remaining
+                        // ancestor is selected
+    NodeClicked,        // a click on a node, after the NodePicked it may have caused
+    ListRefreshAsked,   // F5 in the list
+    PickedFromOutside,  // druvenke FOLDER, "Open with", a drop: its node is selected
+    FirstShow,          // the window is shown for the first time
+    RunOutputShown,     // a completed run has pointed the list at its output folder itself
 };
 
 class ListFollow {

@@ -25,9 +25,8 @@ QAccessibleInterface* previewAccessible(const QString& className, QObject* objec
 }  // namespace
 
 PreviewTooltip::PreviewTooltip(QWidget* parent)
-    : QFrame(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget),
-      pictureLabel_(new QLabel(this)), errorLabel_(new QLabel(this)),
-      captionLabel_(new QLabel(this))
+    : QFrame(parent, Qt::ToolTip | Qt::BypassGraphicsProxyWidget), pictureLabel_(new QLabel(this)),
+      errorLabel_(new QLabel(this)), captionLabel_(new QLabel(this))
 {
     static const bool factoryInstalled = (QAccessible::installFactory(previewAccessible), true);
     Q_UNUSED(factoryInstalled);

@@ -24,8 +24,7 @@ PreviewResult makePreview(const PreviewKey& key)
 {
     PreviewResult result;
     try {
-        const PhotoPreview preview =
-            previewPhotoFile(key.path.toStdString(), key.box);
+        const PhotoPreview preview = previewPhotoFile(key.path.toStdString(), key.box);
         result.picture = imageOf(preview.picture);
         result.photoSize = QSize(preview.width, preview.height);
     } catch (const std::exception& failure) {

@@ -26,7 +26,8 @@ void forEachSubfolder(const QByteArray& folder, Visit visit)
     if (!dir)
         return;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!isDotEntry(entry->d_name) && entryIsOfType(::dirfd(dir), *entry, S_IFDIR) && !visit(entry->d_name))
+        if (!isDotEntry(entry->d_name) && entryIsOfType(::dirfd(dir), *entry, S_IFDIR) &&
+            !visit(entry->d_name))
             break;
     }
     ::closedir(dir);

@@ -17,8 +17,8 @@ bool isSystemPlace(const QString& mountPoint)
 {
     if (isUnder(mountPoint, QStringLiteral("/run/media")))
         return false;
-    static const char* const kSystem[] = {"/boot", "/efi", "/proc", "/sys", "/dev", "/run",
-                                          "/snap", "/var/lib/snapd", "/var/snap", "/tmp"};
+    static const char* const kSystem[] = {"/boot", "/efi",  "/proc",          "/sys",      "/dev",
+                                          "/run",  "/snap", "/var/lib/snapd", "/var/snap", "/tmp"};
     return std::any_of(std::begin(kSystem), std::end(kSystem), [&mountPoint](const char* place) {
         return isUnder(mountPoint, QLatin1String(place));
     });
@@ -26,8 +26,8 @@ bool isSystemPlace(const QString& mountPoint)
 
 bool isNetworkType(const QString& fsType)
 {
-    static const char* const kNetwork[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs",
-                                           "9p", "afs", "ceph", "glusterfs"};
+    static const char* const kNetwork[] = {"nfs",        "nfs4", "cifs", "smb3", "smbfs",
+                                           "fuse.sshfs", "9p",   "afs",  "ceph", "glusterfs"};
     return std::any_of(std::begin(kNetwork), std::end(kNetwork),
                        [&fsType](const char* type) { return fsType == QLatin1String(type); });
 }
@@ -55,8 +55,9 @@ QList<UserVolume> userVolumes()
         // Containers bind single files (/etc/hosts); only folders are volumes to browse.
         if (!QFileInfo(root).isDir())
             continue;
-        const auto known = std::find_if(volumes.begin(), volumes.end(),
-                                        [&root](const UserVolume& v) { return v.rootPath == root; });
+        const auto known =
+            std::find_if(volumes.begin(), volumes.end(),
+                         [&root](const UserVolume& v) { return v.rootPath == root; });
         if (known != volumes.end())
             continue;
         const QString label = storage.name();

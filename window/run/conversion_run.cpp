@@ -13,8 +13,7 @@
 
 namespace druvenke {
 
-ConversionRun::ConversionRun(MainWindow& window,
-                             std::function<void(std::exception_ptr)> finished)
+ConversionRun::ConversionRun(MainWindow& window, std::function<void(std::exception_ptr)> finished)
     : window_(window), finished_(std::move(finished))
 {
 }
@@ -35,7 +34,8 @@ void ConversionRun::start(RunSnapshot snapshot)
     } catch (const std::system_error& failure) {
         // Told as a failed run is: in the error box, with the window given back.
         blocker_.reset();
-        finished_(std::make_exception_ptr(ConversionError(threadStartText(failure.code().value()))));
+        finished_(
+            std::make_exception_ptr(ConversionError(threadStartText(failure.code().value()))));
     }
 }
 
@@ -54,7 +54,8 @@ void ConversionRun::startWorker(RunSnapshot snapshot)
         } catch (...) {
             error = std::current_exception();
         }
-        QMetaObject::invokeMethod(this, [this, error] { end(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, error] { end(error); }, Qt::QueuedConnection);
     });
 }
 

@@ -23,7 +23,7 @@ WindowRunObserver::WindowRunObserver(MainWindow& window, const WindowThreadBridg
 int WindowRunObserver::rowsBefore(int n) const
 {
     return n <= static_cast<int>(photoRows_.size()) ? photoRows_[static_cast<std::size_t>(n - 1)]
-                                                     : rowCount_;
+                                                    : rowCount_;
 }
 
 void WindowRunObserver::setGaugePosition(int position)

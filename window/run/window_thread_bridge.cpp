@@ -6,7 +6,9 @@
 
 namespace druvenke {
 
-WindowThreadBridge::WindowThreadBridge(QObject* context) : context_(context) {}
+WindowThreadBridge::WindowThreadBridge(QObject* context) : context_(context)
+{
+}
 
 void WindowThreadBridge::call(const std::function<void()>& operation) const
 {

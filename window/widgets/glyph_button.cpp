@@ -58,8 +58,8 @@ QSize GlyphButton::sizeHint() const
     int width = enabledGlyph_.width();
     for (const QString& line : lines_)
         width = std::max(width, metrics.horizontalAdvance(line));
-    const int height = kGlyphTop + enabledGlyph_.height() + kCaptionGap +
-                       metrics.height() * int(lines_.size());
+    const int height =
+        kGlyphTop + enabledGlyph_.height() + kCaptionGap + metrics.height() * int(lines_.size());
     return QSize(width, height) + QSize(2 * kInnerMargin, 2 * kInnerMargin);
 }
 

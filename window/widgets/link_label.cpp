@@ -28,8 +28,7 @@ QAccessibleInterface* linkLabelAccessible(const QString& className, QObject* obj
 LinkLabel::LinkLabel(const QString& caption, const QString& address, QWidget* parent)
     : QLabel(caption, parent), address_(address)
 {
-    static const bool factoryInstalled =
-        (QAccessible::installFactory(linkLabelAccessible), true);
+    static const bool factoryInstalled = (QAccessible::installFactory(linkLabelAccessible), true);
     Q_UNUSED(factoryInstalled);
 
     QFont font = windowFontBold();

@@ -8,6 +8,8 @@ SizeGripStrip::SizeGripStrip(QWidget* parent) : QSizeGrip(parent)
     setCursor(Qt::SizeFDiagCursor);
 }
 
-void SizeGripStrip::paintEvent(QPaintEvent*) {}
+void SizeGripStrip::paintEvent(QPaintEvent*)
+{
+}
 
 }  // namespace druvenke

@@ -54,8 +54,7 @@ QString StatusPane::shownText() const
 QSize StatusPane::sizeHint() const
 {
     // QLabel::setText asks the layout to look again, which brings it here.
-    const int width =
-        text().isEmpty() ? kEmptyWidth : textWidth(font(), text()) + kTextPadding;
+    const int width = text().isEmpty() ? kEmptyWidth : textWidth(font(), text()) + kTextPadding;
     return {width, QLabel::sizeHint().height()};
 }
 

@@ -25,7 +25,12 @@ struct TwoLayouts {
         const int channels = alpha ? 4 : 3;
         const std::size_t sample = wide ? 2 : 1;
         const int maximum = wide ? 1023 : 255;
-        interleaved = {width, height, channels, wide, wide ? 10 : 8, nullptr,
+        interleaved = {width,
+                       height,
+                       channels,
+                       wide,
+                       wide ? 10 : 8,
+                       nullptr,
                        static_cast<std::size_t>(width) * channels * sample};
         samples.resize(interleaved.stride * height);
         planes.wide = wide;
@@ -76,8 +81,9 @@ TEST(PlanarRows, PlanesAverageAsTheSamePictureInterleaved)
         const char* name;
         bool grey, alpha, wide;
     };
-    for (const Case c : {Case{"RGB", false, false, false}, Case{"grey and alpha", true, true, false},
-                         Case{"16-bit RGBA", false, true, true}, Case{"16-bit grey", true, false, true}}) {
+    for (const Case c :
+         {Case{"RGB", false, false, false}, Case{"grey and alpha", true, true, false},
+          Case{"16-bit RGBA", false, true, true}, Case{"16-bit grey", true, false, true}}) {
         SCOPED_TRACE(c.name);
         const TwoLayouts layouts(37, 21, c.grey, c.alpha, c.wide);
         const PlanarRows rows(layouts.planes, layouts.interleaved.width);

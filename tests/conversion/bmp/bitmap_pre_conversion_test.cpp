@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "conversion/bmp/bitmap_reader.h"
-#include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/jpeg_writer.h"
+#include "conversion/messages/error_texts.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/photo_conversions.h"
@@ -169,8 +169,8 @@ TEST_F(BitmapPreConversion, QualityOutside1To100IsARangeCheckErrorAfterTheBitmap
         EXPECT_FALSE(exists(out));
     }
     const std::string jpegNamedBmp = folder.file("photo.bmp");
-    test::writeFileBytes(jpegNamedBmp, {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1,
-                                   0, 0, 1, 0, 1, 0, 0});
+    test::writeFileBytes(jpegNamedBmp, {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',
+                                        0,    1,    1,    0,    0, 1,  0,   1,   0,   0});
     EXPECT_EQ(errorOf(jpegNamedBmp, out), text::kBitmapNotValid);
 }
 

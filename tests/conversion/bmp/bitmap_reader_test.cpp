@@ -14,6 +14,13 @@
 namespace druvenke {
 namespace {
 
+using test::BitmapForm;
+using test::bitmapWithData;
+using test::encodeBitmap;
+using test::knownColours;
+using test::Rgb;
+using test::set16;
+using test::set32;
 using test::at::kBitCount;
 using test::at::kCompression;
 using test::at::kHeaderSize;
@@ -22,13 +29,6 @@ using test::at::kPixelOffset;
 using test::at::kPlanes;
 using test::at::kUsedColours;
 using test::at::kWidth;
-using test::BitmapForm;
-using test::bitmapWithData;
-using test::encodeBitmap;
-using test::knownColours;
-using test::Rgb;
-using test::set16;
-using test::set32;
 
 RgbPicture decode(const std::vector<std::uint8_t>& bytes)
 {
@@ -117,22 +117,30 @@ TEST(BitmapReader, FollowsRleEscapes)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"rle8-delta-eol-absolute-eob", "rle8", 4, 3,
-         {2, 1,           // run of 1
-          0, 2, 1, 1,     // delta: one right, one up
-          1, 2,           // run of 2
-          0, 0,           // end of line
+        {"rle8-delta-eol-absolute-eob",
+         "rle8",
+         4,
+         3,
+         {2, 1,              // run of 1
+          0, 2, 1, 1,        // delta: one right, one up
+          1, 2,              // run of 2
+          0, 0,              // end of line
           0, 3, 1, 2, 3, 0,  // absolute, padded to an even length
-          0, 1,           // end of bitmap
-          4, 3},          // after the end: ignored
+          0, 1,              // end of bitmap
+          4, 3},             // after the end: ignored
          {"123.", "...2", "11.."}},
-        {"rle8-run-past-row-end-and-delta-past-top", "rle8", 3, 2,
+        {"rle8-run-past-row-end-and-delta-past-top",
+         "rle8",
+         3,
+         2,
          {5, 1, 0, 2, 0, 5, 1, 2},
          {"...", "111"}},
-        {"rle4-alternating-run-padded-absolute-no-eob", "rle4", 5, 2,
+        {"rle4-alternating-run-padded-absolute-no-eob",
+         "rle4",
+         5,
+         2,
          {0, 5, 0x31, 0x23, 0x10, 0,  // five indices in three bytes, padded
-          0, 0,
-          3, 0x12},                   // data ends: the rest stays black
+          0, 0, 3, 0x12},             // data ends: the rest stays black
          {"121..", "31231"}},
     };
     for (const Case& c : cases) {
@@ -170,7 +178,7 @@ TEST(BitmapReader, ShortFileKeepsTheWholePixelsItHoldsAndTheRestIsGrey)
         {"24", 16 + 7, 1, 2},            // a pixel's first byte alone is no pixel
         {"pal4-top-down", 4 + 1, 1, 2},  // two indices in the last byte
         {"pal8-used-count", 0, 0, 0},
-        {"24", 3 * 16, 3, 0},            // whole: no warning
+        {"24", 3 * 16, 3, 0},  // whole: no warning
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form + std::string(" ") + std::to_string(c.pixelBytes));
@@ -180,8 +188,9 @@ TEST(BitmapReader, ShortFileKeepsTheWholePixelsItHoldsAndTheRestIsGrey)
         bytes.resize(test::get32(bytes, kPixelOffset) + c.pixelBytes);
         for (int stored = 0; stored < expected.height; ++stored) {
             const int y = f.topDown ? stored : expected.height - 1 - stored;
-            const int kept = stored < c.wholeRows ? expected.width
-                             : stored == c.wholeRows ? c.pixelsOfNextRow : 0;
+            const int kept = stored < c.wholeRows    ? expected.width
+                             : stored == c.wholeRows ? c.pixelsOfNextRow
+                                                     : 0;
             std::fill(expected.row(y) + 3 * kept, expected.row(y) + expected.stride(), 128);
         }
         const bool whole = c.wholeRows == expected.height;

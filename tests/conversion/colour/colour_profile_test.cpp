@@ -72,7 +72,7 @@ TEST(ColourProfile, CmykProfileConvertsInksStoredEitherWay)
 {
     const ProfileBytes profile = test::swappedInksCmykProfile();
     const std::uint8_t inks[][4] = {
-        {0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0},
+        {0, 0, 0, 0},   {255, 0, 0, 0},    {0, 255, 0, 0},     {0, 0, 255, 0},
         {0, 0, 0, 255}, {128, 64, 32, 16}, {200, 30, 90, 100},
     };
     for (const PhotoColours colours : {PhotoColours::Cmyk, PhotoColours::InvertedCmyk}) {

@@ -8,11 +8,11 @@
 
 #include "conversion/colour/colour_profile.h"
 #include "conversion/files/file_io.h"
-#include "tests/support/photo_conversions.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/photo_conversions.h"
 
 namespace druvenke {
 namespace {
@@ -161,9 +161,9 @@ TEST(EmbeddedProfile, AFileFullOfEmptyProfilePiecesCostsWhatItWeighs)
     const Resized resized = resize(jpeg);
 
     EXPECT_EQ(resized.bytes, resize(jpegOf(photo())).bytes);
-    EXPECT_EQ(resized.warnings, std::vector<std::string>{
-                                    "colour profile ignored: its pieces in the file do not fit "
-                                    "together"});
+    EXPECT_EQ(resized.warnings,
+              std::vector<std::string>{"colour profile ignored: its pieces in the file do not fit "
+                                       "together"});
 }
 
 TEST(EmbeddedProfile, GreyPhotoConvertsItsGreyLevels)
@@ -212,8 +212,8 @@ PreConverted preConvert(const test::TempFolder& folder, const std::vector<std::u
     readWholeFile(path, source);
     test::preConvertBitmapBytes(source, 100, memory, &out.warnings);
     const EncodedJpeg& jpeg = memory.intermediate;
-    out.picture = test::decodeTestJpeg(std::vector<std::uint8_t>(jpeg.data(),
-                                                                 jpeg.data() + jpeg.size()));
+    out.picture =
+        test::decodeTestJpeg(std::vector<std::uint8_t>(jpeg.data(), jpeg.data() + jpeg.size()));
     return out;
 }
 
@@ -233,7 +233,8 @@ TEST(EmbeddedProfile, BitmapsAreConvertedFromTheProfileTheyEmbedButNeverALinkedO
 
         const std::vector<std::uint8_t> stored =
             test::encodeBitmap(test::swappedRedGreen(picture), form);
-        const PreConverted embedded = preConvert(folder, test::withEmbeddedProfile(stored, swapping));
+        const PreConverted embedded =
+            preConvert(folder, test::withEmbeddedProfile(stored, swapping));
         EXPECT_LT(test::meanDifference(embedded.picture, untagged.picture), 1.0);
         EXPECT_TRUE(embedded.warnings.empty());
 

@@ -35,7 +35,8 @@ TEST(DeclaredPictures, AreTheSizesTheEncodersCoded)
         {"HEIC", test::encodeTestHeif(picture), 96 * 64},
         {"10-bit HEIC", test::encodeTestHeif(picture, tenBits), 96 * 64},
         {"AVIF", test::encodeTestHeif(picture, avif), 96 * 64},
-        {"HEIC and thumbnail", test::encodeTestHeif(RgbPicture(160, 128, 90), withThumbnail), 160 * 128},
+        {"HEIC and thumbnail", test::encodeTestHeif(RgbPicture(160, 128, 90), withThumbnail),
+         160 * 128},
         // Its 3 x 2 tiles of 128 x 128, each decoded whole, more than the canvas they cover.
         {"grid", test::encodeTestHeifGrid(RgbPicture(300, 200, 90), 128, 128), 6 * 128 * 128},
         {"not HEIF", Bytes(300, 'x'), 0},
@@ -107,14 +108,14 @@ Bytes gridRecordInIdat(int start, std::uint8_t baseAndIndex = 0x40)
                                      Fields()
                                          .number(0x44, 1)
                                          .number(baseAndIndex, 1)
-                                         .number(1, 2)  // one item
-                                         .number(1, 2)  // its id
-                                         .number(1, 2)  // in idat
-                                         .number(0, 2)  // data reference
+                                         .number(1, 2)      // one item
+                                         .number(1, 2)      // its id
+                                         .number(1, 2)      // in idat
+                                         .number(0, 2)      // data reference
                                          .number(start, 4)  // base offset
-                                         .number(1, 2)  // one extent
-                                         .number(0, 4)  // at the base
-                                         .number(8, 4)  // of 8 bytes
+                                         .number(1, 2)      // one extent
+                                         .number(0, 4)      // at the base
+                                         .number(8, 4)      // of 8 bytes
                                          .bytes);
     return test::fullBox("meta", 0, 0, Fields().append(iinf).append(idat).append(iloc).bytes);
 }

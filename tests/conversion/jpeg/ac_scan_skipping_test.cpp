@@ -27,8 +27,8 @@ Decoded decode(const std::vector<std::uint8_t>& jpeg, int scaleDenom, bool skip)
     DecodingLimits limits;
     limits.skipUnreadScans = skip;
     Decoded decoded;
-    decoded.picture = decodeJpegScaled(jpeg.data(), jpeg.size(), header, scaleDenom, limits,
-                                       &decoded.warning);
+    decoded.picture =
+        decodeJpegScaled(jpeg.data(), jpeg.size(), header, scaleDenom, limits, &decoded.warning);
     return decoded;
 }
 
@@ -53,39 +53,40 @@ void expectSameAtEveryScale(const std::vector<std::uint8_t>& jpeg)
 
 std::vector<ScanStep> spectralSelectionOnly()
 {
-    return {{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 5, 0, 0}, {{2}, 1, 63, 0, 0},
-            {{1}, 1, 63, 0, 0},      {{0}, 6, 63, 0, 0}};
+    return {{{0, 1, 2}, 0, 0, 0, 0},
+            {{0}, 1, 5, 0, 0},
+            {{2}, 1, 63, 0, 0},
+            {{1}, 1, 63, 0, 0},
+            {{0}, 6, 63, 0, 0}};
 }
 
 std::vector<ScanStep> successiveApproximation()
 {
-    return {{{0, 1, 2}, 0, 0, 0, 2}, {{0}, 1, 63, 0, 2}, {{1}, 1, 63, 0, 1},
+    return {{{0, 1, 2}, 0, 0, 0, 2}, {{0}, 1, 63, 0, 2},      {{1}, 1, 63, 0, 1},
             {{2}, 1, 63, 0, 1},      {{0, 1, 2}, 0, 0, 2, 1}, {{0}, 1, 63, 2, 1},
-            {{0, 1, 2}, 0, 0, 1, 0}, {{1}, 1, 63, 1, 0}, {{2}, 1, 63, 1, 0},
+            {{0, 1, 2}, 0, 0, 1, 0}, {{1}, 1, 63, 1, 0},      {{2}, 1, 63, 1, 0},
             {{0}, 1, 63, 1, 0}};
 }
 
 // DC scans one component at a time, and bands that split the first nine coefficients.
 std::vector<ScanStep> separateDcAndNarrowBands()
 {
-    return {{{0}, 0, 0, 0, 1}, {{1}, 0, 0, 0, 0}, {{2}, 0, 0, 0, 0}, {{0}, 1, 2, 0, 0},
-            {{0}, 3, 9, 0, 0}, {{1}, 1, 63, 0, 0}, {{0}, 0, 0, 1, 0}, {{2}, 1, 63, 0, 0},
-            {{0}, 10, 63, 0, 0}};
+    return {{{0}, 0, 0, 0, 1}, {{1}, 0, 0, 0, 0},  {{2}, 0, 0, 0, 0},
+            {{0}, 1, 2, 0, 0}, {{0}, 3, 9, 0, 0},  {{1}, 1, 63, 0, 0},
+            {{0}, 0, 0, 1, 0}, {{2}, 1, 63, 0, 0}, {{0}, 10, 63, 0, 0}};
 }
 
 // Coefficient 1 of Y is never refined to full precision: block smoothing estimates it in
 // the whole stream, so nothing may be skipped.
 std::vector<ScanStep> leftUnrefined()
 {
-    return {{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 0},
-            {{2}, 1, 63, 0, 0}};
+    return {{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 1}, {{1}, 1, 63, 0, 0}, {{2}, 1, 63, 0, 0}};
 }
 
 // No AC coefficient of Y below 10 ever arrives: smoothing rewrites DC values then.
 std::vector<ScanStep> lowBandsMissing()
 {
-    return {{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 10, 63, 0, 0}, {{1}, 1, 63, 0, 0},
-            {{2}, 1, 63, 0, 0}};
+    return {{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 10, 63, 0, 0}, {{1}, 1, 63, 0, 0}, {{2}, 1, 63, 0, 0}};
 }
 
 struct ScriptCase {
@@ -94,7 +95,7 @@ struct ScriptCase {
     bool fullChroma;
     bool grayscale;
     int restartInterval;
-    bool skips;                    // whether any scan is skipped at 1/8
+    bool skips;  // whether any scan is skipped at 1/8
 };
 
 TEST(AcScanSkipping, GivesTheSamePictureAndWarningsAtEveryScale)

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/messages/error_texts.h"
 #include "conversion/jpeg/jpeg_writer.h"
+#include "conversion/messages/error_texts.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/photo_conversions.h"
 
@@ -19,16 +19,14 @@ namespace {
 using test::TempFolder;
 
 // ITU-T T.81 Annex K, tables K.1 and K.2, in natural order.
-const int kLuminance[64] = {
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
-    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-const int kChrominance[64] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
-    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+const int kLuminance[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                            14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                            18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                            49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+const int kChrominance[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                              24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                              99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                              99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 std::vector<int> scaledTable(const int* table, int percent)
 {
@@ -45,8 +43,8 @@ TEST(JpegWriter, WritesBaselineJfifWithTheStandardTablesAtQuality90)
     test::writeJpegFile(path, test::photoLikePicture(99, 61), 90);
     const std::vector<std::uint8_t> bytes = test::readFileBytes(path);
 
-    const std::vector<int> expected = {0xD8, 0xE0, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4,
-                                       0xC4, 0xC4, 0xDA, 0xD9};
+    const std::vector<int> expected = {0xD8, 0xE0, 0xDB, 0xDB, 0xC0, 0xC4,
+                                       0xC4, 0xC4, 0xC4, 0xDA, 0xD9};
     EXPECT_EQ(test::markerSequence(bytes), expected);
     // APP0: "JFIF\0", version 1.01, density unit 0, density 1 x 1, no thumbnail.
     const std::vector<std::uint8_t> app0(bytes.begin() + 6, bytes.begin() + 20);
@@ -118,7 +116,7 @@ TEST(JpegWriter, AFailedWriteKeepsTheEarlierFileAndLeavesNoTemporary)
     const std::vector<std::uint8_t> earlier(300, 'e');
     test::writeFileBytes(path, earlier);
     // A file size limit makes the write stop part-way, as a full disk does.
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;

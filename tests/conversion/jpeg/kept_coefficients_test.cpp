@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/base/memory_budget.h"
+#include "conversion/jpeg/jpeg_decoder.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/scaling/fit_to_box.h"
-#include "conversion/jpeg/jpeg_decoder.h"
-#include "conversion/base/memory_budget.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
@@ -30,8 +30,8 @@ private:
     RgbPicture& picture_;
 };
 
-RgbPicture decodeWith(const std::vector<std::uint8_t>& jpeg, int scale,
-                      CoefficientMemory* memory, const DecodingLimits& limits = {})
+RgbPicture decodeWith(const std::vector<std::uint8_t>& jpeg, int scale, CoefficientMemory* memory,
+                      const DecodingLimits& limits = {})
 {
     const JpegHeader header = readJpegHeader(jpeg.data(), jpeg.size());
     RgbPicture picture(scaledSide(header.width, scale), scaledSide(header.height, scale));

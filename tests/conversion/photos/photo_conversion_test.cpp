@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/jpeg/jpeg_decoder.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/scaling/fit_to_box.h"
-#include "conversion/jpeg/jpeg_decoder.h"
-#include "tests/support/hostile_jpeg.h"
 #include "tests/support/error_text.h"
+#include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/largest_allocation.h"
 #include "tests/support/photo_conversions.h"
@@ -86,8 +86,8 @@ TEST(PhotoResize, PhotoOfTheBoxSizeIsCopiedPixelForPixel)
 TEST(PhotoResize, EnlargingRepeatsEachPixelTwice)
 {
     const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(320, 240));
-    const RgbPicture decoded = decodeJpegScaled(jpeg.data(), jpeg.size(),
-                                                readJpegHeader(jpeg.data(), jpeg.size()), 1);
+    const RgbPicture decoded =
+        decodeJpegScaled(jpeg.data(), jpeg.size(), readJpegHeader(jpeg.data(), jpeg.size()), 1);
     const RgbPicture canvas = resizeInMemory(jpeg);
     ASSERT_EQ(canvas.width, 640);
     for (int y = 0; y < 480; y += 7)
@@ -123,9 +123,8 @@ TEST(PhotoResize, ScalesTheWholePictureAtEveryReduction)
         SCOPED_TRACE(std::to_string(c.wi) + "x" + std::to_string(c.hi));
         JpegOptions options;
         options.fullChroma = true;
-        const RgbPicture canvas =
-            resizeInMemory(test::encodeTestJpeg(test::positionPicture(c.wi, c.hi), options),
-                           c.boxW, c.boxH);
+        const RgbPicture canvas = resizeInMemory(
+            test::encodeTestJpeg(test::positionPicture(c.wi, c.hi), options), c.boxW, c.boxH);
         EXPECT_EQ(canvas.width, c.boxW);
         EXPECT_EQ(canvas.height, c.boxH);
         expectWholePictureLanded(canvas);
@@ -158,7 +157,8 @@ TEST(PhotoResize, SourceFormsDecodeToTheSamePicture)
 TEST(PhotoResize, CmykAndYcckComeOutInTheRightColours)
 {
     RgbPicture source(64, 64);
-    const std::uint8_t colours[4][3] = {{220, 30, 40}, {30, 200, 60}, {40, 50, 210}, {240, 230, 70}};
+    const std::uint8_t colours[4][3] = {
+        {220, 30, 40}, {30, 200, 60}, {40, 50, 210}, {240, 230, 70}};
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             std::memcpy(source.row(y) + 3 * x, colours[(y / 32) * 2 + x / 32], 3);
@@ -170,7 +170,8 @@ TEST(PhotoResize, CmykAndYcckComeOutInTheRightColours)
         const RgbPicture canvas = resizeInMemory(test::encodeTestJpeg(source, options), 64, 64);
         for (int q = 0; q < 4; ++q)
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(pixel(canvas, 16 + 32 * (q % 2), 16 + 32 * (q / 2))[c], colours[q][c], 6)
+                EXPECT_NEAR(pixel(canvas, 16 + 32 * (q % 2), 16 + 32 * (q / 2))[c], colours[q][c],
+                            6)
                     << "quadrant " << q << " channel " << c;
     }
 }
@@ -180,7 +181,8 @@ TEST(PhotoResize, GrayscaleBecomesThreeComponentGreyFromTheGreyLevels)
     TempFolder folder;
     JpegOptions options;
     options.grayscale = true;
-    const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(300, 200), options);
+    const std::vector<std::uint8_t> jpeg =
+        test::encodeTestJpeg(test::photoLikePicture(300, 200), options);
     test::writeFileBytes(folder.file("grey.jpg"), jpeg);
     test::resizeToBox(folder.file("grey.jpg"), folder.file("out.jpg"), 640, 480);
     EXPECT_EQ(test::jpegFacts(test::readFileBytes(folder.file("out.jpg"))).components, 3);
@@ -207,7 +209,8 @@ TEST(PhotoResize, ScanCutInTheMiddleDecodesMidGreyBelow)
     test::resizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warnings);
     EXPECT_TRUE(warnings.empty());
     jpeg.resize(jpeg.size() / 2);
-    const RgbPicture cut = test::resizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warnings);
+    const RgbPicture cut =
+        test::resizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480, {}, &warnings);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(pixel(cut, 320, 479)[c], 128);
     EXPECT_EQ(std::memcmp(cut.row(0), whole.row(0), cut.stride()), 0);
@@ -227,9 +230,13 @@ TEST(PhotoResize, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
     };
     const Case cases[] = {
         // 1.5 GiB of coefficients for 40 KB of data.
-        {"progressive 4:4:4 declaring 16384 x 16384", test::hugeProgressiveJpeg(16384, 16384, true),
-         {}, memoryBudgetText(kMemoryBudget)},
-        {"progressive declaring 65500 x 65500", test::hugeProgressiveJpeg(65500, 65500, false), {},
+        {"progressive 4:4:4 declaring 16384 x 16384",
+         test::hugeProgressiveJpeg(16384, 16384, true),
+         {},
+         memoryBudgetText(kMemoryBudget)},
+        {"progressive declaring 65500 x 65500",
+         test::hugeProgressiveJpeg(65500, 65500, false),
+         {},
          memoryBudgetText(kMemoryBudget)},
         // Sequential: no coefficients are kept, but the picture at 1/8 is 200 MB.
         {"baseline declaring 65500 x 65500",
@@ -238,11 +245,13 @@ TEST(PhotoResize, HostileJpegsHitTheirLimitBeforeTakingTheMemory)
         {"600 scans", test::manyScansJpeg(600), {}, scanLimitText(DecodingLimits{}.scanLimit)},
         // A few KB whose 800 MB of coefficients would fit the budget: refused before allocating.
         {"grey progressive declaring 20000 x 20000 with 499 scans",
-         test::declaringSize(test::manyScansJpeg(499, true), 20000, 20000), {},
+         test::declaringSize(test::manyScansJpeg(499, true), 20000, 20000),
+         {},
          text::kJpegTooShort},
         // 32 MB of coefficients are let through, but 499 passes over them are not.
         {"grey progressive declaring 4000 x 4000 with 499 scans",
-         test::declaringSize(test::manyScansJpeg(499, true), 4000, 4000), {},
+         test::declaringSize(test::manyScansJpeg(499, true), 4000, 4000),
+         {},
          text::kJpegTooShort},
     };
     for (const Case& c : cases) {
@@ -271,9 +280,8 @@ TEST(PhotoResize, OnlyTheFirstExifSegmentIsReadAndNoneIsKept)
     const RgbPicture upright = test::quadrantPicture(64, 32);
     JpegOptions turned;
     turned.orientation = 3;
-    const std::vector<std::uint8_t> padded =
-        test::paddedWithApp1(test::orientedJpeg(upright, 6), 100,
-                             test::encodeTestJpeg(upright, turned));
+    const std::vector<std::uint8_t> padded = test::paddedWithApp1(
+        test::orientedJpeg(upright, 6), 100, test::encodeTestJpeg(upright, turned));
     const test::LargestAllocation largest;
     const JpegHeader header = readJpegHeader(padded.data(), padded.size());
     EXPECT_EQ(header.orientation, 6);
@@ -317,7 +325,8 @@ std::size_t sofOffset(const std::vector<std::uint8_t>& jpeg)
     throw std::logic_error("no SOF0");
 }
 
-std::vector<std::uint8_t> withSofField(std::vector<std::uint8_t> jpeg, int offset, int value, int bytes)
+std::vector<std::uint8_t> withSofField(std::vector<std::uint8_t> jpeg, int offset, int value,
+                                       int bytes)
 {
     const std::size_t field = sofOffset(jpeg) + 4 + offset;
     for (int b = 0; b < bytes; ++b)
@@ -329,8 +338,10 @@ TEST(PhotoResize, RejectedSourcesRaiseTheirTextAndLeaveNoDestination)
 {
     const std::vector<std::uint8_t> good = test::encodeTestJpeg(test::photoLikePicture(40, 30));
     const std::vector<std::uint8_t> beforeFrame(good.begin(), good.begin() + sofOffset(good));
-    const std::vector<std::uint8_t> bmp = {'B', 'M', 0x46, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 40, 0};
-    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    const std::vector<std::uint8_t> bmp = {'B', 'M', 0x46, 0, 0, 0, 0,  0,
+                                           0,   0,   0x36, 0, 0, 0, 40, 0};
+    const std::vector<std::uint8_t> png = {0x89, 'P',  'N', 'G', '\r', '\n',
+                                           0x1A, '\n', 0,   0,   0,    13};
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -350,7 +361,9 @@ TEST(PhotoResize, RejectedSourcesRaiseTheirTextAndLeaveNoDestination)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::writeFileBytes(folder.file("in.jpg"), c.bytes);
-        EXPECT_EQ(errorOf([&] { test::resizeToBox(folder.file("in.jpg"), folder.file("out.jpg"), 640, 480); }),
+        EXPECT_EQ(errorOf([&] {
+                      test::resizeToBox(folder.file("in.jpg"), folder.file("out.jpg"), 640, 480);
+                  }),
                   c.text);
         EXPECT_FALSE(exists(folder.file("out.jpg")));
     }
@@ -373,7 +386,8 @@ TEST(PhotoResize, FileFailuresNameThePath)
 TEST(PhotoResize, ReplacesAnExistingDestination)
 {
     TempFolder folder;
-    test::writeFileBytes(folder.file("in.jpg"), test::encodeTestJpeg(test::photoLikePicture(800, 600)));
+    test::writeFileBytes(folder.file("in.jpg"),
+                         test::encodeTestJpeg(test::photoLikePicture(800, 600)));
     test::writeFileBytes(folder.file("out.jpg"), std::vector<std::uint8_t>(900000, 'x'));
     test::resizeToBox(folder.file("in.jpg"), folder.file("out.jpg"), 640, 480);
     EXPECT_EQ(test::jpegFacts(test::readFileBytes(folder.file("out.jpg"))).width, 640);

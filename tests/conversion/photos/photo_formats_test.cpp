@@ -2,8 +2,8 @@
 // twins: the same picture, fitted, upright and in sRGB.
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,9 +12,9 @@
 #include <zlib.h>
 
 #include "conversion/messages/error_texts.h"
+#include "conversion/photos/photo_conversion.h"
 #include "conversion/photos/photo_formats.h"
 #include "conversion/run/run_request.h"
-#include "conversion/photos/photo_conversion.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/error_text.h"
 #include "tests/support/format_fixtures.h"
@@ -37,8 +37,8 @@ Converted convert(const std::string& name, Bytes bytes)
 {
     Converted out;
     ReaderMemory memory;
-    convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox,
-                out.canvas, memory, &out.warnings);
+    convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox, out.canvas,
+                memory, &out.warnings);
     return out;
 }
 
@@ -54,8 +54,7 @@ RgbPicture jpegTwin(const RgbPicture& picture)
     test::JpegOptions options;
     options.fullChroma = true;
     const Bytes jpeg = test::encodeTestJpeg(picture, options);
-    return test::resizeJpegInMemory(jpeg.data(), jpeg.size(), kResultBox.width,
-                                    kResultBox.height);
+    return test::resizeJpegInMemory(jpeg.data(), jpeg.size(), kResultBox.width, kResultBox.height);
 }
 
 std::vector<std::uint8_t> alphaLeftHalfClear(int width, int height)
@@ -85,20 +84,45 @@ std::vector<Case> everyFormat()
     using namespace test;
     return {
         {"16-bit PNG", "a.png",
-         [](const RgbPicture& p) { PngOptions o; o.bitDepth = 16; return encodeTestPng(p, o); }, 1, 0},
+         [](const RgbPicture& p) {
+             PngOptions o;
+             o.bitDepth = 16;
+             return encodeTestPng(p, o);
+         },
+         1, 0},
         {"interlaced PNG", "a.PNG",
-         [](const RgbPicture& p) { PngOptions o; o.interlaced = true; return encodeTestPng(p, o); }, 1, 0},
+         [](const RgbPicture& p) {
+             PngOptions o;
+             o.interlaced = true;
+             return encodeTestPng(p, o);
+         },
+         1, 0},
         {"lossless WebP", "a.webp",
-         [](const RgbPicture& p) { WebpOptions o; o.lossless = true; return encodeTestWebp(p, o); }, 1, 0},
+         [](const RgbPicture& p) {
+             WebpOptions o;
+             o.lossless = true;
+             return encodeTestWebp(p, o);
+         },
+         1, 0},
         {"lossy WebP", "a.webp", [](const RgbPicture& p) { return encodeTestWebp(p); }, 0, 4},
         {"HEIC", "a.heic", [](const RgbPicture& p) { return encodeTestHeif(p); }, 0, 4.5},
         // As phones write it: 512 x 512 tiles, the last row and column cropped.
-        {"grid HEIC", "a.heic",
-         [](const RgbPicture& p) { return encodeTestHeifGrid(p, 512, 512); }, 0, 4.5},
+        {"grid HEIC", "a.heic", [](const RgbPicture& p) { return encodeTestHeifGrid(p, 512, 512); },
+         0, 4.5},
         {"10-bit HEIF", "a.hif",
-         [](const RgbPicture& p) { HeifOptions o; o.bitDepth = 10; return encodeTestHeif(p, o); }, 0, 4.5},
+         [](const RgbPicture& p) {
+             HeifOptions o;
+             o.bitDepth = 10;
+             return encodeTestHeif(p, o);
+         },
+         0, 4.5},
         {"AVIF", "a.avif",
-         [](const RgbPicture& p) { HeifOptions o; o.avif = true; return encodeTestHeif(p, o); }, 0, 5},
+         [](const RgbPicture& p) {
+             HeifOptions o;
+             o.avif = true;
+             return encodeTestHeif(p, o);
+         },
+         0, 5},
     };
 }
 
@@ -160,7 +184,8 @@ TEST(PhotoFormats, PaletteAndGreyPngsComeOutAsTheirTwins)
     const RgbPicture quadrants = test::quadrantPicture(800, 600);
     test::PngOptions palette;
     palette.palette = true;
-    EXPECT_LT(test::quadrantError(convert("q.png", test::encodeTestPng(quadrants, palette)).canvas), 3);
+    EXPECT_LT(test::quadrantError(convert("q.png", test::encodeTestPng(quadrants, palette)).canvas),
+              3);
 
     RgbPicture grey = test::photoLikePicture(800, 600);
     for (std::size_t i = 0; i < grey.pixels.size(); i += 3)
@@ -168,7 +193,8 @@ TEST(PhotoFormats, PaletteAndGreyPngsComeOutAsTheirTwins)
     test::PngOptions greyPng;
     greyPng.grey = true;
     EXPECT_LT(test::meanDifference(convert("g.png", test::encodeTestPng(grey, greyPng)).canvas,
-                                   jpegTwin(grey)), 1.5);
+                                   jpegTwin(grey)),
+              1.5);
 }
 
 TEST(PhotoFormats, EveryWayOfSayingATurnTurnsThePhotoUprightOnce)
@@ -221,10 +247,8 @@ TEST(PhotoFormats, EmbeddedProfilesAndNclxColoursAreConvertedToSrgb)
     nclx.nclxPrimaries = 12;
     nclx.nclxTransfer = 13;
     const std::pair<const char*, Bytes> photos[] = {
-        {"a.png", test::encodeTestPng(inP3, png)},
-        {"b.png", test::encodeTestPng(inP3, png16)},
-        {"a.webp", test::encodeTestWebp(inP3, webp)},
-        {"a.heic", test::encodeTestHeif(inP3, heif)},
+        {"a.png", test::encodeTestPng(inP3, png)},    {"b.png", test::encodeTestPng(inP3, png16)},
+        {"a.webp", test::encodeTestWebp(inP3, webp)}, {"a.heic", test::encodeTestHeif(inP3, heif)},
         {"b.heic", test::encodeTestHeif(inP3, nclx)},
     };
     // Unconverted, the P3 pixels would stray this far.
@@ -297,7 +321,8 @@ TEST(PhotoFormats, AnAnimatedWebpGivesItsFirstFrame)
     test::WebpOptions animation;
     animation.lossless = true;
     animation.laterFrames = {RgbPicture(640, 480, 30)};
-    EXPECT_LT(test::quadrantError(convert("a.webp", test::encodeTestWebp(first, animation)).canvas), 3);
+    EXPECT_LT(test::quadrantError(convert("a.webp", test::encodeTestWebp(first, animation)).canvas),
+              3);
 }
 
 // A chunk's CRC, for a PNG header patched by hand.
@@ -321,14 +346,19 @@ TEST(PhotoFormats, AFewBytesDeclaringAHugePictureAreRefusedBeforeDecoding)
     setBig32(png, 16, 60000);  // IHDR's width and height
     setBig32(png, 20, 60000);
     setPngCrc(png, 8, 13);
-    Bytes webp = test::encodeTestWebp(tiny, [] { test::WebpOptions o; o.lossless = true; return o; }());
+    Bytes webp = test::encodeTestWebp(tiny, [] {
+        test::WebpOptions o;
+        o.lossless = true;
+        return o;
+    }());
     // VP8L's 14-bit sides less one, after its signature byte.
     const std::uint32_t sides = 16382u | 16382u << 14;
     for (int i = 0; i < 4; ++i)
         webp[21 + i] = static_cast<std::uint8_t>((webp[21 + i] & (i == 3 ? 0xF0 : 0x00)) |
                                                  (sides >> (8 * i) & (i == 3 ? 0x0F : 0xFF)));
     Bytes heic = test::encodeTestHeif(RgbPicture(64, 64, 200));
-    const auto ispe = std::search(heic.begin(), heic.end(), std::begin("ispe"), std::end("ispe") - 1);
+    const auto ispe =
+        std::search(heic.begin(), heic.end(), std::begin("ispe"), std::end("ispe") - 1);
     ASSERT_NE(ispe, heic.end());
     const std::size_t at = static_cast<std::size_t>(ispe - heic.begin()) + 8;
     setBig32(heic, at, 30000);
@@ -344,7 +374,8 @@ TEST(PhotoFormats, AFewBytesDeclaringAHugePictureAreRefusedBeforeDecoding)
 TEST(PhotoFormats, AHeifWhosePicturesOutgrowItsStatedSizeIsRefusedBeforeDecoding)
 {
     Bytes grid = test::encodeTestHeifGrid(test::quadrantPicture(150, 100), 64, 64);
-    const auto idat = std::search(grid.begin(), grid.end(), std::begin("idat"), std::end("idat") - 1);
+    const auto idat =
+        std::search(grid.begin(), grid.end(), std::begin("idat"), std::end("idat") - 1);
     ASSERT_NE(idat, grid.end());
     const std::size_t sizes = static_cast<std::size_t>(idat - grid.begin()) + 4 + 4;
     for (const std::size_t at : {sizes, sizes + 2}) {
@@ -355,7 +386,8 @@ TEST(PhotoFormats, AHeifWhosePicturesOutgrowItsStatedSizeIsRefusedBeforeDecoding
 
     // A flat picture codes to a few kilobytes however large; the container then says 64 x 64.
     Bytes flat = test::encodeTestHeif(RgbPicture(4096, 2176, 128));
-    const auto ispe = std::search(flat.begin(), flat.end(), std::begin("ispe"), std::end("ispe") - 1);
+    const auto ispe =
+        std::search(flat.begin(), flat.end(), std::begin("ispe"), std::end("ispe") - 1);
     ASSERT_NE(ispe, flat.end());
     const std::size_t at = static_cast<std::size_t>(ispe - flat.begin()) + 8;
     setBig32(flat, at, 64);

@@ -25,9 +25,9 @@ void touch(const std::string& path)
 TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
 {
     TempFolder folder;
-    for (const char* name : {"a.JPG", "b.jpeg", "c.Bmp", "d.png", ".e.jpg", "h.jpg", "x.jpg.png",
-                             "JPG", "k.jpe", "m.HEIC", "n.heif", "o.Hif", "p.avif", "q.WebP",
-                             "r.tiff", "s.heics", ".t.png"})
+    for (const char* name :
+         {"a.JPG", "b.jpeg", "c.Bmp", "d.png", ".e.jpg", "h.jpg", "x.jpg.png", "JPG", "k.jpe",
+          "m.HEIC", "n.heif", "o.Hif", "p.avif", "q.WebP", "r.tiff", "s.heics", ".t.png"})
         touch(folder.file(name));
     std::filesystem::create_directory(folder.file("g.jpg"));
     std::filesystem::permissions(folder.file("h.jpg"), std::filesystem::perms::owner_read);
@@ -73,7 +73,8 @@ TEST(PhotoListing, AFolderThatCannotBeReadGivesTheIOErrorText)
         std::string path;
         int error;
     };
-    for (const Case& c : {Case{folder.file("gone"), ENOENT}, Case{folder.file("file.jpg"), ENOTDIR}}) {
+    for (const Case& c :
+         {Case{folder.file("gone"), ENOENT}, Case{folder.file("file.jpg"), ENOTDIR}}) {
         SCOPED_TRACE(c.path);
         try {
             listPhotos(c.path);

@@ -41,13 +41,10 @@ TEST(PreviewFit, FitsTheBoxWithoutEnlarging)
         int width, height, box, fittedWidth, fittedHeight;
     };
     const Case cases[] = {
-        {4000, 3000, 256, 256, 192},
-        {3000, 4000, 256, 192, 256},
-        {6000, 4000, 512, 512, 341},
-        {300, 300, 256, 256, 256},
-        {256, 100, 256, 256, 100},   // already fits
-        {100, 80, 256, 100, 80},     // smaller: never enlarged
-        {10000, 3, 256, 256, 1},     // a side never rounds to 0
+        {4000, 3000, 256, 256, 192}, {3000, 4000, 256, 192, 256}, {6000, 4000, 512, 512, 341},
+        {300, 300, 256, 256, 256},   {256, 100, 256, 256, 100},  // already fits
+        {100, 80, 256, 100, 80},                                 // smaller: never enlarged
+        {10000, 3, 256, 256, 1},                                 // a side never rounds to 0
         {2, 9000, 256, 1, 256},
     };
     for (const Case& c : cases) {
@@ -92,8 +89,7 @@ TEST(PhotoPreview, ColoursFollowTheEmbeddedProfile)
     const test::BitmapForm v5{"v5-24", 124, 24, 0, {}, false};
     const RgbPicture colours = test::knownColours(48, 32, 8);
     const PhotoPreview bitmap = previewOf(
-        test::withEmbeddedProfile(test::encodeBitmap(test::swappedRedGreen(colours), v5),
-                                  swapping),
+        test::withEmbeddedProfile(test::encodeBitmap(test::swappedRedGreen(colours), v5), swapping),
         true);
     EXPECT_LT(test::meanDifference(bitmap.picture, colours), 1.0);
 }
@@ -187,8 +183,7 @@ TEST(PhotoPreview, FineDetailIsAveragedNotDropped)
 TEST(PhotoPreview, SmallPhotosKeepTheirSizeAndPixels)
 {
     const RgbPicture colours = test::knownColours(40, 30, 8);
-    const PhotoPreview preview =
-        previewOf(bitmapOf(colours), true);
+    const PhotoPreview preview = previewOf(bitmapOf(colours), true);
     EXPECT_EQ(preview.width, 40);
     EXPECT_EQ(preview.height, 30);
     EXPECT_EQ(preview.picture.pixels, colours.pixels);
@@ -197,7 +192,8 @@ TEST(PhotoPreview, SmallPhotosKeepTheirSizeAndPixels)
 TEST(PhotoPreview, UndecodablePhotosRaiseTheTextARunWouldGive)
 {
     const std::vector<std::uint8_t> jpeg = test::encodeTestJpeg(test::photoLikePicture(64, 48));
-    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    const std::vector<std::uint8_t> png = {0x89, 'P',  'N', 'G', '\r', '\n',
+                                           0x1A, '\n', 0,   0,   0,    13};
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;

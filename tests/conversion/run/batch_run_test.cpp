@@ -42,7 +42,9 @@ std::pair<int, int> fitted(int w, int h)
 // reported.
 struct ListRun {
     ListRun(const std::string& photoFolder, const std::vector<Row>& rows)
-        : request(test::requestOf(photoFolder, rows)) {}
+        : request(test::requestOf(photoFolder, rows))
+    {
+    }
 
     // True when the run finished.
     bool go(int jobs = 1)
@@ -57,8 +59,7 @@ struct ListRun {
 
 // The log of a run of the photos named, that completes as completion says.
 std::vector<std::string> completedRunLog(const std::vector<std::string>& photos,
-                                         const RunCompletion& completion,
-                                         const std::string& output)
+                                         const RunCompletion& completion, const std::string& output)
 {
     std::vector<std::string> log{"started " + std::to_string(photos.size())};
     for (std::size_t i = 0; i < photos.size(); ++i)
@@ -72,8 +73,7 @@ std::vector<std::string> completedRunLog(const std::vector<std::string>& photos,
 std::vector<std::string> completedRunLog(const std::vector<std::string>& photos,
                                          const std::string& output)
 {
-    return completedRunLog(photos, RunCompletion{static_cast<int>(photos.size()), {}, {}},
-                           output);
+    return completedRunLog(photos, RunCompletion{static_cast<int>(photos.size()), {}, {}}, output);
 }
 
 // The failure's text, as the run gave it.
@@ -199,13 +199,14 @@ TEST_P(BatchRunJobs, AFailingThirdPhotoKeepsTheFirstTwoAndSkipsTheCompletion)
         if (c.present)
             test::writeFileBytes(bad, std::vector<std::uint8_t>(200, 'x'));
         ListRun run(photos.path(), {{"a.jpg", true},
-                                {"b.jpg", true},
-                                {std::string(c.trap) + ".jpg", true},
-                                {"d.jpg", true}});
+                                    {"b.jpg", true},
+                                    {std::string(c.trap) + ".jpg", true},
+                                    {"d.jpg", true}});
 
         const std::string error = photoFailure(run, jobs());
 
-        const std::string named = "Fotografia 3 \"" + std::string(c.trap) + ".jpg\" nuk u konvertua:\n";
+        const std::string named =
+            "Fotografia 3 \"" + std::string(c.trap) + ".jpg\" nuk u konvertua:\n";
         // 53: the data does not start as a JPEG does.
         EXPECT_EQ(error, named + (c.present ? jpegErrorText(53) : cannotOpenText(bad, ENOENT)));
         const std::vector<std::string> log{"started 4", "photo 1 a.jpg", "photo 2 b.jpg",
@@ -293,15 +294,14 @@ TEST_P(BatchRunJobs, ADamagedPhotoIsConvertedAndNamedInAWarningAndInTheCompletio
     test::writeFileBytes(folder.file("cut.jpg"), cut);
     test::writeFileBytes(folder.file("x.jpg"), cut);
     ListRun run(folder.path(),
-            {{"x.jpg", true}, {"a.jpg", true}, {"skip.jpg", false}, {"cut.jpg", true}});
+                {{"x.jpg", true}, {"a.jpg", true}, {"skip.jpg", false}, {"cut.jpg", true}});
 
     EXPECT_TRUE(run.go(jobs()));
 
     std::vector<std::string> log = completedRunLog(
         {"x.jpg", "a.jpg", "cut.jpg"}, RunCompletion{3, {"x.jpg", "cut.jpg"}, {}}, output());
     log.insert(log.begin() + 1, "warning 1 x.jpg: Premature end of JPEG file");
-    log.insert(log.begin() + 3,
-               "warning 2 a.jpg: colour profile ignored: not a valid ICC profile");
+    log.insert(log.begin() + 3, "warning 2 a.jpg: colour profile ignored: not a valid ICC profile");
     log.insert(log.begin() + 5, "warning 3 cut.jpg: Premature end of JPEG file");
     EXPECT_EQ(run.observer.log, log);
     EXPECT_FALSE(run.observer.calledFromAnotherThread);
@@ -419,8 +419,7 @@ TEST_P(BatchRunJobs, ASecondRunNeverConvertsAResultItHasJustWritten)
               completedRunLog({names, names + 5}, RunCompletion{5, {}, {2, 0}}, output()));
     trash.empty();
     for (int n = 1; n <= 5; ++n) {
-        EXPECT_EQ(test::jpegSize(result(n)), fitted(sizes[n - 1].first, sizes[n - 1].second))
-            << n;
+        EXPECT_EQ(test::jpegSize(result(n)), fitted(sizes[n - 1].first, sizes[n - 1].second)) << n;
     }
 }
 
@@ -558,11 +557,11 @@ TEST_F(BatchRun, OneJobAndSeveralWriteTheSameBytes)
     // Sizes that differ, so that workers take them out of order and reuse their buffers for
     // smaller and larger photos; progressive ones at 1/8 skip their AC scans.
     const Photo photos[] = {
-        {"a.jpg", 1600, 1200, true, {}},       {"b.bmp", 300, 500, true, {}},
-        {"c.jpg", 900, 2700, false, {}},       {"d.jpg", 2100, 700, true, progressive},
-        {"e.jpg", 320, 240, true, grey},       {"f.bmp", 1300, 900, true, {}},
-        {"g.jpg", 5200, 300, true, {}},        {"h.jpg", 641, 479, true, {}},
-        {"i.jpg", 5200, 420, true, progressive}, {"j.jpg", 420, 5200, true, progressive444},
+        {"a.jpg", 1600, 1200, true, {}},          {"b.bmp", 300, 500, true, {}},
+        {"c.jpg", 900, 2700, false, {}},          {"d.jpg", 2100, 700, true, progressive},
+        {"e.jpg", 320, 240, true, grey},          {"f.bmp", 1300, 900, true, {}},
+        {"g.jpg", 5200, 300, true, {}},           {"h.jpg", 641, 479, true, {}},
+        {"i.jpg", 5200, 420, true, progressive},  {"j.jpg", 420, 5200, true, progressive444},
         {"k.jpg", 1400, 1000, true, progressive},
     };
     std::vector<Row> rows;
@@ -642,20 +641,20 @@ TEST_P(BatchRunJobs, AFailureInTheMiddleLeavesExactlyTheEarlierResults)
     test::writeTestBmp(folder.file("c.bmp"), 50, 40);
     test::writeTestJpeg(folder.file("d.jpg"), 30, 30);
     ListRun run(folder.path(), {{"big.jpg", true},
-                            {"skip.jpg", false},
-                            {"a.jpg", true},
-                            {"cut.jpg", true},
-                            {"b.jpg", true},
-                            {"wide.bmp", true},
-                            {"c.bmp", true},
-                            {"d.jpg", true}});
+                                {"skip.jpg", false},
+                                {"a.jpg", true},
+                                {"cut.jpg", true},
+                                {"b.jpg", true},
+                                {"wide.bmp", true},
+                                {"c.bmp", true},
+                                {"d.jpg", true}});
 
     const std::string error = runError(run, jobs());
 
     EXPECT_EQ(error.rfind("JPEG error #", 0), 0u) << error;
-    const std::vector<std::string> log{
-        "started 7", "photo 1 big.jpg", "photo 2 a.jpg",
-        "failed Fotografia 3 \"cut.jpg\" nuk u konvertua:\n" + error};
+    const std::vector<std::string> log{"started 7", "photo 1 big.jpg", "photo 2 a.jpg",
+                                       "failed Fotografia 3 \"cut.jpg\" nuk u konvertua:\n" +
+                                           error};
     EXPECT_EQ(run.observer.log, log);
     EXPECT_FALSE(run.observer.calledFromAnotherThread);
     std::vector<std::string> written;

@@ -1,24 +1,24 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "conversion/files/output_folder_lock.h"
+#include "conversion/files/path_forms.h"
 #include "conversion/run/completion_text.h"
 #include "conversion/run/earlier_results.h"
-#include "conversion/files/path_forms.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/private_trash.h"
 
 namespace druvenke {
 namespace {
 
-using test::PrivateTrash;
 using test::namesIn;
+using test::PrivateTrash;
 using test::TempFolder;
 
 const PrivateTrash& trash = PrivateTrash::instance();
@@ -31,11 +31,21 @@ TEST(ResultNames, OnlyTheRunsOwnNamesAboveTheCountAreEarlierResults)
         bool above;
     };
     const Case cases[] = {
-        {"3.jpg", 2, true},       {"2.jpg", 2, false},   {"10.jpg", 9, true},
-        {"9.jpg", 10, false},     {"1.jpg", 0, true},    {"03.jpg", 2, false},
-        {"0.jpg", 0, false},      {"3.JPG", 2, false},   {"3.jpeg", 2, false},
-        {".jpg", 0, false},       {"3a.jpg", 2, false},  {"-3.jpg", 2, false},
-        {"3.jpg.jpg", 2, false},  {"3", 2, false},       {"a3.jpg", 2, false},
+        {"3.jpg", 2, true},
+        {"2.jpg", 2, false},
+        {"10.jpg", 9, true},
+        {"9.jpg", 10, false},
+        {"1.jpg", 0, true},
+        {"03.jpg", 2, false},
+        {"0.jpg", 0, false},
+        {"3.JPG", 2, false},
+        {"3.jpeg", 2, false},
+        {".jpg", 0, false},
+        {"3a.jpg", 2, false},
+        {"-3.jpg", 2, false},
+        {"3.jpg.jpg", 2, false},
+        {"3", 2, false},
+        {"a3.jpg", 2, false},
         // More digits than any number holds: still a result, and above.
         {"123456789012345678901234567890.jpg", 2147483647, true},
     };
@@ -114,7 +124,8 @@ TEST_F(EarlierResultsTest, OnAnotherFileSystemResultsGoToThatVolumesTrash)
 {
     const std::string volume = "/dev/shm";
     const std::string volumeTrash = volume + "/.Trash-" + std::to_string(::getuid());
-    struct stat shm {}, home {};
+    struct stat shm {
+    }, home{};
     if (::stat(volume.c_str(), &shm) != 0 || ::stat(trash.home().c_str(), &home) != 0 ||
         shm.st_dev == home.st_dev || std::filesystem::exists(volumeTrash))
         GTEST_SKIP() << volume << " is no separate file system without a Trash of its own";

@@ -101,8 +101,7 @@ TEST(PhotoPipeline, FinishesInQueueOrderOnTheCallingThreadWhateverOrderTheWorkEn
         }
         pipeline.finishAll();
     }
-    EXPECT_EQ(journal.finishes(),
-              (std::vector<std::string>{"f0", "f1", "f2", "f3", "f4", "f5"}));
+    EXPECT_EQ(journal.finishes(), (std::vector<std::string>{"f0", "f1", "f2", "f3", "f4", "f5"}));
     EXPECT_LT(journal.position("w2"), journal.position("w0"));
     EXPECT_FALSE(journal.finishedElsewhere);
     EXPECT_FALSE(journal.workedOnCaller);
@@ -141,8 +140,8 @@ TEST(PhotoPipeline, WithoutWorkersEachStepIsWorkedAndFinishedInTurnOnTheCallingT
     for (int i = 0; i < 3; ++i)
         pipeline.push(std::make_unique<RecordingStep>(journal, i));
     pipeline.finishAll();
-    EXPECT_EQ(journal.events, (std::vector<std::string>{"s0", "w0", "f0", "s1", "w1", "f1", "s2",
-                                                        "w2", "f2"}));
+    EXPECT_EQ(journal.events,
+              (std::vector<std::string>{"s0", "w0", "f0", "s1", "w1", "f1", "s2", "w2", "f2"}));
 }
 
 TEST(PhotoPipeline, AFailureFinishesNothingLaterAndEndsOnlyOnceTheWorkBegunHasEnded)

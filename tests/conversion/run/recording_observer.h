@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/run/completion_text.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/run/batch_run.h"
+#include "conversion/run/completion_text.h"
 
 namespace druvenke::test {
 
