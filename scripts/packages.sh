@@ -22,8 +22,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libexif-dev
                 fonts-liberation)
 
 # What the tests need beyond the build: GoogleTest, strace for the durability checks,
-# bash-completion for the completion's and python3 for the check of the engine's layers.
-TEST_PACKAGES=(libgtest-dev strace bash-completion python3)
+# bash-completion for the completion's, python3 for the check of the engine's layers and
+# clang-format for the layout of the code.
+TEST_PACKAGES=(libgtest-dev strace bash-completion python3 clang-format)
 
 # What scripts/check-install needs to check the installed tree and the Debian package.
 INSTALL_CHECK_PACKAGES=(desktop-file-utils appstream man-db groff-base dpkg-dev file bash-completion)
