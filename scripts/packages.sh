@@ -17,7 +17,7 @@ ensure_packages() {
 }
 
 # What every build of the program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libexif-dev liblcms2-dev
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libexif-dev liblcms2-dev zlib1g-dev
                 libglib2.0-dev libheif-dev libspng-dev libwebp-dev qt6-base-dev fonts-dejavu-core
                 fonts-liberation)
 

@@ -97,6 +97,40 @@ Curve curveFor(int transfer)
 
 }  // namespace
 
+NclxColours nclxColoursOf(int primaries, int transfer)
+{
+    struct Primaries {
+        int code;
+        double red[2], green[2], blue[2], white[2];
+    };
+    static constexpr double kD65[2] = {0.3127, 0.3290};
+    static constexpr double kC[2] = {0.310, 0.316};
+    static const Primaries kPrimaries[] = {
+        {4, {0.67, 0.33}, {0.21, 0.71}, {0.14, 0.08}, {kC[0], kC[1]}},
+        {5, {0.64, 0.33}, {0.29, 0.60}, {0.15, 0.06}, {kD65[0], kD65[1]}},
+        {6, {0.630, 0.340}, {0.310, 0.595}, {0.155, 0.070}, {kD65[0], kD65[1]}},
+        {7, {0.630, 0.340}, {0.310, 0.595}, {0.155, 0.070}, {kD65[0], kD65[1]}},
+        {8, {0.681, 0.319}, {0.243, 0.692}, {0.145, 0.049}, {kC[0], kC[1]}},
+        {9, {0.708, 0.292}, {0.170, 0.797}, {0.131, 0.046}, {kD65[0], kD65[1]}},
+        {11, {0.680, 0.320}, {0.265, 0.690}, {0.150, 0.060}, {0.314, 0.351}},
+        {12, {0.680, 0.320}, {0.265, 0.690}, {0.150, 0.060}, {kD65[0], kD65[1]}},
+        {22, {0.630, 0.340}, {0.295, 0.605}, {0.155, 0.077}, {kD65[0], kD65[1]}},
+    };
+    NclxColours colours;
+    colours.transfer = transfer;
+    for (const Primaries& known : kPrimaries) {
+        if (known.code != primaries)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            colours.red[i] = known.red[i];
+            colours.green[i] = known.green[i];
+            colours.blue[i] = known.blue[i];
+            colours.white[i] = known.white[i];
+        }
+    }
+    return colours;
+}
+
 std::vector<std::uint8_t> nclxProfile(const NclxColours& colours)
 {
     const cmsCIExyY white{colours.white[0], colours.white[1], 1.0};

@@ -26,6 +26,10 @@ struct NclxColours {
     int transfer = 13;  // ITU-T H.273 transfer characteristics
 };
 
+// The colours H.273's codes stand for, as a PNG's cICP chunk gives them: the primaries of
+// codes 1, 4 to 9, 11, 12 and 22 (any other leaves BT.709's, which sRGB shares).
+NclxColours nclxColoursOf(int primaries, int transfer);
+
 // The ICC profile of these colours (v4, RGB, matrix and curves). Throws std::bad_alloc when
 // lcms2 cannot build it.
 std::vector<std::uint8_t> nclxProfile(const NclxColours& colours);

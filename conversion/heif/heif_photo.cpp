@@ -74,13 +74,16 @@ NclxColours coloursOf(const heif_color_profile_nclx& nclx)
 }
 
 // The ICC profile of the photo's colours: its own, or one made of its nclx numbers; empty
-// when it states none.
-std::vector<std::uint8_t> profileOf(const heif_image_handle* handle)
+// when it states none. An empty profile box is a profile that cannot be used: *empty is set.
+std::vector<std::uint8_t> profileOf(const heif_image_handle* handle, bool* empty)
 {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
         std::vector<std::uint8_t> profile(heif_image_handle_get_raw_color_profile_size(handle));
-        check(heif_image_handle_get_raw_color_profile(handle, profile.data()));
+        // libheif refuses to copy nothing, as heif-convert finds too.
+        *empty = profile.empty();
+        if (!*empty)
+            check(heif_image_handle_get_raw_color_profile(handle, profile.data()));
         return profile;
     }
     if (type != heif_color_profile_type_nclx)
@@ -106,10 +109,13 @@ WholePicturePhoto::Header headerOf(const heif_image_handle* handle)
     // The decoder's own planes (Y, Cb, Cr and alpha) beside the interleaved picture.
     header.libraryBytes = static_cast<std::size_t>(header.geometry.width) * header.geometry.height *
                           (header.wide ? 2 : 1) * 4;
-    const std::vector<std::uint8_t> profile = profileOf(handle);
+    bool emptyProfile = false;
+    const std::vector<std::uint8_t> profile = profileOf(handle, &emptyProfile);
     header.toSrgb = srgbConversionOrWarning(profile.data(), profile.size(),
                                             header.wide ? PhotoColours::Rgb16 : PhotoColours::Rgb,
                                             header.colourWarning);
+    if (emptyProfile)
+        header.colourWarning = colourProfileIgnoredText(text::kProfileUnreadable);
     return header;
 }
 

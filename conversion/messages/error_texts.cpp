@@ -46,12 +46,23 @@ std::string ioErrorText(int errnum)
 
 std::string formatErrorText(const std::string& format, const std::string& reason)
 {
-    return format + " error: " + reason;
+    return format + " error: " + trimmedLibraryText(reason);
 }
 
 std::string damagedDataText(const std::string& format, const std::string& reason)
 {
-    return format + " data damaged: " + reason;
+    return format + " data damaged: " + trimmedLibraryText(reason);
+}
+
+std::string trimmedLibraryText(std::string text)
+{
+    while (!text.empty()) {
+        const unsigned char last = static_cast<unsigned char>(text.back());
+        if (last > ' ' && last != '.' && last != 0x7F)
+            break;
+        text.pop_back();
+    }
+    return text;
 }
 
 std::string dataTooShortText(const std::string& format)

@@ -54,8 +54,12 @@ inline constexpr const char* kOtherSizeThanDeclared = "picture of another size t
 // would take more than budget bytes.
 std::string memoryBudgetText(std::size_t budget);
 
+// A library's text as the user sees it: without trailing blanks, control characters (libheif
+// ends some with a line break) and full stops, as the texts around it stand.
+std::string trimmedLibraryText(std::string text);
+
 // "PNG error: <reason>", for a photo of that format its library cannot decode; reason is the
-// library's own text.
+// library's own text, trimmed.
 std::string formatErrorText(const std::string& format, const std::string& reason);
 
 // "PNG data damaged: <reason>", the warning for a photo of that format that decodes only in

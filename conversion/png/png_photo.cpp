@@ -8,7 +8,9 @@
 
 #include <spng.h>
 
+#include "conversion/colour/nclx_profile.h"
 #include "conversion/messages/error_texts.h"
+#include "conversion/png/png_chunks.h"
 #include "conversion/reading/exif_orientation.h"
 #include "conversion/reading/missing_rows.h"
 #include "conversion/reading/whole_picture_photo.h"
@@ -80,17 +82,24 @@ bool hasAlpha(spng_ctx* context, const spng_ihdr& ihdr)
            ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA || spng_get_trns(context, &trns) == 0;
 }
 
-// The picture's colours, from an iCCP profile; any other colour chunk counts as sRGB.
-void readColours(spng_ctx* context, const spng_ihdr& ihdr, WholePicturePhoto::Header& header)
+// The picture's colours: a cICP chunk's numbers, as a HEIF's nclx box goes, else an iCCP
+// profile; any other colour chunk counts as sRGB.
+void readColours(const PngColourChunks& chunks, const spng_ihdr& ihdr,
+                 WholePicturePhoto::Header& header)
 {
-    spng_iccp iccp{};
-    if (!hasChunk(spng_get_iccp(context, &iccp)))
-        return;
     const PhotoColours colours = isGrey(ihdr)  ? PhotoColours::Grey
                                  : header.wide ? PhotoColours::Rgb16
                                                : PhotoColours::Rgb;
-    header.toSrgb = srgbConversionOrWarning(reinterpret_cast<const std::uint8_t*>(iccp.profile),
-                                            iccp.profile_len, colours, header.colourWarning);
+    if (chunks.hasCicp && !isGrey(ihdr)) {
+        const std::vector<std::uint8_t> profile =
+            nclxProfile(nclxColoursOf(chunks.primaries, chunks.transfer));
+        header.toSrgb =
+            srgbConversionOrWarning(profile.data(), profile.size(), colours, header.colourWarning);
+        return;
+    }
+    header.colourWarning = chunks.profileWarning;
+    header.toSrgb = srgbConversionOrWarning(chunks.profile.data(), chunks.profile.size(), colours,
+                                            header.colourWarning);
 }
 
 int orientationOf(spng_ctx* context)
@@ -101,7 +110,7 @@ int orientationOf(spng_ctx* context)
     return exifOrientationOfChunk(reinterpret_cast<const unsigned char*>(exif.data), exif.length);
 }
 
-WholePicturePhoto::Header headerOf(spng_ctx* context)
+WholePicturePhoto::Header headerOf(spng_ctx* context, const PngColourChunks& chunks)
 {
     spng_ihdr ihdr{};
     if (const int code = spng_get_ihdr(context, &ihdr))
@@ -114,7 +123,7 @@ WholePicturePhoto::Header headerOf(spng_ctx* context)
     header.channels = header.wide || hasAlpha(context, ihdr) ? 4 : 3;
     // libspng keeps a few rows and the inflate window.
     header.libraryBytes = std::size_t{ihdr.width} * 8 * 3 + (std::size_t{1} << 20);
-    readColours(context, ihdr, header);
+    readColours(chunks, ihdr, header);
     return header;
 }
 
@@ -192,8 +201,9 @@ class PngFormat final : public PhotoFormat {
 public:
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
+        const PngColourChunks chunks = readColourChunks(data, size, kChunkLimit);
         Context context = contextFor(data, size);
-        WholePicturePhoto::Header header = headerOf(context.get());
+        WholePicturePhoto::Header header = headerOf(context.get(), chunks);
         return std::make_unique<PngPhoto>(data, size, std::move(context), std::move(header));
     }
 };

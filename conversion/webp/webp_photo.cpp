@@ -59,6 +59,14 @@ struct FirstFrame {
     ~FirstFrame() { WebPDemuxReleaseIterator(&iterator); }
 };
 
+// Whether the frame fills its canvas; where it does not, the canvas is transparent, and so
+// white.
+bool coversCanvas(const WebPIterator& frame, int width, int height)
+{
+    return frame.x_offset == 0 && frame.y_offset == 0 && frame.width == width &&
+           frame.height == height;
+}
+
 // A metadata chunk's bytes, or none.
 WebPData chunkOf(WebPDemuxer* demux, const char* fourcc)
 {
@@ -91,7 +99,9 @@ WholePicturePhoto::Header headerOf(WebPDemuxer* demux)
     header.geometry = {static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH)),
                        static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT)),
                        exif.size > 0 ? exifOrientationOfChunk(exif.bytes, exif.size) : 1};
-    header.channels = animated || frame.iterator.has_alpha ? 4 : 3;
+    const bool partial =
+        !coversCanvas(frame.iterator, header.geometry.width, header.geometry.height);
+    header.channels = animated || partial || frame.iterator.has_alpha ? 4 : 3;
     // A lossless picture is decoded through a whole picture of 32-bit pixels of its own.
     header.libraryBytes =
         static_cast<std::size_t>(header.geometry.width) * header.geometry.height * 4;
@@ -117,7 +127,7 @@ protected:
         FirstFrame frame;
         if (!WebPDemuxGetFrame(demux_.get(), 1, &frame.iterator))
             fail(text::kCutShort);
-        const bool wholeCanvas = coversCanvas(frame.iterator, picture);
+        const bool wholeCanvas = coversCanvas(frame.iterator, picture.width, picture.height);
         // An animation's canvas is transparent where its first frame does not reach, and so
         // white.
         if (!wholeCanvas)
@@ -131,12 +141,6 @@ protected:
     }
 
 private:
-    static bool coversCanvas(const WebPIterator& frame, const SamplePicture& picture)
-    {
-        return frame.x_offset == 0 && frame.y_offset == 0 && frame.width == picture.width &&
-               frame.height == picture.height;
-    }
-
     // Decodes the frame into its place on the canvas; returns the rows decoded.
     static int decodeFrame(const WebPIterator& frame, std::uint8_t* canvas,
                            const SamplePicture& picture, std::string* damaged)

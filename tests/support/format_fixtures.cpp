@@ -231,7 +231,8 @@ Bytes encodeTestWebp(const RgbPicture& picture, const WebpOptions& options)
     std::vector<Bytes> frames{webpStill(picture, options)};
     for (const RgbPicture& frame : options.laterFrames)
         frames.push_back(webpStill(frame, options));
-    if (frames.size() == 1) {
+    const bool ownCanvas = options.canvasWidth > 0;
+    if (frames.size() == 1 && !ownCanvas) {
         const WebPData image{frames[0].data(), frames[0].size()};
         WebPMuxSetImage(mux.get(), &image, 1);
     } else {
@@ -242,12 +243,15 @@ Bytes encodeTestWebp(const RgbPicture& picture, const WebpOptions& options)
             info.id = WEBP_CHUNK_ANMF;
             info.dispose_method = WEBP_MUX_DISPOSE_NONE;
             info.blend_method = WEBP_MUX_NO_BLEND;
+            info.x_offset = options.frameX;
+            info.y_offset = options.frameY;
             if (WebPMuxPushFrame(mux.get(), &info, 1) != WEBP_MUX_OK)
                 failed("WebP frame");
         }
         const WebPMuxAnimParams params{0xFFFFFFFF, 0};
         WebPMuxSetAnimationParams(mux.get(), &params);
-        WebPMuxSetCanvasSize(mux.get(), picture.width, picture.height);
+        WebPMuxSetCanvasSize(mux.get(), ownCanvas ? options.canvasWidth : picture.width,
+                             ownCanvas ? options.canvasHeight : picture.height);
     }
     if (!options.iccProfile.empty()) {
         const WebPData profile{options.iccProfile.data(), options.iccProfile.size()};
@@ -287,9 +291,12 @@ Bytes encodeTestHeif(const RgbPicture& picture, const HeifOptions& options)
                                options.avif ? "9" : "ultrafast");
     HeifImage image;
     fillHeifImage(picture, options, image);
-    if (!options.iccProfile.empty())
-        checkHeif(heif_image_set_raw_color_profile(image.image, "prof", options.iccProfile.data(),
-                                                   options.iccProfile.size()),
+    static const std::uint8_t kNothing = 0;
+    if (!options.iccProfile.empty() || options.emptyProfile)
+        checkHeif(heif_image_set_raw_color_profile(
+                      image.image, "prof",
+                      options.emptyProfile ? &kNothing : options.iccProfile.data(),
+                      options.emptyProfile ? 0 : options.iccProfile.size()),
                   "profile");
     heif_color_profile_nclx* nclx = nullptr;
     if (options.nclxPrimaries > 0) {

@@ -30,6 +30,10 @@ struct WebpOptions {
     int orientation = 0;  // an EXIF chunk's orientation, or none
     // With frames, an animation: picture first, then these, each 100 ms.
     std::vector<RgbPicture> laterFrames;
+    // A canvas larger than the picture makes an animation of the picture alone, at an even
+    // offset on that canvas (0 x 0: the picture's own size).
+    int canvasWidth = 0, canvasHeight = 0;
+    int frameX = 0, frameY = 0;
 };
 Bytes encodeTestWebp(const RgbPicture& picture, const WebpOptions& options = {});
 
@@ -38,9 +42,10 @@ struct HeifOptions {
     int quality = 90;
     int bitDepth = 8;  // 8, or 10 (samples scaled from 8 bits)
     std::vector<std::uint8_t> alpha;
-    int rotation = 1;         // the container's turn (irot/imir), as an EXIF orientation
-    int exifOrientation = 0;  // an EXIF block's orientation, or none
-    Bytes iccProfile;         // a colr prof box, or none
+    int rotation = 1;           // the container's turn (irot/imir), as an EXIF orientation
+    int exifOrientation = 0;    // an EXIF block's orientation, or none
+    Bytes iccProfile;           // a colr prof box, or none
+    bool emptyProfile = false;  // a colr prof box that holds no profile
     // An nclx colr box: H.273 primaries and transfer codes; 0 for none.
     int nclxPrimaries = 0;
     int nclxTransfer = 0;

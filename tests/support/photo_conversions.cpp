@@ -11,6 +11,8 @@
 #include "conversion/files/pending_file.h"
 #include "conversion/photos/photo_conversion.h"
 #include "conversion/photos/photo_formats.h"
+#include "conversion/run/run_request.h"
+#include "tests/support/error_text.h"
 
 namespace druvenke::test {
 namespace {
@@ -51,6 +53,20 @@ void writeJpegFile(const std::string& path, const PixelRows& rows, int quality)
 void writeJpegFile(const std::string& path, const RgbPicture& picture, int quality)
 {
     writeJpegFile(path, rowsOf(picture), quality);
+}
+
+ConvertedPhoto convertPhoto(const std::string& name, std::vector<std::uint8_t> bytes)
+{
+    ConvertedPhoto out;
+    ReaderMemory memory;
+    convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox, out.canvas,
+                memory, &out.warnings);
+    return out;
+}
+
+std::string conversionErrorOf(const std::string& name, std::vector<std::uint8_t> bytes)
+{
+    return errorOf([&] { convertPhoto(name, std::move(bytes)); });
 }
 
 RgbPicture resizeJpegInMemory(const std::uint8_t* data, std::size_t size, int boxWidth,

@@ -17,6 +17,18 @@
 
 namespace druvenke::test {
 
+struct ConvertedPhoto {
+    RgbPicture canvas;  // fitted into the result box, before encoding
+    std::vector<std::string> warnings;
+};
+
+// The photo called name (its format chosen by the name, as a run does), with these bytes,
+// converted as a run converts it. Throws what the conversion throws.
+ConvertedPhoto convertPhoto(const std::string& name, std::vector<std::uint8_t> bytes);
+
+// The error text converting the photo gives, or "(no error)" when it converts.
+std::string conversionErrorOf(const std::string& name, std::vector<std::uint8_t> bytes);
+
 // The JPEG photo in data (size bytes, possibly 0) fitted into boxWidth x boxHeight, upright
 // and in sRGB. Warnings (a profile ignored, damaged data) go to *warnings when given. Throws
 // what the resize throws.
