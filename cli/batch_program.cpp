@@ -25,6 +25,8 @@ constexpr const char* kHelp =
     "Photos: %s, as the name's extension says.\n"
     "\n"
     "  -q, --quiet      no progress bar\n"
+    "  -k, --keep-going go on past a photo that fails; the later ones take the next numbers,\n"
+    "                   and the photos that failed are named at the end\n"
     "  -j, --jobs N     convert on N threads (1 to 256, at most one per core; default: one\n"
     "                   per core); the results are the same bytes for any N\n"
     "  -h, --help       show this help and exit\n"
@@ -50,6 +52,7 @@ int convert(const CommandLine& line, const std::function<void(int)>& afterPhoto)
         request.sourceFolder = line.folder;
         request.photos = selectPhotos(line.folder, line.names);
         request.jobs = line.jobs;
+        request.keepGoing = line.keepGoing;
         return runConversion(request, observer) ? 0 : 1;
     } catch (const std::exception& failure) {
         // The photos named could not be taken, or the clean-up on signals not be set up:

@@ -10,13 +10,14 @@ constexpr int kVersionOption = 256;  // a long option without a short form
 
 constexpr option kLongOptions[] = {
     {"quiet", no_argument, nullptr, 'q'},
+    {"keep-going", no_argument, nullptr, 'k'},
     {"jobs", required_argument, nullptr, 'j'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
 };
 // "+": stop at the first non-option (FOLDER); ":": report a missing argument apart.
-constexpr const char* kShortOptions = "+:qj:h";
+constexpr const char* kShortOptions = "+:qkj:h";
 
 CommandLine refused(std::string problem)
 {
@@ -72,6 +73,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         switch (c) {
         case 'q':
             line.quiet = true;
+            break;
+        case 'k':
+            line.keepGoing = true;
             break;
         case 'j':
             line.jobs = jobCount(optarg);

@@ -6,6 +6,19 @@
 #include "conversion/run/completion_text.h"
 
 namespace druvenke {
+namespace {
+
+// "2 photos were not converted: "b.jpg", "x.png"", for a run that kept going past them.
+std::string failedPhotosLine(const std::vector<std::string>& names)
+{
+    std::string line = std::to_string(names.size()) +
+                       (names.size() == 1 ? " photo was" : " photos were") + " not converted: ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        line += (i == 0 ? "\"" : ", \"") + names[i] + "\"";
+    return line;
+}
+
+}  // namespace
 void TerminalObserver::runStarted(int count)
 {
     progress_.setPosition(0);
@@ -36,12 +49,16 @@ void TerminalObserver::earlierResultsMoved(const EarlierResults& earlier)
 void TerminalObserver::runFinished(const RunCompletion& completion, const std::string&)
 {
     progress_.finish();
-    std::string lines = completionText(completion.converted);
-    for (std::size_t at; (at = lines.find("\r\n")) != std::string::npos;)
-        lines.replace(at, 2, "\n");
-    std::fputs(lines.c_str(), stdout);
-    std::fputc('\n', stdout);
+    std::printf("%s\n", completionLine(completion.converted).c_str());
     flushStandardOutput();
+    if (!completion.failed.empty())
+        std::fprintf(stderr, "druvenke-batch: %s\n",
+                     escapeControls(failedPhotosLine(completion.failed)).c_str());
+}
+
+void TerminalObserver::photoFailed(const std::exception& failure)
+{
+    runFailed(failure);
 }
 
 void TerminalObserver::runFailed(const std::exception& failure)

@@ -28,11 +28,14 @@ public:
     void photoWarning(int n, const std::string& name, const std::string& text) override;
     // One line for each kind of earlier result there was.
     void earlierResultsMoved(const EarlierResults& earlier) override;
-    // The count as the completion box says it, its line break a plain newline. Throws
-    // ConversionError standardOutputFailureText when standard output takes no text.
+    // The count as the completion box says it, without the box's opening line; in a run that
+    // kept going, then the failed photos on a line of stderr. Throws ConversionError
+    // standardOutputFailureText when standard output takes no text.
     void runFinished(const RunCompletion& completion, const std::string& outputFolder) override;
     // Which photo or folder failed on one line, then the error text as the error box shows it.
     void runFailed(const std::exception& failure) override;
+    // As runFailed; the run goes on.
+    void photoFailed(const std::exception& failure) override;
 
 private:
     ProgressBar& progress_;

@@ -60,6 +60,15 @@ private:
 
 class BitmapFormat final : public PhotoFormat {
 public:
+    // "BM" alone is too weak a sign: the info header's size must be one a bitmap has.
+    bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
+    {
+        if (size < 18 || data[0] != 'B' || data[1] != 'M')
+            return false;
+        const std::uint32_t header = le32(data + 14);
+        return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 ||
+               header == 108 || header == 124;
+    }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         return std::make_unique<BitmapPhoto>(data, size);

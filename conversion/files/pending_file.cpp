@@ -117,6 +117,13 @@ void PendingFile::giveHiddenName()
     }
 }
 
+void PendingFile::replaceDestination(std::string destination)
+{
+    destination_ = std::move(destination);
+    name_ = nameOf(destination_);
+    replaceDestination();
+}
+
 void PendingFile::replaceDestination()
 {
     InFlightLock lock;

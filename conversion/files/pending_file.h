@@ -37,6 +37,8 @@ public:
     // Renames the written file over the destination. Throws ConversionError "Cannot create
     // file ..." when that fails (the destination is a folder, say).
     void replaceDestination();
+    // The same, its destination now this path in the same folder.
+    void replaceDestination(std::string destination);
 
 private:
     void createNamed();

@@ -69,6 +69,11 @@ private:
 
 class JpegFormat final : public PhotoFormat {
 public:
+    // The start of image and the first marker's lead byte.
+    bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
+    {
+        return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+    }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         return std::make_unique<JpegPhoto>(data, size);

@@ -106,6 +106,12 @@ std::string outputIsPhotoFolderText(const std::string& outputFolder)
     return "Output folder \"" + outputFolder + "\" is the photo folder itself";
 }
 
+std::string resultsAsSourcesText(const std::string& outputFolder)
+{
+    return "The photos are the results in \"" + outputFolder +
+           "\": pick the photo folder to convert again";
+}
+
 std::string colourProfileIgnoredText(const std::string& reason)
 {
     return "colour profile ignored: " + reason;

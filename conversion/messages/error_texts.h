@@ -78,6 +78,10 @@ std::string scanLimitText(int limit);
 // back to its own photo folder: its results would replace the user's photos.
 std::string outputIsPhotoFolderText(const std::string& outputFolder);
 
+// "The photos are the results in "path/": pick the photo folder to convert again", for a run
+// whose photos lie in its own output folder: it would convert its results over themselves.
+std::string resultsAsSourcesText(const std::string& outputFolder);
+
 // "colour profile ignored: <reason>", said of a photo converted as if it had no profile.
 std::string colourProfileIgnoredText(const std::string& reason);
 // Whether a photo's warning is colourProfileIgnoredText's: its data is not damaged.

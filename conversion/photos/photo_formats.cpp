@@ -21,7 +21,7 @@ struct FormatEntry {
 // metainfo, the man pages and the bash completion are all made from it. The first is also the
 // format of names with no listed extension.
 const FormatEntry kFormats[] = {
-    {jpegFormat, {"JPEG"}, {".JPG", ".JPEG"}, {"image/jpeg"}},
+    {jpegFormat, {"JPEG"}, {".JPG", ".JPEG", ".JFIF", ".JPE", ".JIF"}, {"image/jpeg"}},
     {bitmapFormat, {"BMP"}, {".BMP"}, {"image/bmp"}},
     {heifFormat,
      {"HEIC", "HEIF", "AVIF"},
@@ -69,6 +69,22 @@ const PhotoFormat& photoFormatFor(const std::string& name)
         }
     }
     return kFormats[0].format();
+}
+
+const PhotoFormat& photoFormatOf(const std::string& name, const std::uint8_t* data,
+                                 std::size_t size)
+{
+    for (const FormatEntry& entry : kFormats) {
+        if (entry.format().ownsBytes(data, size))
+            return entry.format();
+    }
+    return photoFormatFor(name);
+}
+
+std::unique_ptr<OpenedPhoto> openPhoto(const std::string& name, std::uint8_t* data,
+                                       std::size_t size)
+{
+    return photoFormatOf(name, data, size).open(data, size);
 }
 
 const PhotoFormat& preConversionFormat()

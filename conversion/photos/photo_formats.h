@@ -12,6 +12,16 @@ namespace druvenke {
 // A name of no listed format is read as a JPEG, and fails as one when it is none.
 const PhotoFormat& photoFormatFor(const std::string& name);
 
+// The format of the photo named name whose bytes are data[0, size): the format whose
+// signature the bytes carry, whatever the name says; else the name's (photoFormatFor), which
+// then fails on them with its own text.
+const PhotoFormat& photoFormatOf(const std::string& name, const std::uint8_t* data,
+                                 std::size_t size);
+
+// photoFormatOf(name, data, size).open(data, size).
+std::unique_ptr<OpenedPhoto> openPhoto(const std::string& name, std::uint8_t* data,
+                                       std::size_t size);
+
 // The format of what OpenedPhoto::preConvert makes: JPEG.
 const PhotoFormat& preConversionFormat();
 

@@ -71,9 +71,8 @@ std::wstring foldedName(const std::string& name, locale_t locale)
     return folded;
 }
 
-std::wstring collationKey(const std::string& name, locale_t locale)
+std::wstring collationKey(const std::wstring& folded, locale_t locale)
 {
-    const std::wstring folded = foldedName(name, locale);
     std::wstring key(folded.size() * 4 + 16, L'\0');
     std::size_t length = ::wcsxfrm_l(key.data(), folded.c_str(), key.size(), locale);
     if (length >= key.size()) {
@@ -84,20 +83,86 @@ std::wstring collationKey(const std::string& name, locale_t locale)
     return key;
 }
 
+// A name is cut into runs: a dot alone, ASCII digits, or other text. A digit run counts by its
+// value (its digits without leading zeros: longer is larger), other text by the locale's
+// collation. A dot comes before everything and digits before other text, so "a.jpg",
+// "a1.jpg", "a2.jpg", "a10.jpg", "ab.jpg" come in that order, as in file managers.
+enum class RunKind { Dot, Number, Text };
+
+RunKind kindOf(wchar_t c)
+{
+    if (c == L'.')
+        return RunKind::Dot;
+    return c >= L'0' && c <= L'9' ? RunKind::Number : RunKind::Text;
+}
+
+struct NameKey {
+    struct Run {
+        RunKind kind;
+        std::wstring key;
+    };
+    std::vector<Run> runs;
+    std::wstring whole;  // the whole name's collation key: a01 and a1 are told apart by it
+    std::string name;    // and the bytes last, so the order is total
+};
+
+NameKey nameKey(std::string name, locale_t locale)
+{
+    NameKey key;
+    const std::wstring folded = foldedName(name, locale);
+    for (std::size_t at = 0; at < folded.size();) {
+        const RunKind kind = kindOf(folded[at]);
+        std::size_t end = at + 1;
+        while (kind != RunKind::Dot && end < folded.size() && kindOf(folded[end]) == kind)
+            ++end;
+        std::wstring run = folded.substr(at, end - at);
+        if (kind == RunKind::Number)
+            run.erase(0, std::min(run.find_first_not_of(L'0'), run.size() - 1));
+        else if (kind == RunKind::Text)
+            run = collationKey(run, locale);
+        key.runs.push_back({kind, std::move(run)});
+        at = end;
+    }
+    key.whole = collationKey(folded, locale);
+    key.name = std::move(name);
+    return key;
+}
+
+int compareRuns(const NameKey::Run& a, const NameKey::Run& b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == RunKind::Number && a.key.size() != b.key.size())
+        return a.key.size() < b.key.size() ? -1 : 1;
+    return a.key.compare(b.key);
+}
+
+bool precedes(const NameKey& a, const NameKey& b)
+{
+    const std::size_t runs = std::min(a.runs.size(), b.runs.size());
+    for (std::size_t i = 0; i < runs; ++i) {
+        if (const int order = compareRuns(a.runs[i], b.runs[i]))
+            return order < 0;
+    }
+    if (a.runs.size() != b.runs.size())
+        return a.runs.size() < b.runs.size();
+    if (a.whole != b.whole)
+        return a.whole < b.whole;
+    return a.name < b.name;
+}
+
 }  // namespace
 
 void sortPhotoNames(std::vector<std::string>& names)
 {
     const locale_t locale = userLocale();
-    std::vector<std::pair<std::wstring, std::string>> keyed;
+    std::vector<NameKey> keyed;
     keyed.reserve(names.size());
     for (std::string& name : names)
-        keyed.emplace_back(collationKey(name, locale), std::move(name));
-    // Names equal but for letter case (a.jpg, A.JPG) are different files here; the raw
-    // bytes break the tie so that the order never depends on the directory's order.
-    std::sort(keyed.begin(), keyed.end());
+        keyed.push_back(nameKey(std::move(name), locale));
+    std::sort(keyed.begin(), keyed.end(), precedes);
     for (std::size_t i = 0; i < keyed.size(); ++i)
-        names[i] = std::move(keyed[i].second);
+        names[i] = std::move(keyed[i].name);
 }
 
 std::vector<std::string> listPhotos(const std::string& folder)

@@ -9,9 +9,10 @@ namespace druvenke {
 
 // The bare names of folder's photos: entries matching photoMask() (photo_format.h, its
 // patterns matched with letter case ignored) that are regular files or
-// links to one, not hidden (no leading "."), each once. Sorted with letter case ignored in
+// links to one, not hidden (no leading "."), each once. Sorted as file managers sort: runs of
+// digits by their value (IMG_9.jpg before IMG_10.jpg), other text with letter case ignored in
 // the collation of the user's locale (LC_COLLATE/LC_CTYPE of the environment; the process
-// locale is not touched), character by character: IMG_10.jpg before IMG_9.jpg.
+// locale is not touched); names still equal (a01, a1) by their collation, then their bytes.
 // Throws ConversionError with the I/O error text when folder cannot be read.
 std::vector<std::string> listPhotos(const std::string& folder);
 

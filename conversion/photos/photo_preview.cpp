@@ -15,7 +15,8 @@ PhotoPreview previewPhotoFile(const std::string& path, int box)
 {
     ByteBuffer bytes;
     readWholeFile(path, bytes);
-    return previewPhoto(photoFormatFor(path), bytes.data(), bytes.size(), box);
+    return previewPhoto(photoFormatOf(path, bytes.data(), bytes.size()), bytes.data(), bytes.size(),
+                        box);
 }
 
 }  // namespace druvenke

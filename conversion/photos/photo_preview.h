@@ -19,7 +19,8 @@ class PhotoFormat;
 // reader's texts and the decoder's limits, "Out of memory" as std::bad_alloc.
 PhotoPreview previewPhoto(const PhotoFormat& format, std::uint8_t* data, std::size_t size, int box);
 
-// The same for the photo file at path, of the format its name says, as the run decides.
+// The same for the photo file at path, of the format its bytes or its name say, as the run
+// decides.
 // Throws as previewPhoto does and readWholeFile's texts.
 PhotoPreview previewPhotoFile(const std::string& path, int box);
 

@@ -104,8 +104,16 @@ PngColourChunks readColourChunks(std::uint8_t* data, std::size_t size, std::size
     for (std::size_t at = kSignatureSize; at < size && size - at >= kChunkOverhead;) {
         std::uint8_t* chunk = data + at;
         const std::size_t length = big32(chunk);
-        if (length > size - at - kChunkOverhead)
-            break;  // cut short: libspng reads what is there
+        if (length > size - at - kChunkOverhead) {
+            // Cut short. The last 4 bytes there stand in for the CRC that was cut off.
+            if (isType(chunk + 4, "IDAT") && size - at > kChunkOverhead) {
+                const std::size_t there = size - at - kChunkOverhead;
+                for (int i = 0; i < 4; ++i)
+                    chunk[i] = static_cast<std::uint8_t>(there >> (24 - 8 * i));
+                chunks.cutPixelData = true;
+            }
+            break;
+        }
         if (isType(chunk + 4, "IEND"))
             break;
         if (length > limit && !isType(chunk + 4, "IDAT"))

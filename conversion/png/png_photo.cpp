@@ -39,7 +39,8 @@ using Context = std::unique_ptr<spng_ctx, ContextFree>;
     throw ConversionError(formatErrorText(kFormat, spng_strerror(code)));
 }
 
-Context contextFor(const std::uint8_t* data, std::size_t size)
+// cutPixelData: the file ends inside its pixel data, whose last chunk has no CRC left.
+Context contextFor(const std::uint8_t* data, std::size_t size, bool cutPixelData)
 {
     Context context(spng_ctx_new(0));
     if (!context)
@@ -49,6 +50,8 @@ Context contextFor(const std::uint8_t* data, std::size_t size)
     if (spng_set_image_limits(context.get(), kMaxSide, kMaxSide) != 0 ||
         spng_set_chunk_limits(context.get(), kChunkLimit, kChunkCacheLimit) != 0)
         throw std::logic_error("libspng refused the decoding limits");
+    if (cutPixelData)
+        spng_set_crc_action(context.get(), SPNG_CRC_USE, SPNG_CRC_USE);
     return context;
 }
 
@@ -129,9 +132,10 @@ WholePicturePhoto::Header headerOf(spng_ctx* context, const PngColourChunks& chu
 
 class PngPhoto final : public WholePicturePhoto {
 public:
-    PngPhoto(const std::uint8_t* data, std::size_t size, Context context, Header header)
+    PngPhoto(const std::uint8_t* data, std::size_t size, Context context, Header header,
+             bool cutPixelData)
         : WholePicturePhoto(kFormat, size, std::move(header)), data_(data), size_(size),
-          context_(std::move(context))
+          context_(std::move(context)), cutPixelData_(cutPixelData)
     {
     }
 
@@ -140,7 +144,7 @@ protected:
     {
         // A context decodes once; a second picture of the same photo reads it anew.
         if (!context_)
-            context_ = contextFor(data_, size_);
+            context_ = contextFor(data_, size_, cutPixelData_);
         Context context = std::move(context_);
         SamplePicture picture = interleavedLayout();
         const int format = picture.wide         ? SPNG_FMT_RGBA16
@@ -195,16 +199,23 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
     Context context_;
+    bool cutPixelData_;
 };
 
 class PngFormat final : public PhotoFormat {
 public:
+    bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
+    {
+        static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        return size >= 8 && std::equal(kSignature, kSignature + 8, data);
+    }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         const PngColourChunks chunks = readColourChunks(data, size, kChunkLimit);
-        Context context = contextFor(data, size);
+        Context context = contextFor(data, size, chunks.cutPixelData);
         WholePicturePhoto::Header header = headerOf(context.get(), chunks);
-        return std::make_unique<PngPhoto>(data, size, std::move(context), std::move(header));
+        return std::make_unique<PngPhoto>(data, size, std::move(context), std::move(header),
+                                          chunks.cutPixelData);
     }
 };
 

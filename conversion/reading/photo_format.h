@@ -78,6 +78,9 @@ public:
     // it rejects. An empty file has no header: it opens as a photo of 0 x 0, whose fit fails
     // ("Invalid floating point operation") as for any format.
     std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const;
+    // Whether data[0, size) starts as this format's files do (its signature), whatever the
+    // file is named.
+    virtual bool ownsBytes(const std::uint8_t* data, std::size_t size) const = 0;
     // The work of converting a file of bytes bytes, in the bytes of a JPEG of the same work:
     // the run's scheduling estimate, known before the file is read.
     virtual std::size_t workOf(std::size_t bytes) const { return bytes; }

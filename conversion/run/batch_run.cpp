@@ -105,7 +105,7 @@ std::unique_ptr<OpenedPhoto> openWithinBudget(PhotoTask& task, PhotoWorkspace& w
                                               BudgetReservation& reservation)
 {
     if (task.keptSource) {
-        auto photo = task.format->open(task.keptSource->data(), task.keptSource->size());
+        auto photo = openPhoto(task.name, task.keptSource->data(), task.keptSource->size());
         workspace.holdBudget(reservation, conversionMemory(*photo, task.box));
         return photo;
     }
@@ -113,7 +113,7 @@ std::unique_ptr<OpenedPhoto> openWithinBudget(PhotoTask& task, PhotoWorkspace& w
     for (;;) {
         workspace.holdBudget(reservation, wanted);
         readWholeFile(task.source, workspace.source);
-        auto photo = task.format->open(workspace.source.data(), workspace.source.size());
+        auto photo = openPhoto(task.name, workspace.source.data(), workspace.source.size());
         const std::size_t needed = conversionMemory(*photo, task.box);
         if (reservation.tryGrow(needed))
             return photo;
@@ -147,16 +147,23 @@ std::vector<std::string> convertPhoto(PhotoTask& task, PhotoWorkspace& workspace
     return warnings;
 }
 
+// What the photos finished so far add up to, on the run's own thread.
+struct RunTally {
+    RunCompletion completion;
+    bool keepGoing = false;
+    int nextResult = 1;
+};
+
 // A photo: converted and written to disk on a worker (so the wait for the disk is spread over
-// the workers too), then named result n and reported in photo order. A damaged photo's name
-// is added to damaged, in photo order too.
+// the workers too), then named as the next result and reported in photo order. A damaged
+// photo's name is added to the tally, in photo order too; in a run that keeps going so is a
+// failed one's.
 class PhotoStep final : public PipelineStep {
 public:
     PhotoStep(PhotoTask task, const OutputFolderLock& folder, RunObserver& observer,
-              ReadAhead& readAhead, std::vector<std::string>& damaged)
-        : task_(std::move(task)), folder_(folder),
-          destination_(resultPath(folder.path(), resultName(task_.n))), observer_(observer),
-          readAhead_(readAhead), damaged_(damaged)
+              ReadAhead& readAhead, RunTally& tally)
+        : task_(std::move(task)), folder_(folder), observer_(observer), readAhead_(readAhead),
+          tally_(tally)
     {
     }
 
@@ -164,36 +171,66 @@ public:
     std::size_t cost() const override { return task_.cost; }
     void work(PhotoWorkspace& workspace) override
     {
-        warnings_ = convertPhoto(task_, workspace);
-        asPhoto(task_, [&] {
-            written_ = std::make_unique<PendingFile>(folder_.fd(), destination_);
-            written_->write(workspace.result.data(), workspace.result.size());
-        });
+        try {
+            warnings_ = convertPhoto(task_, workspace);
+            asPhoto(task_, [&] {
+                written_ = std::make_unique<PendingFile>(
+                    folder_.fd(), resultPath(folder_.path(), resultName(task_.n)));
+                written_->write(workspace.result.data(), workspace.result.size());
+            });
+        } catch (const PhotoFailure&) {
+            if (!tally_.keepGoing)
+                throw;
+            failure_ = std::current_exception();
+        }
     }
     void finish() override
     {
-        readAhead_.beforeResult(task_.n);
+        if (failure_)
+            return reportFailure();
+        const int number = tally_.nextResult;
+        readAhead_.beforeResult(number);
         folder_.requireUnchanged();
-        asPhoto(task_, [this] { written_->replaceDestination(); });
+        try {
+            asPhoto(task_, [&] {
+                written_->replaceDestination(resultPath(folder_.path(), resultName(number)));
+            });
+        } catch (const PhotoFailure&) {
+            if (!tally_.keepGoing)
+                throw;
+            failure_ = std::current_exception();
+            return reportFailure();
+        }
+        ++tally_.nextResult;
         bool damaged = false;
         for (const std::string& warning : warnings_) {
             observer_.photoWarning(task_.n, task_.name, warning);
             damaged = damaged || !isColourProfileWarning(warning);
         }
         if (damaged)
-            damaged_.push_back(task_.name);
+            tally_.completion.damaged.push_back(task_.name);
         observer_.photoFinished(task_.n, task_.name);
     }
 
 private:
+    void reportFailure()
+    {
+        tally_.completion.failed.push_back(task_.name);
+        try {
+            std::rethrow_exception(failure_);
+        } catch (const std::exception& failure) {
+            observer_.photoFailed(failure);
+        }
+    }
+
     PhotoTask task_;
     const OutputFolderLock& folder_;
-    std::string destination_;
     RunObserver& observer_;
     ReadAhead& readAhead_;
-    std::vector<std::string>& damaged_;
+    RunTally& tally_;
     std::unique_ptr<PendingFile> written_;
     std::vector<std::string> warnings_;
+    std::exception_ptr failure_;
 };
 
 // Makes the output folder in the photo folder open as parent, unless it is there (a link to
@@ -221,7 +258,31 @@ void requireReadableFolder(const std::string& folder)
     }
 }
 
-void convertAll(const RunRequest& request, RunObserver& observer)
+// The folder the photo's file lies in, as it is named.
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// A run whose photos are its own results would write each over another and send the rest
+// to the Trash: refused before anything is touched.
+void refuseResultsAsSources(const RunRequest& request)
+{
+    const std::string output = outputFolder(request.photoFolder);
+    bool sourceFolderChecked = false;
+    for (const std::string& name : request.photos) {
+        const bool plain = name.find('/') == std::string::npos;
+        if (plain && sourceFolderChecked)
+            continue;
+        sourceFolderChecked = sourceFolderChecked || plain;
+        if (isSameFolder(folderOf(joinPath(request.sourceFolder, name)), output))
+            throw ConversionError(resultsAsSourcesText(output));
+    }
+}
+
+// Whether every photo was converted: false only when photos failed in a run that keeps going.
+bool convertAll(const RunRequest& request, RunObserver& observer)
 {
     // Paths built from a blank folder would land relative to the working directory.
     if (isBlankFolder(request.photoFolder))
@@ -231,30 +292,35 @@ void convertAll(const RunRequest& request, RunObserver& observer)
     observer.runStarted(count);
     prepareOutputFolder(request.photoFolder);
     refuseOutputFolderInPlaceOfPhotos(request.photoFolder);
+    // A missing output folder was made just now, empty: no photo can lie in it.
+    refuseResultsAsSources(request);
 
     const std::string output = outputFolder(request.photoFolder);
     const OutputFolderLock folder(output);
     removeStaleTemporaries(folder.fd());
     ReadAhead readAhead(request, output);
-    RunCompletion completion;
+    RunTally tally;
+    tally.keepGoing = request.keepGoing;
+    RunCompletion& completion = tally.completion;
     // Declared last, so that on a failure it stops, and waits for, the work on later photos
     // while everything they refer to is still there.
     PhotoPipeline pipeline(workersForJobs(request.jobs));
     for (int i = 0; i < count; ++i) {
         pipeline.push(std::make_unique<PhotoStep>(photoTask(request, i, output, readAhead), folder,
-                                                  observer, readAhead, completion.damaged));
+                                                  observer, readAhead, tally));
     }
     pipeline.finishAll();
-    completion.converted = count;
+    completion.converted = tally.nextResult - 1;
     // Results of whatever folder the path leads to now are no earlier results of this one.
     folder.requireUnchanged();
-    completion.earlier = trashEarlierResults(folder, count);
+    completion.earlier = trashEarlierResults(folder, completion.converted);
     observer.earlierResultsMoved(completion.earlier);
     // Before the user is told: after the message, a power cut must lose nothing.
     folder.sync();
     folder.requireUnchanged();
     requireReadableFolder(output);
     observer.runFinished(completion, output);
+    return completion.failed.empty();
 }
 
 }  // namespace
@@ -277,8 +343,7 @@ bool runConversion(const RunRequest& request, RunObserver& observer)
 {
     const RunHeap heap;
     try {
-        convertAll(request, observer);
-        return true;
+        return convertAll(request, observer);
     } catch (const std::exception& failure) {
         observer.runFailed(failure);
         return false;

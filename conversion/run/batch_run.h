@@ -16,14 +16,17 @@ void prepareOutputFolder(const std::string& photoFolder);
 
 // Converts request.photos into 1.jpg, 2.jpg, ... in the output folder of request.photoFolder,
 // moves the earlier results numbered above them to the Trash (trashEarlierResults), and
-// reports to observer as it goes. Returns true when the run finished, false when it failed
-// (after observer.runFailed). It fails with "Zgjidh direktorine ..." before touching anything
-// when the photo folder is blank; before writing anything, with outputIsPhotoFolderText when
+// reports to observer as it goes. Returns true when every photo was converted, false when the
+// run failed (after observer.runFailed) or, in a run that keeps going, photos failed (after
+// observer.runFinished). It fails with "Zgjidh direktorine ..." before touching anything
+// when the photo folder is blank, and with resultsAsSourcesText when the photos lie in its
+// own output folder; before writing anything, with outputIsPhotoFolderText when
 // the output folder leads back to the photo folder, linkedOutputFolderText when it is a link
 // elsewhere, anotherRunText when another run holds it (output_folder_lock.h). Hidden
 // temporaries that runs killed earlier left there go first. A photo's own failure is a
 // PhotoFailure naming it, also when memory ran out ("Out of memory"); results before it stay,
-// nothing of it or after it does, and nothing is moved to the Trash.
+// nothing of it or after it does, and nothing is moved to the Trash. In a run that keeps
+// going (request.keepGoing) the photo is reported by photoFailed instead, and the run goes on.
 //
 // Every result is on disk before it takes its name, and the folder is synced before
 // runFinished: once the user is told, a power cut loses nothing.

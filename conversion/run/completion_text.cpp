@@ -13,10 +13,14 @@ constexpr const char* kLineBreak = "\r\n";
 
 }  // namespace
 
+std::string completionLine(int count)
+{
+    return "Konverimi mbaroi per " + std::to_string(count) + " fotografi.";
+}
+
 std::string completionText(int count)
 {
-    return std::string("Tarvoleni : ") + kLineBreak + "Konverimi mbaroi per " +
-           std::to_string(count) + " fotografi.";
+    return std::string("Tarvoleni : ") + kLineBreak + completionLine(count);
 }
 
 std::string damagedPhotosText(const std::vector<std::string>& names)

@@ -11,7 +11,10 @@ namespace druvenke {
 
 inline constexpr const char* kCompletionCaption = "Informacion...";
 
-// "Tarvoleni : \r\nKonverimi mbaroi per <count> fotografi."
+// "Konverimi mbaroi per <count> fotografi.": the count, which druvenke-batch prints alone.
+std::string completionLine(int count);
+
+// "Tarvoleni : \r\n" and completionLine(count): the box's text opens with the service's name.
 std::string completionText(int count);
 
 // "Kujdes, fotografi te demtuara: cut.jpg, x.jpg": at most five names, then ", ...".

@@ -18,6 +18,8 @@ struct RunCompletion {
     // The photos converted although their data is damaged (bare names, in list order).
     std::vector<std::string> damaged;
     EarlierResults earlier;
+    // The photos that failed in a run that keeps going (bare names, in list order).
+    std::vector<std::string> failed{};
 };
 
 }  // namespace druvenke

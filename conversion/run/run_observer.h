@@ -16,8 +16,12 @@ public:
 
     // The run has checked its request and begins with count photos.
     virtual void runStarted(int count) = 0;
-    // Photo n (1-based, bare name) is written as result n. Called in photo order.
+    // Photo n (1-based, bare name) is written as a result: result n, or in a run that keeps
+    // going result n less the photos that failed before it. Called in photo order.
     virtual void photoFinished(int n, const std::string& name) = 0;
+    // Photo n failed in a run that keeps going (failure as runFailed's); the run goes on. Only
+    // such runs report it, so a front end that never asks for one need not hear it.
+    virtual void photoFailed(const std::exception& failure) { static_cast<void>(failure); }
     // Photo n was converted although its data is damaged (text is the decoder's warning:
     // "Premature end of JPEG file", ...) or its colour profile could not be used
     // (isColourProfileWarning); one call a warning, before its photoFinished.
@@ -25,7 +29,8 @@ public:
     // The results an earlier, longer run left were put away (or could not be).
     virtual void earlierResultsMoved(const EarlierResults& earlier) = 0;
     // Every photo is on disk, the output folder synced and readable: nothing is lost if the
-    // power goes now. completion names the damaged photos and the earlier results again.
+    // power goes now. completion names the damaged photos and the earlier results again, and
+    // the photos that failed in a run that keeps going.
     virtual void runFinished(const RunCompletion& completion, const std::string& outputFolder) = 0;
     // The run failed and stopped: results before a failed photo stay, nothing after it is
     // written. failure is a PhotoFailure naming the photo, a FolderFailure naming a folder,

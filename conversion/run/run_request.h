@@ -28,6 +28,10 @@ struct RunRequest {
     int intermediateQuality = 100;
     // Threads to convert on; kAllCores for one per core, 1 for the calling thread alone.
     int jobs = kAllCores;
+    // A photo that fails is reported (photoFailed) and the run goes on, the later photos
+    // taking the next numbers, so the results stay 1.jpg, 2.jpg, ... without a gap. Otherwise
+    // the first photo that fails ends the run.
+    bool keepGoing = false;
 };
 
 }  // namespace druvenke

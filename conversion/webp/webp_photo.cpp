@@ -1,6 +1,7 @@
 #include "conversion/webp/webp_photo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -174,6 +175,11 @@ private:
 
 class WebpFormat final : public PhotoFormat {
 public:
+    bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
+    {
+        return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
+               std::memcmp(data + 8, "WEBP", 4) == 0;
+    }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         Demux demux = demuxOf(data, size);

@@ -38,7 +38,7 @@ check() {
 }
 
 # Options before FOLDER.
-check '--|--help|--jobs|--quiet|--version|-h|-j|-q' -
+check '--|--help|--jobs|--keep-going|--quiet|--version|-h|-j|-k|-q' -
 check '--jobs' --j
 check '--quiet' -j 2 --q
 # The number of -j, in any spelling.

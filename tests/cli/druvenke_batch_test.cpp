@@ -39,7 +39,7 @@ using test::TempFolder;
 const test::PrivateTrash& trash = test::PrivateTrash::instance();
 
 const std::string kUsage =
-    "usage: druvenke-batch [-q|--quiet] [-j N|--jobs N] [--] FOLDER [NAME...]\n";
+    "usage: druvenke-batch [-q|--quiet] [-k|--keep-going] [-j N|--jobs N] [--] FOLDER [NAME...]\n";
 
 std::pair<int, int> fitted(int w, int h)
 {
@@ -69,7 +69,7 @@ TEST_F(DruvenkeBatch, WithoutNamesConvertsEveryListedPhotoInListOrder)
     const Outcome outcome = runBatch({folder.path()});
 
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 3 fotografi.\n");
+    EXPECT_EQ(outcome.out, "Konverimi mbaroi per 3 fotografi.\n");
     EXPECT_EQ(outcome.err, "");  // stderr is no terminal: no progress bar
     EXPECT_EQ(test::jpegSize(result(1)), fitted(30, 40));
     EXPECT_EQ(test::jpegSize(result(2)), fitted(40, 30));
@@ -102,7 +102,7 @@ TEST_F(DruvenkeBatch, ConvertsOneOfEveryFormatUprightAndNamesADamagedOne)
     const Outcome outcome = runBatch({folder.path()});
 
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 8 fotografi.\n");
+    EXPECT_EQ(outcome.out, "Konverimi mbaroi per 8 fotografi.\n");
     EXPECT_EQ(
         outcome.err.rfind("druvenke-batch: warning: photo 8 \"i.png\": PNG data damaged: ", 0), 0u)
         << outcome.err;
@@ -121,12 +121,86 @@ TEST_F(DruvenkeBatch, ConvertsOneOfEveryFormatUprightAndNamesADamagedOne)
               "druvenke-batch: photo 2 \"j.webp\" failed:\nWebP error: not a WebP file.\n");
 }
 
+// Browsers save WebPs and PNGs as .jpg, and people rename HEICs: the bytes decide. Bytes of
+// no known format still fail as the name says.
+TEST_F(DruvenkeBatch, ThePhotosBytesDecideItsFormatNotItsName)
+{
+    const RgbPicture picture = test::quadrantPicture(400, 300);
+    test::writeFileBytes(folder.file("w.jpg"), test::encodeTestWebp(picture));
+    test::writeFileBytes(folder.file("p.jpg"), test::encodeTestPng(picture));
+    test::writeFileBytes(folder.file("h.jpeg"), test::encodeTestHeif(picture));
+    test::writeFileBytes(folder.file("j.png"), test::encodeTestJpeg(picture));
+    test::writeTestJpeg(folder.file("k.jfif"), 40, 30);
+
+    const Outcome outcome =
+        runBatch({folder.path(), "w.jpg", "p.jpg", "h.jpeg", "j.png", "k.jfif"});
+
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_LT(test::quadrantError(test::decodeTestJpeg(test::readFileBytes(result(n)))), 16);
+    }
+    EXPECT_EQ(test::jpegSize(result(5)), fitted(40, 30));
+
+    test::writeFileBytes(folder.file("notes.jpg"), {'n', 'o', 't', 'e', 's'});
+    const Outcome failed = runBatch({folder.path(), "notes.jpg"});
+    EXPECT_EQ(failed.err, "druvenke-batch: photo 1 \"notes.jpg\" failed:\nJPEG error #53.\n");
+}
+
+// As make -k: a script converting hundreds of photos is not stopped by one bad one.
+TEST_F(DruvenkeBatch, KeepGoingConvertsPastAFailedPhotoIntoConsecutiveResults)
+{
+    test::writeFileBytes(folder.file("bad.jpg"), {'x'});
+    for (const char* option : {"-k", "--keep-going"}) {
+        SCOPED_TRACE(option);
+        std::filesystem::remove_all(folder.file("Foto per Tarvoleni"));
+        const Outcome outcome =
+            runBatch({option, "-j", "2", folder.path(), "b.jpg", "bad.jpg", "c.bmp", "bad.jpg"});
+
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.out, "Konverimi mbaroi per 2 fotografi.\n");
+        EXPECT_EQ(outcome.err, "druvenke-batch: photo 2 \"bad.jpg\" failed:\nJPEG error #53.\n"
+                               "druvenke-batch: photo 4 \"bad.jpg\" failed:\nJPEG error #53.\n"
+                               "druvenke-batch: 2 photos were not converted: \"bad.jpg\", "
+                               "\"bad.jpg\"\n");
+        EXPECT_EQ(test::jpegSize(result(1)), fitted(40, 30));
+        EXPECT_EQ(test::jpegSize(result(2)), fitted(50, 20));
+        EXPECT_FALSE(std::filesystem::exists(result(3)));
+    }
+    // Without it, the first failure ends the run, as before.
+    std::filesystem::remove_all(folder.file("Foto per Tarvoleni"));
+    const Outcome stopped = runBatch({folder.path(), "b.jpg", "bad.jpg", "c.bmp"});
+    EXPECT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_TRUE(std::filesystem::exists(result(1)));
+    EXPECT_FALSE(std::filesystem::exists(result(2)));
+}
+
+// The folder's order is the results' numbering: numbers by value, as file managers list them.
+TEST_F(DruvenkeBatch, AFolderConvertsInTheOrderNumbersHave)
+{
+    TempFolder photos;
+    const std::pair<const char*, int> widths[] = {
+        {"photo 10.jpg", 100}, {"photo 2.jpg", 20}, {"photo 1.jpg", 10}, {"IMG_9.jpg", 9}};
+    for (const auto& [name, width] : widths)
+        test::writeTestJpeg(photos.file(name), width, 8);
+
+    EXPECT_EQ(runBatch({photos.path()}).exitCode, 0);
+
+    const std::string output = photos.file("Foto per Tarvoleni/");
+    const int expected[] = {9, 10, 20, 100};
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(test::jpegSize(output + std::to_string(n) + ".jpg"), fitted(expected[n - 1], 8))
+            << n;
+}
+
 TEST_F(DruvenkeBatch, ConvertsTheNamedPhotosInTheOrderGiven)
 {
     const Outcome outcome = runBatch({"--quiet", "--jobs", "2", folder.path(), "c.bmp", "b.jpg"});
 
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n");
+    EXPECT_EQ(outcome.out, "Konverimi mbaroi per 2 fotografi.\n");
     EXPECT_EQ(test::jpegSize(result(1)), fitted(50, 20));
     EXPECT_EQ(test::jpegSize(result(2)), fitted(40, 30));
     EXPECT_FALSE(std::filesystem::exists(result(3)));
@@ -366,7 +440,7 @@ TEST_F(DruvenkeBatch, DamagedPhotosAndIgnoredProfilesConvertWithAWarningNamingTh
 
         EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_EQ(outcome.err, c.err);
-        EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n");
+        EXPECT_EQ(outcome.out, "Konverimi mbaroi per 2 fotografi.\n");
         EXPECT_EQ(test::jpegSize(result(2)), fitted(64, 48));
     }
 }
@@ -382,7 +456,7 @@ TEST_F(DruvenkeBatch, PutsAwayAnEarlierLongerRunsResultsAndSaysSoOnStderr)
         std::string err;
         int leftInFolder;
     };
-    const std::string twoDone = "Tarvoleni : \nKonverimi mbaroi per 2 fotografi.\n";
+    const std::string twoDone = "Konverimi mbaroi per 2 fotografi.\n";
     const Case cases[] = {
         {"to the Trash",
          true,

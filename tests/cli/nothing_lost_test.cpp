@@ -243,7 +243,7 @@ TEST_F(NothingLost, AfterAKillTheNextRunConvertsExactlyThePhotosAndRemovesStaleT
     const Outcome outcome = runBatch({folder.path()});
 
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, "Tarvoleni : \nKonverimi mbaroi per 5 fotografi.\n");
+    EXPECT_EQ(outcome.out, "Konverimi mbaroi per 5 fotografi.\n");
     EXPECT_EQ(namesBut(output(), {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}),
               (std::vector<std::string>{".4.jpg." + std::to_string(::getpid()) + "-0",
                                         ".keep.jpg.12-x"}));

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "conversion/messages/error_texts.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/private_trash.h"
@@ -515,24 +516,21 @@ private slots:
         // take the list back.
         QVERIFY(browser.node("Foto per Tarvoleni"));
 
-        // A second, shorter run there: the first run's 2.jpg and 3.jpg are older than it.
-        for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"})
-            druvenke::test::setModified((output + name).toStdString(),
-                                        druvenke::test::secondsFromNow(-60));
+        // Converting the results there would write each over another: refused, with the
+        // error box naming the folder, and nothing touched.
         trash.empty();
         browser.clickRow(1);
         QTest::mouseClick(browser.button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
         QCOMPARE(boxes.seen.size(), 2);
-        QCOMPARE(boxes.seen[1].text, QString("Tarvoleni : \nKonverimi mbaroi per 1 fotografi.\n"
-                                             "2 fotografi te meparshme u hodhen ne kosh."));
-        QCOMPARE(trash.entries().size(), std::size_t{2});
-        trash.empty();
-        QCOMPARE(druvenke::test::jpegSize((output + "/1.jpg").toStdString()), Size(360, 480));
+        QVERIFY2(boxes.seen[1].text.startsWith(QString::fromStdString(
+                     druvenke::resultsAsSourcesText((output + '/').toStdString()))),
+                 qPrintable(boxes.seen[1].text));
+        QCOMPARE(trash.entries().size(), std::size_t{0});
+        QCOMPARE(druvenke::test::jpegSize((output + "/1.jpg").toStdString()), Size(640, 480));
+        QCOMPARE(druvenke::test::jpegSize((output + "/3.jpg").toStdString()), Size(240, 480));
         QCOMPARE(browser.list->listFolder(), output);
-        // No row names a result that went to the Trash.
-        QCOMPARE(browser.rows(), QStringList({"1.jpg"}));
-        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/1"));
+        QCOMPARE(browser.rows(), QStringList({"1.jpg", "2.jpg", "3.jpg"}));
 
         // The tree's next announcement takes the list back to the photo folder.
         QTest::keyClick(browser.tree, Qt::Key_F5);

@@ -105,13 +105,15 @@ private slots:
         QCOMPARE(list.fileName(1), std::string("plain.jpg"));
     }
 
-    void rowsComeInNameOrderWithoutNumericOrdering()
+    // The rows' order is the results' numbering: numbers by value, as file managers show.
+    void rowsComeInNameOrderWithNumbersByValue()
     {
-        PhotoFolder folder({"c.jpg", "B.jpg", "a.jpg", "IMG_9.jpg", "IMG_10.jpg"});
+        PhotoFolder folder(
+            {"c.jpg", "B.jpg", "a.jpg", "IMG_9.jpg", "IMG_10.jpg", "10.jpg", "2.jpg"});
         FileList list;
         list.showFolder(folder.path());
-        QCOMPARE(rowNames(list),
-                 QStringList({"a.jpg", "B.jpg", "c.jpg", "IMG_10.jpg", "IMG_9.jpg"}));
+        QCOMPARE(rowNames(list), QStringList({"2.jpg", "10.jpg", "a.jpg", "B.jpg", "c.jpg",
+                                              "IMG_9.jpg", "IMG_10.jpg"}));
     }
 
     void anEmptyFolderIsReadAndAnnounced()

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -26,8 +27,9 @@ TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
 {
     TempFolder folder;
     for (const char* name :
-         {"a.JPG", "b.jpeg", "c.Bmp", "d.png", ".e.jpg", "h.jpg", "x.jpg.png", "JPG", "k.jpe",
-          "m.HEIC", "n.heif", "o.Hif", "p.avif", "q.WebP", "r.tiff", "s.heics", ".t.png"})
+         {"a.JPG", "b.jpeg", "c.Bmp",     "d.png",  ".e.jpg",  "e.jfif", "f.JPE",
+          "i.jif", "h.jpg",  "x.jpg.png", "JPG",    "k.jpeg2", "m.HEIC", "n.heif",
+          "o.Hif", "p.avif", "q.WebP",    "r.tiff", "s.heics", ".t.png"})
         touch(folder.file(name));
     std::filesystem::create_directory(folder.file("g.jpg"));
     std::filesystem::permissions(folder.file("h.jpg"), std::filesystem::perms::owner_read);
@@ -36,18 +38,27 @@ TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
     ASSERT_EQ(::symlink("g.jpg", (folder.file("folder-link.jpg")).c_str()), 0);
 
     EXPECT_EQ(listPhotos(folder.path()),
-              (Names{"a.JPG", "b.jpeg", "c.Bmp", "d.png", "h.jpg", "link.jpg", "m.HEIC", "n.heif",
-                     "o.Hif", "p.avif", "q.WebP", "x.jpg.png"}));
+              (Names{"a.JPG", "b.jpeg", "c.Bmp", "d.png", "e.jfif", "f.JPE", "h.jpg", "i.jif",
+                     "link.jpg", "m.HEIC", "n.heif", "o.Hif", "p.avif", "q.WebP", "x.jpg.png"}));
 }
 
-TEST(PhotoListing, SortsWithLetterCaseIgnoredAndNoNumericOrder)
+// Numbers by their value, as file managers and upload pages show them: the list's order is
+// the order of the results' numbers.
+TEST(PhotoListing, SortsNumbersByValueAndLetterCaseIgnored)
 {
-    TempFolder folder;
-    for (const char* name : {"c.jpg", "B.jpg", "a.jpg", "IMG_9.jpg", "IMG_10.jpg"})
-        touch(folder.file(name));
+    const Names sorted = {"1.jpg",     "2.jpg",      "10.jpg",     "a.jpg",       "a01.jpg",
+                          "a1.jpg",    "a2.jpg",     "a10.jpg",    "B.jpg",       "c.jpg",
+                          "IMG_9.jpg", "IMG_10.jpg", "img_11.jpg", "photo 2.jpg", "photo 10.jpg"};
+    Names shuffled = sorted;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::rotate(shuffled.begin(), shuffled.begin() + 6, shuffled.end());
+    sortPhotoNames(shuffled);
+    EXPECT_EQ(shuffled, sorted);
 
-    EXPECT_EQ(listPhotos(folder.path()),
-              (Names{"a.jpg", "B.jpg", "c.jpg", "IMG_10.jpg", "IMG_9.jpg"}));
+    TempFolder folder;
+    for (const char* name : {"10.jpg", "9.jpg", "1.jpg"})
+        touch(folder.file(name));
+    EXPECT_EQ(listPhotos(folder.path()), (Names{"1.jpg", "9.jpg", "10.jpg"}));
 }
 
 TEST(PhotoListing, KeepsNamesThatDifferOnlyInCaseAsTheFilesTheyAre)

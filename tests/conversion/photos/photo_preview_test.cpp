@@ -231,8 +231,11 @@ TEST(PhotoPreview, FilesAreReadAsTheRunReadsThem)
     const std::vector<std::uint8_t> bitmap = bitmapOf(test::knownColours(20, 10, 8));
     test::writeFileBytes(folder.file("scan.Bmp"), bitmap);
     test::writeFileBytes(folder.file("scan.jpg"), bitmap);
+    test::writeFileBytes(folder.file("notes.jpg"), {'n', 'o', 't', 'e', 's'});
+    // The bytes decide the format; a name decides only for bytes of no known format.
     EXPECT_EQ(previewPhotoFile(folder.file("scan.Bmp"), 256).width, 20);
-    EXPECT_EQ(errorOf([&] { previewPhotoFile(folder.file("scan.jpg"), 256); }), "JPEG error #53");
+    EXPECT_EQ(previewPhotoFile(folder.file("scan.jpg"), 256).width, 20);
+    EXPECT_EQ(errorOf([&] { previewPhotoFile(folder.file("notes.jpg"), 256); }), "JPEG error #53");
     const std::string missing = folder.file("gone.jpg");
     EXPECT_EQ(errorOf([&] { previewPhotoFile(missing, 256); }),
               "Cannot open file \"" + missing + "\". No such file or directory");

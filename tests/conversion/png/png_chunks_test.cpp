@@ -54,6 +54,34 @@ Bytes iccpOf(const Bytes& profile)
     return data;
 }
 
+std::uint32_t big32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The same PNG with its pixel data in one IDAT chunk, as many writers make it.
+Bytes withOneDataChunk(const Bytes& png)
+{
+    Bytes out(png.begin(), png.begin() + 8), data, end;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = big32(&png[at]);
+        const std::string type(png.begin() + at + 4, png.begin() + at + 8);
+        const auto start = png.begin() + static_cast<std::ptrdiff_t>(at);
+        const Bytes whole(start, start + 12 + static_cast<std::ptrdiff_t>(length));
+        if (type == "IDAT")
+            data.insert(data.end(), whole.begin() + 8, whole.end() - 4);
+        else if (type == "IEND")
+            end = whole;
+        else
+            out.insert(out.end(), whole.begin(), whole.end());
+        at += 12 + length;
+    }
+    const Bytes idat = chunk("IDAT", data);
+    out.insert(out.end(), idat.begin(), idat.end());
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
 const RgbPicture& picture()
 {
     static const RgbPicture p = test::quadrantPicture(320, 240);
@@ -96,6 +124,23 @@ TEST(PngChunks, AChunkOver16MiBIsRefused)
     EXPECT_EQ(test::conversionErrorOf(
                   "a.png", withChunk(test::encodeTestPng(picture()), chunk("tEXt", text))),
               refused);
+}
+
+// The rows it holds convert, as they do when the data comes in several chunks.
+TEST(PngChunks, APngCutInItsOnlyDataChunkConvertsTheRowsItHas)
+{
+    Bytes png = withOneDataChunk(test::encodeTestPng(test::quadrantPicture(640, 480)));
+    ASSERT_EQ(test::convertPhoto("a.png", png).warnings, std::vector<std::string>{});
+    png.resize(png.size() * 3 / 4);
+    const test::ConvertedPhoto out = test::convertPhoto("a.png", png);
+    ASSERT_EQ(out.warnings.size(), 1u);
+    EXPECT_EQ(out.warnings[0].rfind("PNG data damaged: ", 0), 0u) << out.warnings[0];
+    // The top half is there, the rest the missing rows' grey.
+    const std::uint8_t* top = out.canvas.row(100) + 3 * 100;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(top[c], test::kQuadrantColours[0][c], 8);
+    const std::uint8_t* bottom = out.canvas.row(470) + 3 * 600;
+    EXPECT_NEAR(bottom[1], 128, 8);
 }
 
 // PNG's third edition states colours as H.273 codes; Display P3 there is the profile's.

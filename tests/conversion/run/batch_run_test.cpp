@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -362,65 +363,42 @@ TEST_F(BatchRun, WorksWithEveryFormOfFolderAndName)
     }
 }
 
-TEST_P(BatchRunJobs, ASecondRunConvertsTheFilesTheListShowsFromTheOutputFolder)
+// After a run the list shows the output folder. Converting its rows would write 1.jpg over
+// the 1.jpg it reads and send the other results to the Trash: refused before anything is
+// touched, whether the rows are the folder's own or reached from the photo folder by path.
+TEST_F(BatchRun, ARunOfItsOwnResultsIsRefusedBeforeAnythingIsTouched)
 {
-    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
-    test::writeTestJpeg(folder.file("b.jpg"), 30, 40);
-    test::writeTestJpeg(folder.file("c.jpg"), 50, 30);
-    ListRun first(folder.path(), {{"a.jpg", true}, {"b.jpg", true}, {"c.jpg", true}});
-    EXPECT_TRUE(first.go());
-    for (int n = 1; n <= 3; ++n)
-        test::setModified(result(n), test::secondsFromNow(-60));
-    trash.empty();
-
-    // As the window does after a run: the list now shows the output folder, read anew.
-    std::vector<Row> rows;
-    for (const std::string& name : listPhotos(output()))
-        rows.push_back({name, name != "1.jpg"});
-    ASSERT_EQ(rows.size(), 3u);
-    ListRun second(folder.path(), rows);
-    second.request.sourceFolder = output();
-
-    EXPECT_TRUE(second.go(jobs()));
-
-    // 3.jpg, the first run's result of c.jpg, is the earlier run's alone now.
-    EXPECT_EQ(second.observer.log,
-              completedRunLog({"2.jpg", "3.jpg"}, RunCompletion{2, {}, {1, 0}}, output()));
-    EXPECT_EQ(test::jpegSize(result(1)), fitted(30, 40));
-    EXPECT_EQ(test::jpegSize(result(2)), fitted(50, 30));
-    EXPECT_FALSE(std::filesystem::exists(result(3)));
-    ASSERT_EQ(trash.entries().size(), 1u);
-    EXPECT_EQ(trash.entries()[0].originalPath, result(3));
-    trash.empty();
-}
-
-TEST_P(BatchRunJobs, ASecondRunNeverConvertsAResultItHasJustWritten)
-{
-    // The list shows the output folder, in list order 1.jpg, 10.jpg, 2.jpg, 20.jpg, 3.jpg:
-    // 10.jpg's result is 2.jpg, written before the row 2.jpg is converted into 3.jpg, and
-    // 20.jpg's result is 3.jpg, written before the row 3.jpg becomes 5.jpg.
     std::filesystem::create_directory(output());
-    const std::pair<int, int> sizes[] = {{40, 30}, {50, 30}, {30, 40}, {60, 20}, {20, 60}};
-    const char* names[] = {"1.jpg", "10.jpg", "2.jpg", "20.jpg", "3.jpg"};
+    const char* names[] = {"1.jpg", "10.jpg", "2.jpg"};
     std::vector<Row> rows;
-    for (int i = 0; i < 5; ++i) {
-        test::writeTestJpeg(output() + names[i], sizes[i].first, sizes[i].second);
-        test::setModified(output() + names[i], test::secondsFromNow(-60));
-        rows.push_back({names[i], true});
+    std::map<std::string, std::vector<std::uint8_t>> before;
+    for (const char* name : names) {
+        test::writeTestJpeg(output() + name, 40, 30);
+        test::setModified(output() + name, test::secondsFromNow(-60));
+        before[name] = test::readFileBytes(output() + name);
+        rows.push_back({name, true});
     }
-    ListRun run(folder.path(), rows);
-    run.request.sourceFolder = folder.file(kOutputName);
     trash.empty();
+    const std::string refused = "failed " + resultsAsSourcesText(output());
 
-    EXPECT_TRUE(run.go(jobs()));
+    ListRun fromList(folder.path(), rows);
+    fromList.request.sourceFolder = output();
+    EXPECT_FALSE(fromList.go(2));
+    EXPECT_EQ(fromList.observer.log, (std::vector<std::string>{"started 3", refused}));
 
-    // 10.jpg and 20.jpg, numbered above the run's five, are an earlier run's.
-    EXPECT_EQ(run.observer.log,
-              completedRunLog({names, names + 5}, RunCompletion{5, {}, {2, 0}}, output()));
-    trash.empty();
-    for (int n = 1; n <= 5; ++n) {
-        EXPECT_EQ(test::jpegSize(result(n)), fitted(sizes[n - 1].first, sizes[n - 1].second)) << n;
-    }
+    ListRun byPath(folder.path(), {{"a.jpg", true}});
+    test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
+    byPath.request.photos = {"a.jpg", kOutputName + "/10.jpg"};
+    EXPECT_FALSE(byPath.go());
+    EXPECT_EQ(byPath.observer.log, (std::vector<std::string>{"started 2", refused}));
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(output()))
+        left.push_back(entry.path().filename());
+    EXPECT_EQ(left.size(), 3u);
+    for (const char* name : names)
+        EXPECT_EQ(test::readFileBytes(output() + name), before[name]) << name;
+    EXPECT_TRUE(trash.entries().empty());
 }
 
 TEST_F(BatchRun, ACompletedRunPutsAwayTheResultsOfAnEarlierLongerRunAndSaysSo)
