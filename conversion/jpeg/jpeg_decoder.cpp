@@ -7,6 +7,7 @@
 #include <jerror.h>
 
 #include "conversion/base/picture_sink.h"
+#include "conversion/colour/ink_inversion.h"
 #include "conversion/jpeg/kept_coefficients.h"
 #include "conversion/jpeg/libjpeg_errors.h"
 #include "conversion/jpeg/piece_source.h"
@@ -193,16 +194,6 @@ void configure(jpeg_decompress_struct* codec, int scaleDenom, RowKind* kind)
         codec->out_color_space = JCS_RGB;
         break;
     }
-}
-
-// One ink channel over black to a light level. Adobe's files store inks inverted.
-inline std::uint8_t inkToLight(unsigned ink, unsigned black, bool inverted)
-{
-    if (!inverted) {
-        ink = 255 - ink;
-        black = 255 - black;
-    }
-    return static_cast<std::uint8_t>((ink * black + 127) / 255);
 }
 
 // inks: the conversion of a CMYK photo's inks to sRGB, or null for the plain inversion.

@@ -47,6 +47,8 @@ inline constexpr const char* kBitstreamError = "bitstream error";
 inline constexpr const char* kNotWebp = "not a WebP file";
 inline constexpr const char* kLibraryMismatch = "library version mismatch";
 inline constexpr const char* kNoPictureDecoded = "no picture decoded";
+inline constexpr const char* kNotTiff = "not a TIFF file";
+inline constexpr const char* kNotJxl = "not a JPEG XL file";
 inline constexpr const char* kOtherSizeThanDeclared = "picture of another size than declared";
 }  // namespace text
 
