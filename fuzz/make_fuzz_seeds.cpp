@@ -18,6 +18,8 @@
 #include "tests/support/heif_grid_fixture.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/jxl_fixture.h"
+#include "tests/support/tiff_fixture.h"
 
 namespace {
 
@@ -194,6 +196,62 @@ void writeWebpSeeds(const std::string& folder)
                 {"animated-p3", encodeTestWebp(picture, animated)}});
 }
 
+void writeTiffSeeds(const std::string& folder)
+{
+    using namespace druvenke::test;
+    const druvenke::RgbPicture picture = photoLikePicture(40, 24);
+    TiffOptions lzw;
+    lzw.compression = COMPRESSION_LZW;
+    lzw.orientation = 6;
+    TiffOptions tiled;
+    tiled.bits = 16;
+    tiled.tileSide = 16;
+    tiled.compression = COMPRESSION_ADOBE_DEFLATE;
+    tiled.iccProfile = displayP3Profile();
+    TiffOptions palette;
+    palette.photometric = PHOTOMETRIC_PALETTE;
+    palette.bits = 4;
+    TiffOptions fax;
+    fax.photometric = PHOTOMETRIC_MINISWHITE;
+    fax.bits = 1;
+    fax.compression = COMPRESSION_CCITTFAX4;
+    TiffOptions ycc;
+    ycc.photometric = PHOTOMETRIC_YCBCR;
+    ycc.compression = COMPRESSION_JPEG;
+    TiffOptions cmyk;
+    cmyk.photometric = PHOTOMETRIC_SEPARATED;
+    cmyk.alpha = std::vector<std::uint8_t>(40 * 24, 100);
+    cmyk.bigTiff = true;
+    const druvenke::RgbPicture quadrants = quadrantPicture(40, 24);
+    writeSeeds(folder, ".tif",
+               {{"lzw-turned", encodeTestTiff(picture, lzw)},
+                {"tiled-16-bit-p3", encodeTestTiff(picture, tiled)},
+                {"palette-4-bit", encodeTestTiff(quadrants, palette)},
+                {"fax-g4", encodeTestTiff(quadrants, fax)},
+                {"jpeg-ycbcr", encodeTestTiff(picture, ycc)},
+                {"bigtiff-cmyk-alpha", encodeTestTiff(picture, cmyk)}});
+}
+
+void writeJxlSeeds(const std::string& folder)
+{
+    using namespace druvenke::test;
+    const druvenke::RgbPicture picture = photoLikePicture(40, 24);
+    JxlOptions lossless;
+    lossless.lossless = true;
+    lossless.alpha = std::vector<std::uint8_t>(40 * 24, 100);
+    lossless.orientation = 6;
+    JxlOptions animated;
+    animated.laterFrames = {photoLikePicture(40, 24, 2)};
+    animated.iccProfile = displayP3Profile();
+    JxlOptions grey;
+    grey.grey = true;
+    writeSeeds(folder, ".jxl",
+               {{"lossy", encodeTestJxl(picture)},
+                {"lossless-alpha-turned", encodeTestJxl(picture, lossless)},
+                {"animated-p3", encodeTestJxl(picture, animated)},
+                {"grey", encodeTestJxl(picture, grey)}});
+}
+
 void writeJpegSeeds(const std::string& folder)
 {
     writeJpegs(folder);
@@ -205,6 +263,7 @@ const std::pair<const char*, void (*)(const std::string&)> kSeeds[] = {
     {"fuzz_bitmap_reader", writeBitmaps}, {"fuzz_bitmap_rows", writeBitmaps},
     {"fuzz_jpeg_resize", writeJpegSeeds}, {"fuzz_heif_photo", writeHeifSeeds},
     {"fuzz_png_photo", writePngSeeds},    {"fuzz_webp_photo", writeWebpSeeds},
+    {"fuzz_tiff_photo", writeTiffSeeds},  {"fuzz_jxl_photo", writeJxlSeeds},
 };
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include "conversion/bmp/bitmap_photo.h"
 #include "conversion/heif/heif_photo.h"
 #include "conversion/jpeg/jpeg_photo.h"
+#include "conversion/jxl/jxl_photo.h"
 #include "conversion/messages/sentence_list.h"
 #include "conversion/png/png_photo.h"
+#include "conversion/tiff/tiff_photo.h"
 #include "conversion/webp/webp_photo.h"
 
 namespace druvenke {
@@ -29,6 +31,8 @@ const FormatEntry kFormats[] = {
      {"image/heic", "image/heif", "image/avif"}},
     {pngFormat, {"PNG"}, {".PNG"}, {"image/png"}},
     {webpFormat, {"WebP"}, {".WEBP"}, {"image/webp"}},
+    {tiffFormat, {"TIFF"}, {".TIF", ".TIFF"}, {"image/tiff"}},
+    {jxlFormat, {"JPEG XL"}, {".JXL"}, {"image/jxl"}},
 };
 
 // The extension from the last ".", ASCII upper-cased: a locale's upper-casing must not change

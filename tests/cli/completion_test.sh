@@ -13,7 +13,7 @@ cd "$work"
 export HOME=$work
 mkdir -- plain "Holiday 2026" -dash plain/sub.jpg
 touch -- plain/a.jpg plain/B.JPEG plain/c.Bmp plain/d.png plain/e.HEIC plain/f.webp \
-      plain/g.tiff plain/notes.txt plain/.hidden.jpg \
+      plain/g.psd plain/notes.txt plain/.hidden.jpg \
       "Holiday 2026/x y.jpg" "Holiday 2026/it's.bmp" -dash/z.jpg
 ln -s a.jpg plain/link.jpg
 ln -s gone.jpg plain/dangling.jpg

@@ -28,7 +28,9 @@
 #include "tests/support/format_fixtures.h"
 #include "tests/support/hostile_jpeg.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/jxl_fixture.h"
 #include "tests/support/private_trash.h"
+#include "tests/support/tiff_fixture.h"
 
 namespace druvenke {
 namespace {
@@ -54,7 +56,7 @@ protected:
         test::writeTestJpeg(folder.file("b.jpg"), 40, 30);
         test::writeTestJpeg(folder.file("a.JPG"), 30, 40);
         test::writeTestBmp(folder.file("c.bmp"), 50, 20);
-        test::writeFileBytes(folder.file("d.tiff"), {'x'});
+        test::writeFileBytes(folder.file("d.psd"), {'x'});
     }
     std::string result(int n) const
     {
@@ -94,6 +96,13 @@ TEST_F(DruvenkeBatch, ConvertsOneOfEveryFormatUprightAndNamesADamagedOne)
     test::writeFileBytes(folder.file("f.avif"), test::encodeTestHeif(stored, avif));
     test::writeFileBytes(folder.file("g.png"), test::encodeTestPng(stored, png));
     test::writeFileBytes(folder.file("h.webp"), test::encodeTestWebp(stored, webp));
+    test::TiffOptions tiff;
+    tiff.orientation = 6;
+    tiff.tileSide = 64;
+    test::writeFileBytes(folder.file("h1.tif"), test::encodeTestTiff(stored, tiff));
+    test::JxlOptions jxl;
+    jxl.orientation = 6;
+    test::writeFileBytes(folder.file("h2.JXL"), test::encodeTestJxl(stored, jxl));
     // Cut in its pixel data, which comes in several pieces.
     std::vector<std::uint8_t> cut = test::encodeTestPng(test::photoLikePicture(800, 600));
     cut.resize(cut.size() * 2 / 3);
@@ -102,11 +111,11 @@ TEST_F(DruvenkeBatch, ConvertsOneOfEveryFormatUprightAndNamesADamagedOne)
     const Outcome outcome = runBatch({folder.path()});
 
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.out, "Konverimi mbaroi per 8 fotografi.\n");
+    EXPECT_EQ(outcome.out, "Konverimi mbaroi per 10 fotografi.\n");
     EXPECT_EQ(
-        outcome.err.rfind("druvenke-batch: warning: photo 8 \"i.png\": PNG data damaged: ", 0), 0u)
+        outcome.err.rfind("druvenke-batch: warning: photo 10 \"i.png\": PNG data damaged: ", 0), 0u)
         << outcome.err;
-    for (int n = 4; n <= 7; ++n) {
+    for (int n = 4; n <= 9; ++n) {
         SCOPED_TRACE(n);
         const RgbPicture result = test::decodeTestJpeg(test::readFileBytes(this->result(n)));
         EXPECT_EQ(result.width, 360);

@@ -66,7 +66,7 @@ class FileListTest : public QObject {
 private slots:
     void listsThePhotosOfTheFolder()
     {
-        PhotoFolder folder({"a.JPG", "b.jpeg", "c.Bmp", "d.tiff", ".e.jpg", "h.jpg"});
+        PhotoFolder folder({"a.JPG", "b.jpeg", "c.Bmp", "d.psd", ".e.jpg", "h.jpg"});
         QVERIFY(QDir(folder.path()).mkdir("g.jpg"));
         QVERIFY(::chmod(QFile::encodeName(folder.file("h.jpg")).constData(), 0444) == 0);
         FileList list;

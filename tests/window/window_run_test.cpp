@@ -18,7 +18,9 @@
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/jxl_fixture.h"
 #include "tests/support/private_trash.h"
+#include "tests/support/tiff_fixture.h"
 #include "tests/window/desktop_recorder.h"
 #include "tests/window/message_box_watcher.h"
 #include "window/browsing/folder_tree.h"
@@ -275,28 +277,39 @@ private slots:
                                        druvenke::test::encodeTestPng(stored, png));
         druvenke::test::writeFileBytes(folder.file("d.webp"),
                                        druvenke::test::encodeTestWebp(stored, webp));
+        druvenke::test::TiffOptions tiff;
+        tiff.orientation = 6;
+        tiff.compression = COMPRESSION_LZW;
+        druvenke::test::writeFileBytes(folder.file("c2.TIFF"),
+                                       druvenke::test::encodeTestTiff(stored, tiff));
+        druvenke::test::JxlOptions jxl;
+        jxl.orientation = 6;
+        druvenke::test::writeFileBytes(folder.file("d2.jxl"),
+                                       druvenke::test::encodeTestJxl(stored, jxl));
         std::vector<std::uint8_t> cut =
             druvenke::test::encodeTestPng(druvenke::test::photoLikePicture(800, 600));
         cut.resize(cut.size() * 2 / 3);
         druvenke::test::writeFileBytes(folder.file("e.png"), cut);
-        druvenke::test::writeFileBytes(folder.file("f.tiff"), {'x'});
+        druvenke::test::writeFileBytes(folder.file("f.psd"), {'x'});
         MainWindow window;
         window.show();
         const std::vector<druvenke::test::Row> rows = showPhotos(window, folder.path(),
                                                                  {{"a.heic", true},
                                                                   {"b.AVIF", true},
                                                                   {"c.png", true},
+                                                                  {"c2.TIFF", true},
                                                                   {"d.webp", true},
+                                                                  {"d2.jxl", true},
                                                                   {"e.png", true}});
-        QCOMPARE(rows.size(), std::size_t{5});
+        QCOMPARE(rows.size(), std::size_t{7});
         druvenke::test::MessageBoxWatcher boxes;
         window.convertSelected();
         QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 60000);
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].text,
-                 QStringLiteral("Tarvoleni : \nKonverimi mbaroi per 5 fotografi.\n"
+                 QStringLiteral("Tarvoleni : \nKonverimi mbaroi per 7 fotografi.\n"
                                 "Kujdes, fotografi te demtuara: e.png"));
-        for (int n = 1; n <= 4; ++n) {
+        for (int n = 1; n <= 6; ++n) {
             const druvenke::RgbPicture result =
                 druvenke::test::decodeTestJpeg(druvenke::test::readFileBytes(
                     folder.path() + kOutput + std::to_string(n) + ".jpg"));

@@ -26,10 +26,9 @@ void touch(const std::string& path)
 TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
 {
     TempFolder folder;
-    for (const char* name :
-         {"a.JPG", "b.jpeg", "c.Bmp",     "d.png",  ".e.jpg",  "e.jfif", "f.JPE",
-          "i.jif", "h.jpg",  "x.jpg.png", "JPG",    "k.jpeg2", "m.HEIC", "n.heif",
-          "o.Hif", "p.avif", "q.WebP",    "r.tiff", "s.heics", ".t.png"})
+    for (const char* name : {"a.JPG", "b.jpeg", "c.Bmp",     "d.png", ".e.jpg",  "e.jfif", "f.JPE",
+                             "i.jif", "h.jpg",  "x.jpg.png", "JPG",   "k.jpeg2", "m.HEIC", "n.heif",
+                             "o.Hif", "p.avif", "q.WebP",    "r.psd", "s.heics", ".t.png"})
         touch(folder.file(name));
     std::filesystem::create_directory(folder.file("g.jpg"));
     std::filesystem::permissions(folder.file("h.jpg"), std::filesystem::perms::owner_read);

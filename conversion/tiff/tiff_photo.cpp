@@ -1,0 +1,430 @@
+#include "conversion/tiff/tiff_photo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "conversion/base/memory_budget.h"
+#include "conversion/colour/ink_inversion.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/reading/missing_rows.h"
+#include "conversion/reading/whole_picture_photo.h"
+
+namespace druvenke {
+namespace {
+
+constexpr const char* kFormat = "TIFF";
+constexpr std::uint32_t kMaxSide = 65500;
+
+// The bytes of the file, as libtiff reads them through its client procedures, and what it
+// says: its first error, and its warnings while the pixels are read.
+struct Source {
+    Source(const std::uint8_t* bytes, std::size_t length) : data(bytes), size(length) {}
+
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+    std::string error;
+    std::string warning;
+    bool decoding = false;
+};
+
+tmsize_t readProc(thandle_t handle, void* buffer, tmsize_t wanted)
+{
+    Source& source = *static_cast<Source*>(handle);
+    const std::size_t left = source.at < source.size ? source.size - source.at : 0;
+    const std::size_t taken =
+        std::min(left, static_cast<std::size_t>(std::max<tmsize_t>(wanted, 0)));
+    std::memcpy(buffer, source.data + source.at, taken);
+    source.at += taken;
+    return static_cast<tmsize_t>(taken);
+}
+
+tmsize_t writeProc(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t seekProc(thandle_t handle, toff_t offset, int whence)
+{
+    Source& source = *static_cast<Source*>(handle);
+    const toff_t base = whence == SEEK_CUR ? source.at : whence == SEEK_END ? source.size : 0;
+    source.at = static_cast<std::size_t>(std::min<toff_t>(base + offset, source.size));
+    return base + offset;
+}
+
+int closeProc(thandle_t)
+{
+    return 0;
+}
+
+toff_t sizeProc(thandle_t handle)
+{
+    return static_cast<Source*>(handle)->size;
+}
+
+// Uncompressed strips are then read where they lie, without a copy.
+int mapProc(thandle_t handle, void** base, toff_t* size)
+{
+    Source& source = *static_cast<Source*>(handle);
+    *base = const_cast<std::uint8_t*>(source.data);
+    *size = source.size;
+    return 1;
+}
+
+void unmapProc(thandle_t, void*, toff_t)
+{
+}
+
+int errorProc(TIFF*, void* handle, const char*, const char* format, va_list args)
+{
+    Source& source = *static_cast<Source*>(handle);
+    if (source.error.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        source.error = text;
+    }
+    return 1;
+}
+
+// Warnings about the tags (private ones, odd values) say nothing about the picture; those
+// while its pixels are read say that data is damaged.
+int warningProc(TIFF*, void* handle, const char*, const char* format, va_list args)
+{
+    Source& source = *static_cast<Source*>(handle);
+    if (source.decoding && source.warning.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        source.warning = text;
+    }
+    return 1;
+}
+
+struct TiffClose {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using Tiff = std::unique_ptr<TIFF, TiffClose>;
+
+[[noreturn]] void fail(const Source& source, const char* otherwise)
+{
+    throw ConversionError(
+        formatErrorText(kFormat, source.error.empty() ? otherwise : source.error));
+}
+
+// Opens the first page. Nothing libtiff says reaches stderr: its global handlers are
+// silenced once, and these files' own go to source.
+Tiff openTiff(Source& source)
+{
+    static const bool silenced = [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+        return true;
+    }();
+    static_cast<void>(silenced);
+    const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(
+        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+    if (!options)
+        throw std::bad_alloc();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(kMemoryBudget));
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), errorProc, &source);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), warningProc, &source);
+    source.at = 0;
+    Tiff tiff(TIFFClientOpenExt("photo", "r", &source, readProc, writeProc, seekProc, closeProc,
+                                sizeProc, mapProc, unmapProc, options.get()));
+    if (!tiff)
+        fail(source, text::kNotTiff);
+    return tiff;
+}
+
+template <typename T>
+T field(TIFF* tiff, ttag_t tag, T otherwise)
+{
+    T value = otherwise;
+    return TIFFGetFieldDefaulted(tiff, tag, &value) == 1 ? value : otherwise;
+}
+
+// How the pixels are read: as stored, or through libtiff's RGBA reader.
+struct Layout {
+    std::uint16_t photometric = PHOTOMETRIC_RGB;
+    int bits = 8;
+    int samples = 3;   // stored a pixel
+    int colour = 3;    // of which colour: 1 grey, 3 RGB, 4 CMYK
+    int alphaAt = -1;  // the sample that is alpha, or -1
+    bool premultiplied = false;
+    bool asStored = true;  // else the RGBA reader
+    bool tiled = false;
+};
+
+Layout layoutOf(TIFF* tiff)
+{
+    Layout layout;
+    layout.photometric = field<std::uint16_t>(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    layout.bits = field<std::uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    layout.samples = field<std::uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    layout.tiled = TIFFIsTiled(tiff) != 0;
+    const std::uint16_t planar =
+        field<std::uint16_t>(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const std::uint16_t inks = field<std::uint16_t>(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    switch (layout.photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        layout.colour = 1;
+        break;
+    case PHOTOMETRIC_RGB:
+        layout.colour = 3;
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        layout.colour = inks == INKSET_CMYK ? 4 : 0;
+        break;
+    default:
+        layout.colour = 0;
+    }
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1 && extraCount > 0 &&
+        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA)) {
+        layout.alphaAt = layout.colour;
+        layout.premultiplied = extra[0] == EXTRASAMPLE_ASSOCALPHA;
+    }
+    // 16 bits are kept for RGB; grey's profile converts 8-bit levels, and CMYK's inks are 8.
+    const bool wideEnough = layout.bits == 8 || (layout.bits == 16 && layout.colour == 3);
+    layout.asStored = layout.colour > 0 && wideEnough && planar == PLANARCONFIG_CONTIG &&
+                      layout.samples >= layout.colour + (layout.alphaAt >= 0 ? 1 : 0);
+    return layout;
+}
+
+// The conversion the photo's ICC profile asks for, from the colours its pixels come in.
+void readColours(TIFF* tiff, const Layout& layout, bool wide, WholePicturePhoto::Header& header,
+                 SrgbConversion& inks)
+{
+    std::uint32_t size = 0;
+    void* profile = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) != 1 || size == 0)
+        return;
+    const auto* bytes = static_cast<const std::uint8_t*>(profile);
+    if (layout.asStored && layout.colour == 4) {
+        inks = srgbConversionOrWarning(bytes, size, PhotoColours::Cmyk, header.colourWarning);
+        return;
+    }
+    const PhotoColours colours = layout.colour == 1 ? PhotoColours::Grey
+                                 : wide             ? PhotoColours::Rgb16
+                                                    : PhotoColours::Rgb;
+    // libtiff's RGBA reader has turned CMYK, Lab and the like into RGB already.
+    if (layout.asStored || layout.colour != 4)
+        header.toSrgb = srgbConversionOrWarning(bytes, size, colours, header.colourWarning);
+}
+
+// Turns count stored pixels (layout's samples) into the picture's (channels, 8 or 16 bits).
+template <typename Sample>
+void convertPixels(const Sample* in, Sample* out, std::size_t count, const Layout& layout,
+                   int channels, const SrgbConversion& inks)
+{
+    constexpr unsigned kFull = sizeof(Sample) == 1 ? 0xFF : 0xFFFF;
+    for (std::size_t i = 0; i < count; ++i, in += layout.samples, out += channels) {
+        if (layout.colour == 4) {
+            std::uint8_t rgb[3];
+            const auto* ink = reinterpret_cast<const std::uint8_t*>(in);
+            if (inks)
+                inks.convertInks(ink, rgb, 1);
+            else
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = inkToLight(ink[c], ink[3], false);
+            std::copy(rgb, rgb + 3, reinterpret_cast<std::uint8_t*>(out));
+        } else if (layout.colour == 1) {
+            const unsigned level =
+                layout.photometric == PHOTOMETRIC_MINISWHITE ? kFull - in[0] : in[0];
+            out[0] = out[1] = out[2] = static_cast<Sample>(level);
+        } else {
+            std::copy(in, in + 3, out);
+        }
+        if (channels == 4) {
+            const unsigned alpha = in[layout.alphaAt];
+            out[3] = static_cast<Sample>(alpha);
+            // Premultiplied colours back to straight ones, which the averaging takes.
+            if (layout.premultiplied && alpha > 0 && alpha < kFull)
+                for (int c = 0; c < 3; ++c)
+                    out[c] = static_cast<Sample>(
+                        std::min<unsigned>(kFull, (out[c] * kFull + alpha / 2) / alpha));
+        }
+    }
+}
+
+class TiffPhoto final : public WholePicturePhoto {
+public:
+    TiffPhoto(const std::uint8_t* data, std::size_t size, Header header, Layout layout,
+              SrgbConversion inks)
+        : WholePicturePhoto(kFormat, size, std::move(header)), source_(data, size), layout_(layout),
+          inks_(std::move(inks))
+    {
+    }
+
+protected:
+    SamplePicture decodeWhole(ByteBuffer& samples, std::string* damaged) override
+    {
+        source_.error.clear();
+        source_.warning.clear();
+        Tiff tiff = openTiff(source_);
+        source_.decoding = true;
+        SamplePicture picture = interleavedLayout();
+        samples.resize(picture.bytes());
+        picture.data = samples.data();
+        const int rows = layout_.asStored ? readAsStored(tiff.get(), picture, samples.data())
+                                          : readRgba(tiff.get(), picture, samples.data());
+        source_.decoding = false;
+        if (rows == 0)
+            fail(source_, text::kNoPictureDecoded);
+        if (rows < picture.height) {
+            fillMissingRows(picture, samples.data() + picture.stride * rows, picture.height - rows);
+        }
+        const std::string& why = rows < picture.height ? source_.error : source_.warning;
+        if (damaged != nullptr && (rows < picture.height || !why.empty()))
+            *damaged = damagedDataText(kFormat, why.empty() ? text::kCutShort : why);
+        return picture;
+    }
+
+private:
+    // Reads the strips or tiles as stored into out; returns the rows read whole from the top
+    // before the first piece that failed.
+    int readAsStored(TIFF* tiff, const SamplePicture& picture, std::uint8_t* out)
+    {
+        const std::uint32_t width = static_cast<std::uint32_t>(picture.width);
+        const std::uint32_t height = static_cast<std::uint32_t>(picture.height);
+        const std::size_t pixelBytes =
+            static_cast<std::size_t>(layout_.samples) * (layout_.bits / 8);
+        std::uint32_t pieceWidth = width;
+        std::uint32_t pieceHeight = field<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, height);
+        if (layout_.tiled) {
+            pieceWidth = field<std::uint32_t>(tiff, TIFFTAG_TILEWIDTH, 0);
+            pieceHeight = field<std::uint32_t>(tiff, TIFFTAG_TILELENGTH, 0);
+        }
+        pieceHeight = std::min(std::max<std::uint32_t>(pieceHeight, 1), height);
+        if (pieceWidth == 0)
+            fail(source_, text::kNoPictureDecoded);
+        std::vector<std::uint8_t> piece(static_cast<std::size_t>(pieceWidth) * pieceHeight *
+                                        pixelBytes);
+        for (std::uint32_t y = 0; y < height; y += pieceHeight) {
+            for (std::uint32_t x = 0; x < width; x += pieceWidth) {
+                const tmsize_t read =
+                    layout_.tiled
+                        ? TIFFReadTile(tiff, piece.data(), x, y, 0, 0)
+                        : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, 0), piece.data(),
+                                               static_cast<tmsize_t>(piece.size()));
+                if (read < 0)
+                    return static_cast<int>(y);
+                placePiece(piece.data(), x, y, pieceWidth, pieceHeight, picture, out);
+            }
+        }
+        return picture.height;
+    }
+
+    void placePiece(const std::uint8_t* piece, std::uint32_t x, std::uint32_t y,
+                    std::uint32_t pieceWidth, std::uint32_t pieceHeight,
+                    const SamplePicture& picture, std::uint8_t* out) const
+    {
+        const std::size_t stored = static_cast<std::size_t>(layout_.samples) * (layout_.bits / 8);
+        const std::uint32_t columns = std::min<std::uint32_t>(pieceWidth, picture.width - x);
+        const std::uint32_t rows = std::min<std::uint32_t>(pieceHeight, picture.height - y);
+        for (std::uint32_t row = 0; row < rows; ++row) {
+            const std::uint8_t* in = piece + row * pieceWidth * stored;
+            std::uint8_t* to = out + (y + row) * picture.stride + x * picture.bytesPerPixel();
+            if (layout_.bits == 16)
+                convertPixels(reinterpret_cast<const std::uint16_t*>(in),
+                              reinterpret_cast<std::uint16_t*>(to), columns, layout_,
+                              picture.channels, inks_);
+            else
+                convertPixels(in, to, columns, layout_, picture.channels, inks_);
+        }
+    }
+
+    // libtiff's RGBA reader: 8 bits, premultiplied, composited here onto white. The rows
+    // come as stored (the photo's turn is the seam's to make).
+    int readRgba(TIFF* tiff, const SamplePicture& picture, std::uint8_t* out)
+    {
+        char message[1024] = "";
+        TIFFRGBAImage image{};
+        if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image, tiff, 0, message)) {
+            if (source_.error.empty())
+                source_.error = message;
+            fail(source_, text::kNoPictureDecoded);
+        }
+        image.req_orientation = image.orientation;
+        std::vector<std::uint32_t> raster(static_cast<std::size_t>(picture.width) * picture.height);
+        const int ok =
+            TIFFRGBAImageGet(&image, raster.data(), static_cast<std::uint32_t>(picture.width),
+                             static_cast<std::uint32_t>(picture.height));
+        TIFFRGBAImageEnd(&image);
+        if (!ok)
+            return 0;
+        for (int y = 0; y < picture.height; ++y) {
+            const std::uint32_t* in = raster.data() + static_cast<std::size_t>(y) * picture.width;
+            std::uint8_t* to = out + y * picture.stride;
+            for (int x = 0; x < picture.width; ++x, to += 3) {
+                const std::uint32_t pixel = in[x];
+                const unsigned clear = 255 - TIFFGetA(pixel);
+                to[0] = static_cast<std::uint8_t>(std::min(255u, TIFFGetR(pixel) + clear));
+                to[1] = static_cast<std::uint8_t>(std::min(255u, TIFFGetG(pixel) + clear));
+                to[2] = static_cast<std::uint8_t>(std::min(255u, TIFFGetB(pixel) + clear));
+            }
+        }
+        return picture.height;
+    }
+
+    Source source_;
+    Layout layout_;
+    SrgbConversion inks_;
+};
+
+class TiffFormat final : public PhotoFormat {
+public:
+    // "II*\0" or "MM\0*", and BigTIFF's 43.
+    bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
+    {
+        if (size < 4)
+            return false;
+        return (data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) &&
+                data[3] == 0) ||
+               (data[0] == 'M' && data[1] == 'M' && data[2] == 0 &&
+                (data[3] == 42 || data[3] == 43));
+    }
+
+    std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
+    {
+        Source source(data, size);
+        Tiff tiff = openTiff(source);
+        const std::uint32_t width = field<std::uint32_t>(tiff.get(), TIFFTAG_IMAGEWIDTH, 0);
+        const std::uint32_t height = field<std::uint32_t>(tiff.get(), TIFFTAG_IMAGELENGTH, 0);
+        if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+            fail(source, text::kNoPictureDecoded);
+        const Layout layout = layoutOf(tiff.get());
+        WholePicturePhoto::Header header;
+        const int orientation = field<std::uint16_t>(tiff.get(), TIFFTAG_ORIENTATION, 1);
+        header.geometry = {static_cast<int>(width), static_cast<int>(height),
+                           orientation >= 1 && orientation <= 8 ? orientation : 1};
+        header.wide = layout.asStored && layout.bits == 16 && layout.colour == 3;
+        header.channels = layout.asStored && layout.alphaAt >= 0 ? 4 : 3;
+        // A piece of the file decoded, and libtiff's RGBA raster where it is used.
+        const std::size_t pixels = static_cast<std::size_t>(width) * height;
+        header.libraryBytes = (layout.asStored ? 0 : pixels * 4) +
+                              static_cast<std::size_t>(layout.tiled ? TIFFTileSize(tiff.get())
+                                                                    : TIFFStripSize(tiff.get()));
+        SrgbConversion inks;
+        readColours(tiff.get(), layout, header.wide, header, inks);
+        return std::make_unique<TiffPhoto>(data, size, std::move(header), layout, std::move(inks));
+    }
+};
+
+}  // namespace
+
+const PhotoFormat& tiffFormat()
+{
+    static const TiffFormat format;
+    return format;
+}
+
+}  // namespace druvenke

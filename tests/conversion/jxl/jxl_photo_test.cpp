@@ -1,0 +1,133 @@
+// JPEG XL photos as newer phones and editors write them, through the same conversion as a
+// run's: fitted, upright, in sRGB, transparency on white, an animation's first frame.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "conversion/messages/error_texts.h"
+#include "tests/support/colour_profiles.h"
+#include "tests/support/format_fixtures.h"
+#include "tests/support/jpeg_test_support.h"
+#include "tests/support/jxl_fixture.h"
+#include "tests/support/photo_conversions.h"
+
+namespace druvenke {
+namespace {
+
+using test::Bytes;
+using test::JxlOptions;
+
+test::ConvertedPhoto convertJxl(const RgbPicture& picture, const JxlOptions& options)
+{
+    return test::convertPhoto("a.jxl", test::encodeTestJxl(picture, options));
+}
+
+TEST(JxlPhoto, LossyLosslessAnimatedAndTransparentPhotosComeOutAsTheirColours)
+{
+    const RgbPicture picture = test::quadrantPicture(320, 240);
+    std::vector<std::uint8_t> alpha;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            alpha.push_back(x < 160 ? 0 : 255);
+    JxlOptions lossless;
+    lossless.lossless = true;
+    JxlOptions animated = lossless;
+    animated.laterFrames = {RgbPicture(320, 240, 30)};
+    const struct {
+        const char* what;
+        JxlOptions options;
+        int tolerance;
+    } cases[] = {{"lossy", {}, 6}, {"lossless", lossless, 2}, {"animated", animated, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::ConvertedPhoto out = convertJxl(picture, c.options);
+        EXPECT_EQ(out.canvas.width, 640);
+        EXPECT_LE(test::quadrantError(out.canvas), c.tolerance);
+        EXPECT_EQ(out.warnings, std::vector<std::string>{});
+    }
+    for (const bool lossy : {false, true}) {
+        SCOPED_TRACE(lossy);
+        JxlOptions transparent;
+        transparent.lossless = !lossy;
+        transparent.alpha = alpha;
+        const RgbPicture result = convertJxl(picture, transparent).canvas;
+        const std::uint8_t* clear = result.row(120) + 3 * 100;
+        EXPECT_GE(std::min({clear[0], clear[1], clear[2]}), 248);
+        const std::uint8_t* opaque = result.row(120) + 3 * 480;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(opaque[c], test::kQuadrantColours[1][c], 6);
+    }
+}
+
+TEST(JxlPhoto, GreyComesOutGrey)
+{
+    RgbPicture halves(64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            std::fill_n(halves.row(y) + 3 * x, 3, x < 32 ? 40 : 200);
+    JxlOptions grey;
+    grey.grey = true;
+    grey.lossless = true;
+    const RgbPicture result = convertJxl(halves, grey).canvas;
+    for (const auto& [x, level] : {std::pair{100, 40}, {540, 200}}) {
+        const std::uint8_t* p = result.row(160) + 3 * x;
+        EXPECT_NEAR(p[0], level, 2);
+        EXPECT_EQ(p[0], p[1]);
+        EXPECT_EQ(p[1], p[2]);
+    }
+}
+
+TEST(JxlPhoto, EachOrientationIsTurnedUpright)
+{
+    const RgbPicture upright = test::quadrantPicture(300, 200);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        JxlOptions options;
+        options.lossless = true;
+        options.orientation = orientation;
+        const RgbPicture result = convertJxl(test::storedFor(upright, orientation), options).canvas;
+        EXPECT_EQ(result.width, 640);
+        EXPECT_EQ(result.height, 427);
+        EXPECT_LE(test::quadrantError(result), 3);
+    }
+}
+
+TEST(JxlPhoto, ADisplayP3PhotoIsConvertedToSrgb)
+{
+    const RgbPicture picture = test::photoLikePicture(320, 240);
+    test::PngOptions p3Png;
+    p3Png.iccProfile = test::displayP3Profile();
+    const RgbPicture byPng =
+        test::convertPhoto("a.png", test::encodeTestPng(picture, p3Png)).canvas;
+    JxlOptions p3;
+    p3.lossless = true;
+    p3.iccProfile = test::displayP3Profile();
+    const RgbPicture result = convertJxl(picture, p3).canvas;
+    EXPECT_LT(test::meanDifference(result, byPng), 1.0);
+    EXPECT_GT(test::meanDifference(
+                  result, test::convertPhoto("a.png", test::encodeTestPng(picture)).canvas),
+              2.0);
+}
+
+TEST(JxlPhoto, DamagedAndHostileFilesFailNamed)
+{
+    Bytes cut = test::encodeTestJxl(test::photoLikePicture(320, 240));
+    cut.resize(cut.size() / 2);
+    // A bare codestream's size header declaring 65536 x 65536, and nothing after it.
+    const Bytes huge = {0xFF, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF, 0x07};
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {{"cut short", cut}, {"a huge canvas", huge}, {"garbage", Bytes(100, 'x')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = test::conversionErrorOf("a.jxl", c.bytes);
+        EXPECT_TRUE(error.rfind("JPEG XL error: ", 0) == 0 || error == dataTooShortText("JPEG XL"))
+            << error;
+    }
+}
+
+}  // namespace
+}  // namespace druvenke
