@@ -1,8 +1,9 @@
-// druvenke: the photo window. It takes a FOLDER to open with and no other arguments of its
-// own besides -h/--help and --version (Qt's standard options, such as -platform, still work),
-// and saves nothing.
+// druvenke: the photo window. It takes a FOLDER or PHOTO... to open with and no other
+// arguments of its own besides -h/--help and --version (Qt's standard options, such as
+// -platform, still work), and saves nothing.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -10,11 +11,10 @@
 #include <QFile>
 
 #include "app/first_paint_report.h"
+#include "app/opening_paths.h"
 #include "app/runtime_folder.h"
 #include "app/window_start.h"
-#include "conversion/base/conversion_error.h"
 #include "conversion/photos/photo_formats.h"
-#include "window/browsing/enterable_folder.h"
 #include "window/main_window.h"
 #include "window/program_icon.h"
 #include "window/run/termination_cleanup.h"
@@ -24,8 +24,9 @@ namespace {
 constexpr const char* kHelp =
     "Opens the Druvenke window: pick a folder, select photos and press one button; each is\n"
     "fitted into 640 x 480 and written as 1.jpg, 2.jpg, ... into the folder's subfolder\n"
-    "\"Foto per Tarvoleni\". With FOLDER it opens on that folder (a file manager's \"Open\n"
-    "with\" passes it); folders and photos dropped onto the window open there too.\n"
+    "\"Foto per Tarvoleni\". With FOLDER it opens on that folder; with PHOTO... on the first\n"
+    "photo's folder, the photos given from there selected (a file manager's \"Open with\"\n"
+    "passes either). Folders and photos dropped onto the window open there too.\n"
     "Photos: %s.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
@@ -34,12 +35,12 @@ constexpr const char* kHelp =
     "Qt's standard options work, such as -platform NAME (offscreen needs no display),\n"
     "-style NAME and -reverse. druvenke-batch converts from a terminal, without a display.\n"
     "\n"
-    "Exit status: 0 the window was closed, 1 no display, 2 bad usage (a FOLDER that cannot be\n"
-    "opened included).\n";
+    "Exit status: 0 the window was closed, 1 no display, 2 bad usage (including a FOLDER that\n"
+    "cannot be opened and a PHOTO that is missing or no photo).\n";
 
-// Qt has taken its own options out of argv: what is left may be a FOLDER, which must be one
-// the window can show. Anything else is bad usage, told in one line (and the usage line).
-bool refuseLeftOverArguments(int argc, char** argv, QByteArray* folder = nullptr)
+// Qt has taken its own options out of argv: what is left may be a FOLDER or PHOTO..., which
+// must be what the window can show. Anything else is bad usage, told as such.
+bool refuseLeftOverArguments(int argc, char** argv, druvenke::Opening* opening = nullptr)
 {
     const druvenke::LeftOverArguments left = druvenke::leftOverArguments(argc, argv);
     if (!left.unknown.empty()) {
@@ -47,18 +48,14 @@ bool refuseLeftOverArguments(int argc, char** argv, QByteArray* folder = nullptr
                      druvenke::kWindowUsageLine);
         return true;
     }
-    if (left.folder.empty())
-        return false;
-    const QByteArray absolute = QByteArray::fromStdString(druvenke::absoluteFolder(
-        left.folder, QFile::encodeName(QDir::currentPath()).toStdString()));
-    try {
-        druvenke::requireEnterableFolder(absolute);
-    } catch (const druvenke::ConversionError& error) {
-        std::fprintf(stderr, "druvenke: folder \"%s\": %s\n", left.folder.c_str(), error.what());
+    druvenke::Opening wanted =
+        druvenke::openingFor(left.paths, QFile::encodeName(QDir::currentPath()).toStdString());
+    if (!wanted.refusal.empty()) {
+        std::fputs(wanted.refusal.c_str(), stderr);
         return true;
     }
-    if (folder)
-        *folder = absolute;
+    if (opening)
+        *opening = std::move(wanted);
     return false;
 }
 
@@ -104,9 +101,11 @@ int main(int argc, char** argv)
         return reportNoDisplay(argc, argv);
 
     QApplication app(argc, argv);
-    QByteArray folder;
-    if (refuseLeftOverArguments(argc, argv, &folder))
+    druvenke::Opening opening;
+    if (refuseLeftOverArguments(argc, argv, &opening))
         return 2;
+    if (!opening.note.empty())
+        std::fprintf(stderr, "%s\n", opening.note.c_str());
     QApplication::setApplicationName(QStringLiteral("druvenke"));
     // Lets the desktop match the window to our .desktop file and its icon.
     QGuiApplication::setDesktopFileName(druvenke::kDesktopId);
@@ -116,8 +115,8 @@ int main(int argc, char** argv)
     // A logout's SIGTERM during a run must not leave half-made files among the photos.
     const druvenke::TerminationCleanup cleanup;
     druvenke::MainWindow window;
-    if (!folder.isEmpty())
-        window.pickFolder(folder);
+    if (!opening.folder.isEmpty())
+        window.pickFolder(opening.folder, opening.photos);
     druvenke::reportFirstPaintIfAsked(&window);
     window.show();
     return QApplication::exec();

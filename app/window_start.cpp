@@ -76,22 +76,22 @@ LeftOverArguments leftOverArguments(int argc, const char* const* argv)
         ++i;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (left.folder.empty() && !arg.empty() && (marked || arg[0] != '-')) {
-            left.folder = arg;
-        } else {
+        if (arg.empty())
+            continue;
+        if (!marked && arg[0] == '-') {
             left.unknown = arg;
             break;
         }
+        left.paths.push_back(arg);
     }
     return left;
 }
 
-std::string absoluteFolder(const std::string& folder, const std::string& workingFolder)
+std::string absolutePath(const std::string& path, const std::string& workingFolder)
 {
-    if (folder.empty() || folder[0] == '/')
-        return folder;
-    return workingFolder + (workingFolder.empty() || workingFolder.back() != '/' ? "/" : "") +
-           folder;
+    if (path.empty() || path[0] == '/')
+        return path;
+    return workingFolder + (workingFolder.empty() || workingFolder.back() != '/' ? "/" : "") + path;
 }
 
 std::vector<std::string> offscreenArguments(int argc, const char* const* argv)

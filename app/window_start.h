@@ -32,23 +32,24 @@ WindowStart windowStart(int argc, const char* const* argv, const DisplayEnvironm
 // them is no option of Qt's.
 std::vector<std::string> offscreenArguments(int argc, const char* const* argv);
 
-// What is left of the arguments once Qt has taken its own options: at most one FOLDER to open
-// with ("--" before it lets it start with "-"), and the first argument that is no such thing.
+// What is left of the arguments once Qt has taken its own options: the paths to open with (a
+// FOLDER or PHOTO..., told apart by the file system later; "--" before them lets them start
+// with "-"), and the first argument that is no path. Empty arguments are passed over.
 struct LeftOverArguments {
-    std::string folder;   // as given, "" for none
-    std::string unknown;  // "" when every argument was taken
+    std::vector<std::string> paths;  // as given
+    std::string unknown;             // "" when every argument was taken
 };
 LeftOverArguments leftOverArguments(int argc, const char* const* argv);
 
-// FOLDER made absolute against the working folder, as bytes; "." and ".." stay for the
-// file system to resolve.
-std::string absoluteFolder(const std::string& folder, const std::string& workingFolder);
+// A FOLDER or PHOTO path made absolute against the working folder, as bytes; "." and ".."
+// stay for the file system to resolve.
+std::string absolutePath(const std::string& path, const std::string& workingFolder);
 
 inline constexpr const char* kNoDisplayText =
     "druvenke: no display found (DISPLAY/WAYLAND_DISPLAY not set); druvenke-batch converts "
     "without one";
 
 inline constexpr const char* kWindowUsageLine =
-    "usage: druvenke [-h|--help] [--version] [QT_OPTION...] [FOLDER]";
+    "usage: druvenke [-h|--help] [--version] [QT_OPTION...] [FOLDER | PHOTO...]";
 
 }  // namespace druvenke

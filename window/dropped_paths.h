@@ -19,7 +19,7 @@ struct DropTarget {
 };
 
 // The first path decides: a folder is picked alone; a file picks its folder, and the files
-// dropped from that folder are the photos to select.
+// dropped from that folder are the photos to select. druvenke PHOTO... decides the same way.
 DropTarget dropTarget(const QList<QByteArray>& paths);
 
 }  // namespace druvenke

@@ -35,6 +35,12 @@ bool matchesMask(const char* name, const std::vector<std::string>& patterns)
     });
 }
 
+// The name alone decides this much; the file's type is left to the caller.
+bool hasListedName(const char* name, const std::vector<std::string>& patterns)
+{
+    return name[0] != '.' && matchesMask(name, patterns);
+}
+
 // The user's locale, read once; the C locale when the environment names none that exists.
 locale_t userLocale()
 {
@@ -174,8 +180,7 @@ std::vector<std::string> listPhotos(const std::string& folder)
     std::vector<std::string> names;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.' && matchesMask(entry->d_name, patterns) &&
-            entryIsOfType(::dirfd(dir), *entry, S_IFREG))
+        if (hasListedName(entry->d_name, patterns) && entryIsOfType(::dirfd(dir), *entry, S_IFREG))
             names.emplace_back(entry->d_name);
         errno = 0;
     }
@@ -185,6 +190,14 @@ std::vector<std::string> listPhotos(const std::string& folder)
         throw ConversionError(ioErrorText(readError));
     sortPhotoNames(names);
     return names;
+}
+
+bool isListedPhoto(const std::string& path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    struct stat st {};
+    return hasListedName(name.c_str(), maskPatterns()) && ::stat(path.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode);
 }
 
 }  // namespace druvenke

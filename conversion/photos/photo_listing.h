@@ -16,6 +16,10 @@ namespace druvenke {
 // Throws ConversionError with the I/O error text when folder cannot be read.
 std::vector<std::string> listPhotos(const std::string& folder);
 
+// Whether listPhotos lists the file at path (its name is what follows the last "/") for its
+// folder. What is no photo, or no longer there, is not.
+bool isListedPhoto(const std::string& path);
+
 // Sorts names in the list's order (see above).
 void sortPhotoNames(std::vector<std::string>& names);
 

@@ -1,5 +1,6 @@
 // druvenke's start: help, the version and a missing display are settled before Qt starts,
 // arguments Qt does not take are refused, and no runtime-folder warning is printed.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -80,33 +81,35 @@ TEST(WindowStart, OffscreenArgumentsReplaceEveryPlatform)
                                         "--bogus"}));
 }
 
-TEST(WindowStart, TakesOneFolderFromWhatQtLeaves)
+TEST(WindowStart, TakesThePathsQtLeaves)
 {
+    using Paths = std::vector<std::string>;
     struct Case {
         std::vector<std::string> args;
-        std::string folder;
+        Paths paths;
         std::string unknown;
     };
     const Case cases[] = {
-        {{}, "", ""},
-        {{"Fotot"}, "Fotot", ""},
-        {{"--", "-fotot"}, "-fotot", ""},
-        {{"-fotot"}, "", "-fotot"},
-        {{"a", "b"}, "a", "b"},
-        {{"a", "--"}, "a", "--"},
-        {{""}, "", ""},
+        {{}, {}, ""},
+        {{"Fotot"}, {"Fotot"}, ""},
+        {{"a.jpg", "b.jpg", "c.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, ""},
+        {{"--", "-fotot", "--"}, {"-fotot", "--"}, ""},
+        {{"-fotot"}, {}, "-fotot"},
+        {{"a", "--"}, {"a"}, "--"},
+        {{"a", "-b", "c"}, {"a"}, "-b"},
+        {{"", "a", ""}, {"a"}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const std::vector<const char*> argv = argvOf(c.args);
         const LeftOverArguments left =
             leftOverArguments(static_cast<int>(argv.size()) - 1, argv.data());
-        EXPECT_EQ(left.folder, c.folder);
+        EXPECT_EQ(left.paths, c.paths);
         EXPECT_EQ(left.unknown, c.unknown);
     }
-    EXPECT_EQ(absoluteFolder("Fotot", "/home/ana"), "/home/ana/Fotot");
-    EXPECT_EQ(absoluteFolder("Fotot", "/"), "/Fotot");
-    EXPECT_EQ(absoluteFolder("/media/x", "/home/ana"), "/media/x");
+    EXPECT_EQ(absolutePath("Fotot", "/home/ana"), "/home/ana/Fotot");
+    EXPECT_EQ(absolutePath("a.jpg", "/"), "/a.jpg");
+    EXPECT_EQ(absolutePath("/media/x", "/home/ana"), "/media/x");
 }
 
 // Sets an environment variable for one scope; "unset" when value is null.
@@ -219,7 +222,8 @@ protected:
     TempFolder home;
 };
 
-const std::string kUsageLine = "usage: druvenke [-h|--help] [--version] [QT_OPTION...] [FOLDER]\n";
+const std::string kUsageLine =
+    "usage: druvenke [-h|--help] [--version] [QT_OPTION...] [FOLDER | PHOTO...]\n";
 const std::string kNoDisplay =
     "druvenke: no display found (DISPLAY/WAYLAND_DISPLAY not set); druvenke-batch converts "
     "without one\n";
@@ -242,7 +246,7 @@ TEST_F(Druvenke, AnswersHelpVersionAndAMissingDisplayWithoutQt)
         {{"-style", "fusion", "-reverse"}, 1, "", kNoDisplay},
         {{"-platform", "xcb"}, 1, "", kNoDisplay},
         {{"--bogus"}, 2, "", "druvenke: unknown argument \"--bogus\"\n" + kUsageLine},
-        {{"-reverse", "photo.jpg"}, 2, "", "druvenke: folder \"photo.jpg\": File not found\n"},
+        {{"-reverse", "photo.jpg"}, 2, "", "druvenke: \"photo.jpg\": File not found\n"},
         {{"/"}, 1, "", kNoDisplay},
     };
     for (const Case& c : cases) {
@@ -272,7 +276,7 @@ TEST_F(Druvenke, OpensOnAPlatformWithoutDisplayAndRefusesWhatQtLeaves)
                                              "QT_QPA_PLATFORM=offscreen"};
     const std::string dashed = home.file("-fotot");
     ::mkdir(dashed.c_str(), 0700);
-    const std::string file = home.file("a.jpg");
+    const std::string file = home.file("notes.txt");
     test::writeFileBytes(file, {'x'});
     const Case cases[] = {
         {{"-platform", "offscreen"}, painted, 0, "painted\n", ""},
@@ -283,7 +287,7 @@ TEST_F(Druvenke, OpensOnAPlatformWithoutDisplayAndRefusesWhatQtLeaves)
          2,
          "",
          "druvenke: unknown argument \"--bogus\"\n" + kUsageLine},
-        {{"extra"}, offscreen, 2, "", "druvenke: folder \"extra\": File not found\n"},
+        {{"extra"}, offscreen, 2, "", "druvenke: \"extra\": File not found\n"},
         // FOLDER: the window opens on it; one that cannot be shown is bad usage.
         {{home.path()}, offscreen, 0, "painted\n", ""},
         {{"--", dashed}, offscreen, 0, "painted\n", ""},
@@ -293,7 +297,7 @@ TEST_F(Druvenke, OpensOnAPlatformWithoutDisplayAndRefusesWhatQtLeaves)
          2,
          "",
          "druvenke: unknown argument \"" + home.path() + "\"\n" + kUsageLine},
-        {{file}, offscreen, 2, "", "druvenke: folder \"" + file + "\": Invalid filename\n"},
+        {{file}, offscreen, 2, "", "druvenke: \"" + file + "\" is neither a folder nor a photo\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args) + " " +
@@ -304,6 +308,74 @@ TEST_F(Druvenke, OpensOnAPlatformWithoutDisplayAndRefusesWhatQtLeaves)
         // Nothing else: in particular no "QStandardPaths: XDG_RUNTIME_DIR not set".
         EXPECT_EQ(outcome.err.find("XDG_RUNTIME_DIR"), std::string::npos) << outcome.err;
         if (!c.err.empty()) {
+            EXPECT_EQ(outcome.err, c.err);
+        }
+    }
+}
+
+// PHOTO...: photos the list would show open the window, those of other folders left out with
+// a note; a path that is neither a folder nor such a photo, or a folder among photos, is bad
+// usage told in one line.
+TEST_F(Druvenke, OpensOnPhotosAndRefusesWhatIsNoPhoto)
+{
+    const std::string a = home.file("A");
+    const std::string b = home.file("B");
+    ::mkdir(a.c_str(), 0700);
+    ::mkdir(b.c_str(), 0700);
+    for (const char* name : {"A/a1.jpg", "A/a2.PNG", "A/.hidden.jpg", "A/notes.txt", "B/b.jpg"})
+        test::writeFileBytes(home.file(name), {'x'});
+    ::mkdir(home.file("A/folder.jpg").c_str(), 0700);
+    const std::vector<std::string> offscreen{"DRUVENKE_REPORT_FIRST_PAINT=1",
+                                             "QT_QPA_PLATFORM=offscreen"};
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const auto neither = [](const std::string& path) {
+        return "druvenke: \"" + path + "\" is neither a folder nor a photo\n";
+    };
+    const Case cases[] = {
+        {{a + "/a2.PNG"}, 0, "painted\n", ""},
+        {{a + "/a2.PNG", a + "/a1.jpg"}, 0, "painted\n", ""},
+        {{a + "/a1.jpg", b + "/b.jpg", a + "/a2.PNG"},
+         0,
+         "painted\n",
+         "druvenke: photos of other folders than \"" + a + "\" left out\n"},
+        {{a + "/notes.txt"}, 2, "", neither(a + "/notes.txt")},
+        {{a + "/a1.jpg", a + "/.hidden.jpg"}, 2, "", neither(a + "/.hidden.jpg")},
+        {{a + "/a1.jpg", a + "/gone.jpg"},
+         2,
+         "",
+         "druvenke: \"" + a + "/gone.jpg\": File not found\n"},
+        {{a + "/a1.jpg", a + "/folder.jpg"},
+         2,
+         "",
+         "druvenke: unknown argument \"" + a + "/folder.jpg\"\n" + kUsageLine},
+        {{a, a + "/a1.jpg"},
+         2,
+         "",
+         "druvenke: unknown argument \"" + a + "/a1.jpg\"\n" + kUsageLine},
+    };
+    // Qt's offscreen platform has warnings of its own; ours are the lines that name us.
+    const auto ours = [](const std::string& err) {
+        std::string lines;
+        for (std::size_t at = 0; at < err.size();) {
+            const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+            if (err.compare(at, 9, "druvenke:") == 0 || err.compare(at, 6, "usage:") == 0)
+                lines += err.substr(at, end - at);
+            at = end;
+        }
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const test::Outcome outcome = run(c.args, offscreen);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(ours(outcome.err), c.err);
+        if (c.exitCode != 0) {
             EXPECT_EQ(outcome.err, c.err);
         }
     }

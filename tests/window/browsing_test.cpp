@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "app/opening_paths.h"
 #include "conversion/messages/error_texts.h"
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
@@ -446,6 +447,56 @@ private slots:
                               Qt::NoModifier);
         QApplication::sendEvent(&window, &enter);
         QVERIFY(!enter.isAccepted());
+    }
+
+    // druvenke PHOTO...: the first photo's folder, picked before the window is first shown,
+    // with exactly the photos of that folder selected; relative paths as a shell gives them.
+    void photosFromTheCommandLineOpenTheirFolderWithThemSelected_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("leftOut");
+        QTest::newRow("one folder") << QStringList{"Desktop/A/a3.jpg", "Desktop/./A/a1.jpg"} << "A"
+                                    << QList<int>{1, 3} << "Per te konvertuar 2/4" << false;
+        QTest::newRow("two folders")
+            << QStringList{"Desktop/A/a2.jpg", "Desktop/B/b.jpg", "Desktop/A/a0.jpg"} << "A"
+            << QList<int>{0, 2} << "Per te konvertuar 2/4" << true;
+        QTest::newRow("the other folder first")
+            << QStringList{"Desktop/B/b.jpg", "Desktop/A/a0.jpg"} << "B" << QList<int>{0}
+            << "Per te konvertuar 1/1" << true;
+    }
+    void photosFromTheCommandLineOpenTheirFolderWithThemSelected()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, folder);
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, count);
+        QFETCH(bool, leftOut);
+        Home home;
+        QVERIFY(QDir(home.desktop()).mkdir("A"));
+        QVERIFY(QDir(home.desktop()).mkdir("B"));
+        for (const char* name : {"A/a0.jpg", "A/a1.jpg", "A/a2.jpg", "A/a3.jpg", "B/b.jpg"})
+            home.emptyFile(home.onDesktop(name));
+        std::vector<std::string> given;
+        for (const QString& path : paths)
+            given.push_back(path.toStdString());
+
+        const druvenke::Opening opening = druvenke::openingFor(given, home.path().toStdString());
+        QCOMPARE(QString::fromStdString(opening.refusal), QString());
+        QCOMPARE(!opening.note.empty(), leftOut);
+        MainWindow window;
+        window.pickFolder(opening.folder, opening.photos);
+        showWindow(window);
+
+        Browser browser(window);
+        QCOMPARE(browser.tree->selectedFolder(), QFile::encodeName(home.onDesktop(folder)));
+        QCOMPARE(browser.list->listFolder(), home.onDesktop(folder));
+        QCOMPARE(browser.folderPane->text(), home.onDesktop(folder));
+        QCOMPARE(browser.selected(), selected);
+        QCOMPARE(browser.countPane->text(), count);
+        QVERIFY(browser.button->isEnabled());
     }
 
     // The tree did not notice the folder go: the error box says so, and the folder pane and

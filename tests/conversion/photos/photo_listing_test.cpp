@@ -39,6 +39,16 @@ TEST(PhotoListing, ListsRegularPhotoFilesAndLinksToThemOnly)
     EXPECT_EQ(listPhotos(folder.path()),
               (Names{"a.JPG", "b.jpeg", "c.Bmp", "d.png", "e.jfif", "f.JPE", "h.jpg", "i.jif",
                      "link.jpg", "m.HEIC", "n.heif", "o.Hif", "p.avif", "q.WebP", "x.jpg.png"}));
+
+    // A photo named on its own (druvenke PHOTO...) counts as the list would count it.
+    const Names listed = listPhotos(folder.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(isListedPhoto(folder.file(name)),
+                  std::find(listed.begin(), listed.end(), name) != listed.end());
+    }
+    EXPECT_FALSE(isListedPhoto(folder.file("gone.jpg")));
 }
 
 // Numbers by their value, as file managers and upload pages show them: the list's order is
