@@ -28,24 +28,20 @@ std::string quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-std::string unknownArgument(const std::string& arg)
+bool isFolder(const QByteArray& path)
 {
-    return "druvenke: unknown argument " + quoted(arg) + "\n" + kWindowUsageLine + "\n";
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// What is wrong with the path given as given, found at cleaned; "" when it may be opened as
-// the index-th path (after a first one that was a folder or not, as folderFirst says).
-std::string pathProblem(const std::string& given, const QByteArray& cleaned, std::size_t index,
-                        bool folderFirst)
+// What is wrong with the path given as given, found at cleaned; "" when it is a folder or a
+// photo the list shows.
+std::string pathProblem(const std::string& given, const QByteArray& cleaned)
 {
-    if (index > 0 && folderFirst)
-        return unknownArgument(given);
     struct stat st {};
     if (::stat(cleaned.constData(), &st) != 0)
         return "druvenke: " + quoted(given) + ": " + ioErrorText(errno) + "\n";
-    if (S_ISDIR(st.st_mode))
-        return index == 0 ? "" : unknownArgument(given);
-    if (!isListedPhoto(cleaned.toStdString()))
+    if (!S_ISDIR(st.st_mode) && !isListedPhoto(cleaned.toStdString()))
         return "druvenke: " + quoted(given) + " is neither a folder nor a photo\n";
     return "";
 }
@@ -57,16 +53,19 @@ Opening openingFor(const std::vector<std::string>& paths, const std::string& wor
     Opening opening;
     if (paths.empty())
         return opening;
+    // File managers hand over every selected item at once; the window opens one folder.
     QList<QByteArray> cleaned;
-    for (const std::string& path : paths)
-        cleaned.append(cleanedPath(path, workingFolder));
-    struct stat st {};
-    const bool folderFirst = ::stat(cleaned.front().constData(), &st) == 0 && S_ISDIR(st.st_mode);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        opening.refusal = pathProblem(paths[i], cleaned[static_cast<qsizetype>(i)], i, folderFirst);
+    for (const std::string& path : paths) {
+        const QByteArray found = cleanedPath(path, workingFolder);
+        opening.refusal = pathProblem(path, found);
         if (!opening.refusal.empty())
             return opening;
+        if (cleaned.empty() || !isFolder(found))
+            cleaned.append(found);
     }
+    const bool folderFirst = isFolder(cleaned.front());
+    if (folderFirst)
+        cleaned = cleaned.mid(0, 1);
 
     const DropTarget target = dropTarget(cleaned);
     // A FOLDER is named as it was given; a photos' folder as it was found.
@@ -79,8 +78,11 @@ Opening openingFor(const std::vector<std::string>& paths, const std::string& wor
     }
     opening.folder = target.folder;
     opening.photos = target.photos;
-    if (!folderFirst && target.photos.size() < cleaned.size())
-        opening.note = "druvenke: photos of other folders than " + quoted(folderName) + " left out";
+    const std::size_t taken = folderFirst ? 1 : static_cast<std::size_t>(target.photos.size());
+    if (taken < paths.size())
+        opening.note = "druvenke: only " +
+                       std::string(folderFirst ? "the folder " : "the photos of ") +
+                       quoted(folderName) + " open; the rest given is left out";
     return opening;
 }
 

@@ -18,10 +18,10 @@ struct Opening {
     std::string refusal;       // what stderr is told of bad usage (exit 2); "" for none
 };
 
-// paths as given, relative ones against workingFolder. A FOLDER comes alone and must be one
-// the window can enter; otherwise each path must be a photo the file list shows, and the first
-// one's folder opens with its photos selected, as a drop of them would: photos of other
-// folders are left out, with a note.
+// paths as given, relative ones against workingFolder, each a folder or a photo the file list
+// shows. A FOLDER first opens, if the window can enter it; else the first photo's folder opens
+// with its photos selected, as a drop of them would. What else was given (more folders, photos
+// of other folders) is left out, with a note: file managers hand over every selected item.
 Opening openingFor(const std::vector<std::string>& paths, const std::string& workingFolder);
 
 }  // namespace druvenke

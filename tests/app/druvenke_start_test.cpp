@@ -141,6 +141,19 @@ private:
     bool hadOld_ = false;
 };
 
+// Qt's offscreen platform has warnings of its own; ours are the lines that name us.
+std::string ourLines(const std::string& err)
+{
+    std::string lines;
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+        if (err.compare(at, 9, "druvenke:") == 0 || err.compare(at, 6, "usage:") == 0)
+            lines += err.substr(at, end - at);
+        at = end;
+    }
+    return lines;
+}
+
 std::string runtimeVariable()
 {
     const char* value = std::getenv("XDG_RUNTIME_DIR");
@@ -292,11 +305,12 @@ TEST_F(Druvenke, OpensOnAPlatformWithoutDisplayAndRefusesWhatQtLeaves)
         {{home.path()}, offscreen, 0, "painted\n", ""},
         {{"--", dashed}, offscreen, 0, "painted\n", ""},
         {{"-fotot"}, offscreen, 2, "", "druvenke: unknown argument \"-fotot\"\n" + kUsageLine},
+        // File managers hand over every selected folder at once: the first opens.
         {{home.path(), home.path()},
          offscreen,
-         2,
-         "",
-         "druvenke: unknown argument \"" + home.path() + "\"\n" + kUsageLine},
+         0,
+         "painted\n",
+         "druvenke: only the folder \"" + home.path() + "\" open; the rest given is left out\n"},
         {{file}, offscreen, 2, "", "druvenke: \"" + file + "\" is neither a folder nor a photo\n"},
     };
     for (const Case& c : cases) {
@@ -308,7 +322,7 @@ TEST_F(Druvenke, OpensOnAPlatformWithoutDisplayAndRefusesWhatQtLeaves)
         // Nothing else: in particular no "QStandardPaths: XDG_RUNTIME_DIR not set".
         EXPECT_EQ(outcome.err.find("XDG_RUNTIME_DIR"), std::string::npos) << outcome.err;
         if (!c.err.empty()) {
-            EXPECT_EQ(outcome.err, c.err);
+            EXPECT_EQ(ourLines(outcome.err), c.err);
         }
     }
 }
@@ -342,7 +356,7 @@ TEST_F(Druvenke, OpensOnPhotosAndRefusesWhatIsNoPhoto)
         {{a + "/a1.jpg", b + "/b.jpg", a + "/a2.PNG"},
          0,
          "painted\n",
-         "druvenke: photos of other folders than \"" + a + "\" left out\n"},
+         "druvenke: only the photos of \"" + a + "\" open; the rest given is left out\n"},
         {{a + "/notes.txt"}, 2, "", neither(a + "/notes.txt")},
         {{a + "/a1.jpg", a + "/.hidden.jpg"}, 2, "", neither(a + "/.hidden.jpg")},
         {{a + "/a1.jpg", a + "/gone.jpg"},
@@ -350,31 +364,20 @@ TEST_F(Druvenke, OpensOnPhotosAndRefusesWhatIsNoPhoto)
          "",
          "druvenke: \"" + a + "/gone.jpg\": File not found\n"},
         {{a + "/a1.jpg", a + "/folder.jpg"},
-         2,
-         "",
-         "druvenke: unknown argument \"" + a + "/folder.jpg\"\n" + kUsageLine},
+         0,
+         "painted\n",
+         "druvenke: only the photos of \"" + a + "\" open; the rest given is left out\n"},
         {{a, a + "/a1.jpg"},
-         2,
-         "",
-         "druvenke: unknown argument \"" + a + "/a1.jpg\"\n" + kUsageLine},
-    };
-    // Qt's offscreen platform has warnings of its own; ours are the lines that name us.
-    const auto ours = [](const std::string& err) {
-        std::string lines;
-        for (std::size_t at = 0; at < err.size();) {
-            const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
-            if (err.compare(at, 9, "druvenke:") == 0 || err.compare(at, 6, "usage:") == 0)
-                lines += err.substr(at, end - at);
-            at = end;
-        }
-        return lines;
+         0,
+         "painted\n",
+         "druvenke: only the folder \"" + a + "\" open; the rest given is left out\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const test::Outcome outcome = run(c.args, offscreen);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_EQ(outcome.out, c.out);
-        EXPECT_EQ(ours(outcome.err), c.err);
+        EXPECT_EQ(ourLines(outcome.err), c.err);
         if (c.exitCode != 0) {
             EXPECT_EQ(outcome.err, c.err);
         }
