@@ -8,6 +8,7 @@
 
 #include "conversion/messages/error_texts.h"
 #include "tests/support/colour_profiles.h"
+#include "tests/support/format_checks.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/jxl_fixture.h"
@@ -81,26 +82,18 @@ TEST(JxlPhoto, GreyComesOutGrey)
 
 TEST(JxlPhoto, EachOrientationIsTurnedUpright)
 {
-    const RgbPicture upright = test::quadrantPicture(300, 200);
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        SCOPED_TRACE(orientation);
+    test::expectEachOrientationUpright("a.jxl", [](const RgbPicture& stored, int orientation) {
         JxlOptions options;
         options.lossless = true;
         options.orientation = orientation;
-        const RgbPicture result = convertJxl(test::storedFor(upright, orientation), options).canvas;
-        EXPECT_EQ(result.width, 640);
-        EXPECT_EQ(result.height, 427);
-        EXPECT_LE(test::quadrantError(result), 3);
-    }
+        return test::encodeTestJxl(stored, options);
+    });
 }
 
 TEST(JxlPhoto, ADisplayP3PhotoIsConvertedToSrgb)
 {
     const RgbPicture picture = test::photoLikePicture(320, 240);
-    test::PngOptions p3Png;
-    p3Png.iccProfile = test::displayP3Profile();
-    const RgbPicture byPng =
-        test::convertPhoto("a.png", test::encodeTestPng(picture, p3Png)).canvas;
+    const RgbPicture byPng = test::displayP3Reference(picture);
     JxlOptions p3;
     p3.lossless = true;
     p3.iccProfile = test::displayP3Profile();

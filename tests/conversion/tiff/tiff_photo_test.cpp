@@ -9,6 +9,7 @@
 
 #include "conversion/messages/error_texts.h"
 #include "tests/support/colour_profiles.h"
+#include "tests/support/format_checks.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/photo_conversions.h"
@@ -137,25 +138,17 @@ TEST(TiffPhoto, GreyOfEveryDepthComesOutAsItsLevels)
 
 TEST(TiffPhoto, EachOrientationIsTurnedUpright)
 {
-    const RgbPicture upright = test::quadrantPicture(300, 200);
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        SCOPED_TRACE(orientation);
+    test::expectEachOrientationUpright("a.tif", [](const RgbPicture& stored, int orientation) {
         TiffOptions options;
         options.orientation = orientation;
-        const RgbPicture result = convertTiff(test::storedFor(upright, orientation), options);
-        EXPECT_EQ(result.width, 640);
-        EXPECT_EQ(result.height, 427);
-        EXPECT_LE(test::quadrantError(result), 3);
-    }
+        return test::encodeTestTiff(stored, options);
+    });
 }
 
 TEST(TiffPhoto, ProfilesConvertToSrgbAndCmykInksGoThroughTheirs)
 {
     const RgbPicture picture = test::photoLikePicture(320, 240);
-    test::PngOptions p3Png;
-    p3Png.iccProfile = test::displayP3Profile();
-    const RgbPicture byPng =
-        test::convertPhoto("a.png", test::encodeTestPng(picture, p3Png)).canvas;
+    const RgbPicture byPng = test::displayP3Reference(picture);
     TiffOptions p3;
     p3.iccProfile = test::displayP3Profile();
     EXPECT_LT(test::meanDifference(convertTiff(picture, p3), byPng), 0.5);
