@@ -81,6 +81,9 @@ public:
     // The work of converting a file of bytes bytes, in the bytes of a JPEG of the same work:
     // the run's scheduling estimate, known before the file is read.
     virtual std::size_t workOf(std::size_t bytes) const { return bytes; }
+    // What opening a file of bytes bytes holds before its headers are known: its bytes, and
+    // for a format decoded behind the decoder wall what reading its headers may take there.
+    virtual std::size_t openingBytes(std::size_t bytes) const { return bytes; }
 
 private:
     // open() for data of at least one byte.

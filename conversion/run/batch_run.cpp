@@ -1,5 +1,6 @@
 #include "conversion/run/batch_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -105,11 +106,13 @@ std::unique_ptr<OpenedPhoto> openWithinBudget(PhotoTask& task, PhotoWorkspace& w
                                               BudgetReservation& reservation)
 {
     if (task.keptSource) {
+        workspace.holdBudget(reservation, task.format->openingBytes(task.keptSource->size()));
         auto photo = task.format->open(task.keptSource->data(), task.keptSource->size());
         workspace.holdBudget(reservation, conversionMemory(*photo, task.box));
         return photo;
     }
-    std::size_t wanted = fileSizeOf(task.source);
+    const std::size_t opening = task.format->openingBytes(fileSizeOf(task.source));
+    std::size_t wanted = opening;
     for (;;) {
         workspace.holdBudget(reservation, wanted);
         readWholeFile(task.source, workspace.source);
@@ -121,7 +124,7 @@ std::unique_ptr<OpenedPhoto> openWithinBudget(PhotoTask& task, PhotoWorkspace& w
         // all, wait for the whole, and read the photo again.
         photo.reset();
         workspace.source.release();
-        wanted = needed;
+        wanted = std::max(needed, opening);
     }
 }
 

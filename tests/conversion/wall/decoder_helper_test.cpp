@@ -1,0 +1,109 @@
+// The decoder helper as the engine runs it: one a thread, kept from photo to photo and started
+// afresh after a failure, shut in within its limits, and unable to take back the memory it
+// shares with the engine.
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "conversion/photos/photo_conversion.h"
+#include "conversion/photos/photo_formats.h"
+#include "conversion/run/run_request.h"
+#include "conversion/wall/exchange_memory.h"
+#include "conversion/wall/walled_format.h"
+#include "tests/support/error_text.h"
+#include "tests/support/format_fixtures.h"
+#include "tests/support/jpeg_test_support.h"
+
+namespace druvenke {
+namespace {
+
+constexpr const char* kConverted = "(no error)";
+
+// The photo converted on this thread, as a run's worker converts it; its error text.
+std::string convert(const std::string& name, test::Bytes bytes)
+{
+    return test::errorOf([&] {
+        RgbPicture canvas;
+        ReaderMemory memory;
+        convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox, canvas,
+                    memory);
+    });
+}
+
+test::Bytes photo()
+{
+    return test::encodeTestPng(test::photoLikePicture(64, 48));
+}
+
+TEST(DecoderHelper, OneAThreadKeptFromPhotoToPhoto)
+{
+    ASSERT_EQ(convert("a.png", photo()), kConverted);
+    const pid_t helper = wall::helperProcess();
+    ASSERT_GT(helper, 0);
+    EXPECT_EQ(convert("b.webp", test::encodeTestWebp(test::photoLikePicture(64, 48))), kConverted);
+    EXPECT_EQ(convert("c.png", photo()), kConverted);
+    EXPECT_EQ(wall::helperProcess(), helper);
+
+    pid_t other = 0;
+    std::thread([&] {
+        convert("d.png", photo());
+        other = wall::helperProcess();
+    }).join();
+    EXPECT_GT(other, 0);
+    EXPECT_NE(other, helper);
+
+    // A reader's own refusal leaves the helper as it was.
+    EXPECT_EQ(convert("e.png", test::Bytes(300, 'x')).rfind("PNG error: ", 0), 0u);
+    EXPECT_EQ(wall::helperProcess(), helper);
+}
+
+// What /proc says of the helper running for this thread.
+std::string procText(const std::string& file)
+{
+    std::ifstream in("/proc/" + std::to_string(wall::helperProcess()) + "/" + file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(DecoderHelper, RunsShutInWithinItsLimits)
+{
+    ASSERT_EQ(convert("a.png", photo()), kConverted);
+    const std::string status = procText("status");
+    EXPECT_NE(status.find("NoNewPrivs:\t1\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("Seccomp:\t2\n"), std::string::npos) << status;
+    const std::string limits = procText("limits");
+    for (const char* line : {"Max file size             0                    0",
+                             "Max stack size            8388608              8388608",
+                             "Max core file size        0                    0",
+                             "Max open files            4                    4"})
+        EXPECT_NE(limits.find(line), std::string::npos) << line << "\n" << limits;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Its data, as the last request was given, under a ceiling it cannot raise.
+    EXPECT_EQ(limits.find("Max data size             unlimited"), std::string::npos) << limits;
+#endif
+    // The processor time for one request at a time: never unlimited.
+    EXPECT_EQ(limits.find("Max cpu time              unlimited"), std::string::npos) << limits;
+    // Its standard input is its socket; nothing beyond its four files.
+    EXPECT_EQ(::access(("/proc/" + std::to_string(wall::helperProcess()) + "/fd/4").c_str(), F_OK),
+              -1);
+}
+
+// The engine reads answers from the memory it shares with the helper: were the helper able to
+// shrink it, the engine would fault on pages that are gone.
+TEST(ExchangeMemory, CannotBeShrunkOnceShared)
+{
+    wall::ExchangeMemory exchange;
+    ASSERT_TRUE(exchange.reserve(1 << 20));
+    EXPECT_TRUE(exchange.reserve(2 << 20));
+    EXPECT_EQ(::ftruncate(exchange.fd(), 4096), -1);
+    EXPECT_EQ(errno, EPERM);
+    exchange.data()[(2 << 20) - 1] = 1;
+}
+
+}  // namespace
+}  // namespace druvenke
