@@ -18,6 +18,7 @@
 #include "conversion/wall/walled_format.h"
 #include "tests/support/error_text.h"
 #include "tests/support/format_fixtures.h"
+#include "tests/support/hostile_heif.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
@@ -61,6 +62,19 @@ TEST(DecoderHelper, OneAThreadKeptFromPhotoToPhoto)
     // A reader's own refusal leaves the helper as it was.
     EXPECT_EQ(convert("e.png", test::Bytes(300, 'x')).rfind("PNG error: ", 0), 0u);
     EXPECT_EQ(wall::helperProcess(), helper);
+}
+
+// A grid whose canvas is far beyond its stated size runs the helper out of memory: the photo
+// fails with that, and the next photo gets a helper started afresh.
+TEST(DecoderHelper, AfterItFailsTheNextPhotoGetsAFreshOne)
+{
+    ASSERT_EQ(convert("a.png", photo()), kConverted);
+    const pid_t helper = wall::helperProcess();
+    EXPECT_EQ(convert("canvas.heic", test::heifLocatedTwice())
+                  .rfind(formatErrorText("HEIF", "the photo needs more than "), 0),
+              0u);
+    EXPECT_EQ(convert("b.png", photo()), kConverted);
+    EXPECT_NE(wall::helperProcess(), helper);
 }
 
 // What /proc says of the helper running for this thread.
