@@ -14,8 +14,16 @@
 namespace druvenke::wall {
 namespace {
 
-// The socket, /dev/null twice and the exchange memory.
-constexpr rlim_t kOpenFiles = 4;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers find out whether memory can be read (a vptr, a value in a report) by writing
+// it into a pipe of their own: in their builds the helper may make one.
+constexpr bool kSanitizerPipes = true;
+#else
+constexpr bool kSanitizerPipes = false;
+#endif
+
+// The socket, /dev/null twice and the exchange memory (and a sanitizer's pipe).
+constexpr rlim_t kOpenFiles = kSanitizerPipes ? 6 : 4;
 constexpr rlim_t kStack = rlim_t{8} << 20;
 
 bool limit(int resource, rlim_t value)
@@ -109,6 +117,8 @@ bool loadFilter()
     for (const int call : {SCMP_SYS(open), SCMP_SYS(openat), SCMP_SYS(creat)})
         filter.rule(SCMP_ACT_ERRNO(EACCES), call);
     filter.rule(SCMP_ACT_ERRNO(ENOTTY), SCMP_SYS(ioctl));
+    if (kSanitizerPipes)
+        filter.allow({SCMP_SYS(pipe), SCMP_SYS(pipe2)});
     for (const int call :
          {SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(fork), SCMP_SYS(vfork), SCMP_SYS(socket),
           SCMP_SYS(socketpair), SCMP_SYS(connect), SCMP_SYS(bind), SCMP_SYS(ptrace),

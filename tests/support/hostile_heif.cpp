@@ -46,8 +46,15 @@ public:
     // The meta box, its mdat extents counted from dataStart.
     Bytes meta(std::size_t dataStart) const
     {
-        const Bytes hdlr = fullBox(
-            "hdlr", 0, 0, Fields().number(0, 4).type("pict").number(0, 12).number(0, 1).bytes);
+        const Bytes hdlr = fullBox("hdlr", 0, 0,
+                                   Fields()
+                                       .number(0, 4)
+                                       .type("pict")
+                                       .number(0, 4)
+                                       .number(0, 4)
+                                       .number(0, 4)
+                                       .number(0, 1)
+                                       .bytes);
         return fullBox("meta", 0, 0,
                        Fields()
                            .append(hdlr)

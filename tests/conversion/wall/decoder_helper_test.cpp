@@ -91,10 +91,15 @@ TEST(DecoderHelper, RunsShutInWithinItsLimits)
     EXPECT_NE(status.find("NoNewPrivs:\t1\n"), std::string::npos) << status;
     EXPECT_NE(status.find("Seccomp:\t2\n"), std::string::npos) << status;
     const std::string limits = procText("limits");
+#if defined(__SANITIZE_ADDRESS__)
+    // And the pipe the sanitizers probe memory with.
+    const char* openFiles = "Max open files            6                    6";
+#else
+    const char* openFiles = "Max open files            4                    4";
+#endif
     for (const char* line : {"Max file size             0                    0",
                              "Max stack size            8388608              8388608",
-                             "Max core file size        0                    0",
-                             "Max open files            4                    4"})
+                             "Max core file size        0                    0", openFiles})
         EXPECT_NE(limits.find(line), std::string::npos) << line << "\n" << limits;
 #if !defined(__SANITIZE_ADDRESS__)
     // Its data, as the last request was given, under a ceiling it cannot raise.
