@@ -64,6 +64,8 @@ Reply openIn(DecoderHelper& helper, const WalledFormat& format, const std::uint8
     if (exchange == nullptr)
         fail(format, answer, limits);
     std::memcpy(exchange->data(), data, size);
+    // Opening closes what the helper held, whether or not this photo opens.
+    helper.setOpenedPhoto(0);
     Request request;
     request.ask = Ask::Open;
     request.photoSize = size;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/mman.h>
 #include <thread>
@@ -62,6 +63,25 @@ TEST(DecoderHelper, OneAThreadKeptFromPhotoToPhoto)
     // A reader's own refusal leaves the helper as it was.
     EXPECT_EQ(convert("e.png", test::Bytes(300, 'x')).rfind("PNG error: ", 0), 0u);
     EXPECT_EQ(wall::helperProcess(), helper);
+}
+
+// The helper holds one photo open at a time: a photo opened before another, which its reader
+// refused, is opened there again to be decoded.
+TEST(DecoderHelper, APhotoOpenedBeforeAnotherStillDecodes)
+{
+    test::Bytes first = photo();
+    const std::unique_ptr<OpenedPhoto> opened =
+        photoFormatFor("a.png").open(first.data(), first.size());
+    test::Bytes refused(300, 'x');
+    EXPECT_EQ(test::errorOf([&] {
+                  photoFormatFor("b.png").open(refused.data(), refused.size());
+              }).rfind("PNG error: ", 0),
+              0u);
+    RgbPicture canvas;
+    ReaderMemory memory;
+    EXPECT_EQ(test::errorOf([&] { convertOnto(*opened, 100, kResultBox, canvas, memory); }),
+              kConverted);
+    EXPECT_EQ(canvas.width, 640);
 }
 
 // A grid whose canvas is far beyond its stated size runs the helper out of memory: the photo
