@@ -56,6 +56,9 @@ public:
     // Converts pixels decoded by decodeRows (scaled, turned or not) to sRGB, as the photo's
     // colour profile says; does nothing for sRGB and untagged photos.
     virtual void convertToSrgb(RgbPicture& picture) const = 0;
+    // Whether convertToSrgb may change anything: a caller that would gather the rows only to
+    // convert them can do without when it does not.
+    virtual bool changesColours() const { return true; }
 
     PhotoReading reading() final { return this; }
 };

@@ -20,6 +20,8 @@
 namespace druvenke::wall {
 namespace {
 
+constexpr int kKeptFreeHeap = 16 << 20;
+
 // Set when an allocation failed during the present request: a library that turns that into
 // an error code of its own still ran out of memory.
 std::atomic<bool> allocationFailed{false};
@@ -29,6 +31,20 @@ void noteFailedAllocation()
     allocationFailed = true;
     throw std::bad_alloc();
 }
+
+// Rows straight into the answer's memory.
+class AnswerRows final : public DecodedRowSink {
+public:
+    AnswerRows(std::uint8_t* answer, std::size_t stride) : answer_(answer), stride_(stride) {}
+    void takeRow(int y, const std::uint8_t* pixels) override
+    {
+        std::memcpy(answer_ + stride_ * static_cast<std::size_t>(y), pixels, stride_);
+    }
+
+private:
+    std::uint8_t* answer_;
+    std::size_t stride_;
+};
 
 void copyAnswer(const RgbPicture& picture, std::uint8_t* answer, std::size_t room, Reply& reply)
 {
@@ -85,15 +101,25 @@ Reply DecoderService::decode(int scaleDenom, std::uint8_t* answer, std::size_t r
     const PhotoReading reading = photo.reading();
     RowDecodedPhoto& rows = *std::get<RowDecodedPhoto*>(reading);
     const PhotoGeometry stored = photo.geometry();
+    Reply reply;
+    reply.pictureWidth = scaledSide(stored.width, scaleDenom);
+    reply.pictureHeight = scaledSide(stored.height, scaleDenom);
+    const std::size_t stride = static_cast<std::size_t>(reply.pictureWidth) * 3;
+    if (stride * static_cast<std::size_t>(reply.pictureHeight) > room)
+        throw std::length_error("answer larger than its room");
+    if (!rows.changesColours()) {
+        AnswerRows sink(answer, stride);
+        rows.decodeRows(scaleDenom, sink, &memory_, limits_, &warnings);
+        return reply;
+    }
     // Every row is written, so nothing is cleared first.
-    decoded_.width = scaledSide(stored.width, scaleDenom);
-    decoded_.height = scaledSide(stored.height, scaleDenom);
-    decoded_.pixels.resize(decoded_.stride() * static_cast<std::size_t>(decoded_.height));
+    decoded_.width = reply.pictureWidth;
+    decoded_.height = reply.pictureHeight;
+    decoded_.pixels.resize(stride * static_cast<std::size_t>(decoded_.height));
     PictureSink sink(decoded_);
     rows.decodeRows(scaleDenom, sink, &memory_, limits_, &warnings);
     // The stretch only picks pixels, so converting them before it gives the same result.
     rows.convertToSrgb(decoded_);
-    Reply reply;
     copyAnswer(decoded_, answer, room, reply);
     return reply;
 }
@@ -165,10 +191,12 @@ int serveDecoding(int argc, char** argv, const std::vector<HelperFormat>& format
     if (!followParent(static_cast<pid_t>(std::atol(argv[2]))) || !shutIn(formats))
         return 1;
     std::set_new_handler(noteFailedAllocation);
-    // Tiles and planes stay in the heap while a photo decodes, as in a run; trimmed after it.
-    // A decoder's threads allocate from the one heap too: memory their own heaps kept after a
-    // photo would count against the next photo's limit.
+    // Tiles and planes stay in the heap, as in a run, so that photo after photo reuses them
+    // without faulting their pages in afresh; but what lies free on top beyond a small
+    // photo's worth goes back, as it would count against the next photo's memory limit. A
+    // decoder's threads allocate from the one heap too, for the same reason.
     const RunHeap heap;
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
     mallopt(M_ARENA_MAX, 1);
     ExchangeView exchange(3);
     DecoderService service;
@@ -199,8 +227,6 @@ int serveDecoding(int argc, char** argv, const std::vector<HelperFormat>& format
         message += packed;
         if (!writeExactly(0, message.data(), message.size()))
             std::_Exit(0);
-        if (request.ask != Ask::Open)
-            malloc_trim(0);
     }
 }
 

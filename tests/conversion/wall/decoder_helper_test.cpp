@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "conversion/run/run_request.h"
 #include "conversion/wall/exchange_memory.h"
 #include "conversion/wall/walled_format.h"
+#include "tests/support/colour_profiles.h"
 #include "tests/support/error_text.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/hostile_heif.h"
@@ -95,6 +97,44 @@ TEST(DecoderHelper, AfterItFailsTheNextPhotoGetsAFreshOne)
               0u);
     EXPECT_EQ(convert("b.png", photo()), kConverted);
     EXPECT_NE(wall::helperProcess(), helper);
+}
+
+// Behind the wall or in the process, a photo comes out the same bytes: the helper converts
+// the averaged picture to sRGB before the stretch, which only picks pixels, and gives rows
+// it need not convert as they come.
+TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
+{
+    const RgbPicture picture = test::photoLikePicture(900, 600);
+    test::PngOptions profiled;
+    profiled.iccProfile = test::displayP3Profile();
+    test::PngOptions wide = profiled;
+    wide.bitDepth = 16;
+    test::WebpOptions alpha;
+    alpha.alpha.assign(900 * 600, 100);
+    test::HeifOptions turned;
+    turned.rotation = 6;
+    const std::pair<const char*, test::Bytes> photos[] = {
+        {"a.png", test::encodeTestPng(picture)},
+        {"profiled.png", test::encodeTestPng(picture, profiled)},
+        {"wide.png", test::encodeTestPng(picture, wide)},
+        {"alpha.webp", test::encodeTestWebp(picture, alpha)},
+        {"turned.heic", test::encodeTestHeif(picture, turned)},
+    };
+    for (auto [name, bytes] : photos) {
+        SCOPED_TRACE(name);
+        RgbPicture walled;
+        RgbPicture own;
+        ReaderMemory memory;
+        convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox, walled,
+                    memory);
+        convertOnto(*inProcessFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox,
+                    own, memory);
+        EXPECT_EQ(walled.width, own.width);
+        EXPECT_TRUE(walled.pixels == own.pixels);
+        EXPECT_TRUE(
+            photoFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels ==
+            inProcessFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels);
+    }
 }
 
 // What /proc says of the helper running for this thread.
