@@ -1,9 +1,11 @@
-# What `cmake --install` lays out (GNUInstallDirs): both programs, the menu entry, the icon at
-# every rendered size plus the drawing itself, the AppStream metainfo, the man pages and the
-# batch program's bash completion.
+# What `cmake --install` lays out (GNUInstallDirs): both programs and their decoder helper, the
+# menu entry, the icon at every rendered size plus the drawing itself, the AppStream metainfo,
+# the man pages and the batch program's bash completion.
 include(GNUInstallDirs)
 
 install(TARGETS druvenke druvenke-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The decoder helper, found by the programs at the same place relative to their own.
+install(TARGETS druvenke-decoder RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/druvenke)
 
 set(DRUVENKE_ID org.druvenke.Druvenke)
 set(generated ${PROJECT_BINARY_DIR}/resources)

@@ -19,7 +19,7 @@ ensure_packages() {
 # What every build of the program needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libjpeg62-turbo-dev libexif-dev liblcms2-dev
                 zlib1g-dev libglib2.0-dev libheif-dev libspng-dev libwebp-dev libtiff-dev
-                libjxl-dev qt6-base-dev fonts-dejavu-core fonts-liberation)
+                libjxl-dev libseccomp-dev qt6-base-dev fonts-dejavu-core fonts-liberation)
 
 # What the tests need beyond the build: GoogleTest, strace for the durability checks,
 # bash-completion for the completion's, python3 for the check of the engine's layers and

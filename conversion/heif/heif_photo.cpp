@@ -13,7 +13,6 @@
 
 #include "conversion/base/planar_rows.h"
 #include "conversion/colour/nclx_profile.h"
-#include "conversion/heif/declared_pictures.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/reading/whole_picture_photo.h"
 
@@ -294,9 +293,6 @@ public:
     }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
-        // libheif allocates the pictures these declare before it finds them wrong.
-        if (isPictureBomb(largestDeclaredPicture(data, size), size))
-            throw ConversionError(dataTooShortText(kFormat));
         initialiseOnce();
         Context context(heif_context_alloc());
         if (!context)

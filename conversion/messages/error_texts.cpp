@@ -96,6 +96,28 @@ std::string memoryBudgetText(std::size_t budget)
            " MB of memory";
 }
 
+std::string decoderStoppedText(int signal)
+{
+    const char* name = sigabbrev_np(signal);
+    return "the decoder stopped on signal " +
+           (name != nullptr ? "SIG" + std::string(name) : std::to_string(signal));
+}
+
+std::string decoderMemoryText(std::size_t limit)
+{
+    return "the photo needs more than " + std::to_string(limit >> 20) + " MB";
+}
+
+std::string decoderTimeText(int seconds)
+{
+    return "the decoding took longer than " + std::to_string(seconds) + " s";
+}
+
+std::string decoderNotStartedText(int errnum)
+{
+    return "the decoder cannot be started: " + systemErrorText(errnum);
+}
+
 std::string scanLimitText(int limit)
 {
     return "JPEG file has more than " + std::to_string(limit) + " scans";

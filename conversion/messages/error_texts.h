@@ -50,6 +50,8 @@ inline constexpr const char* kNoPictureDecoded = "no picture decoded";
 inline constexpr const char* kNotTiff = "not a TIFF file";
 inline constexpr const char* kNotJxl = "not a JPEG XL file";
 inline constexpr const char* kOtherSizeThanDeclared = "picture of another size than declared";
+// Why the decoder helper gave no picture, after "<format> error: ", besides the texts below.
+inline constexpr const char* kDecoderBadAnswer = "the decoder gave no usable answer";
 }  // namespace text
 
 // "Photo too large: it would need more than 1024 MB of memory", for a photo whose decoding
@@ -71,6 +73,16 @@ std::string damagedDataText(const std::string& format, const std::string& reason
 // "PNG data too short for the picture it declares", for a photo of that format whose header
 // declares far more pixels than its file could hold (a decompression bomb).
 std::string dataTooShortText(const std::string& format);
+
+// Reasons after "<format> error: " for a photo the decoder helper did not decode:
+// "the decoder stopped on signal SIGSEGV" (a crash, or any other signal that ended it),
+std::string decoderStoppedText(int signal);
+// "the photo needs more than 300 MB" (its memory limit, in MB, was reached),
+std::string decoderMemoryText(std::size_t limit);
+// "the decoding took longer than 5 s" (its processor time or the wall clock's bound),
+std::string decoderTimeText(int seconds);
+// "the decoder cannot be started: No such file or directory".
+std::string decoderNotStartedText(int errnum);
 
 // "JPEG file has more than 500 scans": real photos have a few dozen at most, and each scan
 // costs a pass over the whole picture.

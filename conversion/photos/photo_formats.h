@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "conversion/reading/photo_format.h"
+#include "conversion/wall/decoder_service.h"
 
 namespace druvenke {
 
 // The format of the photo named name, decided by its extension (ASCII letters in any case).
-// A name of no listed format is read as a JPEG, and fails as one when it is none.
+// A name of no listed format is read as a JPEG, and fails as one when it is none. A format an
+// outside library decodes is decoded behind the decoder wall.
 const PhotoFormat& photoFormatFor(const std::string& name);
 
 // The format of the photo named name whose bytes are data[0, size): the format whose
@@ -21,6 +23,14 @@ const PhotoFormat& photoFormatOf(const std::string& name, const std::uint8_t* da
 // photoFormatOf(name, data, size).open(data, size).
 std::unique_ptr<OpenedPhoto> openPhoto(const std::string& name, std::uint8_t* data,
                                        std::size_t size);
+
+// The same format's own reader, as it runs in this process even where the table puts it
+// behind the decoder wall: what the decoder helper runs, and the fuzzers.
+const PhotoFormat& inProcessFormatFor(const std::string& name);
+
+// The formats the table puts behind the decoder wall, for the decoder helper: each one's own
+// reader, by the key the engine's requests name it with.
+std::vector<wall::HelperFormat> walledFormats();
 
 // The format of what OpenedPhoto::preConvert makes: JPEG.
 const PhotoFormat& preConversionFormat();

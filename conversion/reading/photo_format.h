@@ -56,6 +56,9 @@ public:
     // Converts pixels decoded by decodeRows (scaled, turned or not) to sRGB, as the photo's
     // colour profile says; does nothing for sRGB and untagged photos.
     virtual void convertToSrgb(RgbPicture& picture) const = 0;
+    // Whether convertToSrgb may change anything: a caller that would gather the rows only to
+    // convert them can do without when it does not.
+    virtual bool changesColours() const { return true; }
 
     PhotoReading reading() final { return this; }
 };
@@ -84,6 +87,9 @@ public:
     // The work of converting a file of bytes bytes, in the bytes of a JPEG of the same work:
     // the run's scheduling estimate, known before the file is read.
     virtual std::size_t workOf(std::size_t bytes) const { return bytes; }
+    // What opening a file of bytes bytes holds before its headers are known: its bytes, and
+    // for a format decoded behind the decoder wall what reading its headers may take there.
+    virtual std::size_t openingBytes(std::size_t bytes) const { return bytes; }
 
 private:
     // open() for data of at least one byte.

@@ -74,6 +74,11 @@ void WholePicturePhoto::convertToSrgb(RgbPicture& picture) const
         header_.toSrgb.convertPicture(picture);
 }
 
+bool WholePicturePhoto::changesColours() const
+{
+    return !header_.wide && static_cast<bool>(header_.toSrgb);
+}
+
 SamplePicture WholePicturePhoto::interleavedLayout() const
 {
     SamplePicture picture;

@@ -40,6 +40,7 @@ public:
     void decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderMemory* memory,
                     const DecodingLimits& limits, std::vector<std::string>* warnings) override;
     void convertToSrgb(RgbPicture& picture) const override;
+    bool changesColours() const override;
     PhotoPreview preview(int box) override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "conversion/run/batch_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
@@ -25,7 +26,6 @@
 #include "conversion/photos/photo_listing.h"
 #include "conversion/run/earlier_results.h"
 #include "conversion/run/photo_pipeline.h"
-#include "conversion/run/read_ahead.h"
 
 namespace druvenke {
 namespace {
@@ -39,7 +39,6 @@ struct PhotoTask {
     const PhotoFormat* format;
     BoxSize box;
     int intermediateQuality;
-    std::optional<ByteBuffer> keptSource;  // the source's bytes when they were read ahead
     bool readsEarlierResult = false;       // the source may be a result written before it
     std::size_t cost = 0;                  // the source's size, as an estimate of the work
 };
@@ -63,15 +62,12 @@ std::size_t costOf(const PhotoTask& task)
 {
     std::size_t bytes = 0;
     struct stat st {};
-    if (task.keptSource)
-        bytes = task.keptSource->size();
-    else if (::stat(task.source.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::stat(task.source.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         bytes = static_cast<std::size_t>(st.st_size);
     return task.format->workOf(bytes);
 }
 
-PhotoTask photoTask(const RunRequest& request, int index, const std::string& output,
-                    ReadAhead& readAhead)
+PhotoTask photoTask(const RunRequest& request, int index, const std::string& output)
 {
     const int n = index + 1;
     const std::string& name = request.photos[static_cast<std::size_t>(index)];
@@ -80,9 +76,8 @@ PhotoTask photoTask(const RunRequest& request, int index, const std::string& out
                    joinPath(request.sourceFolder, name),
                    &photoFormatFor(name),
                    request.box,
-                   request.intermediateQuality,
-                   readAhead.takeSource(index)};
-    task.readsEarlierResult = !task.keptSource && mayBeEarlierResult(task.source, output, n);
+                   request.intermediateQuality};
+    task.readsEarlierResult = mayBeEarlierResult(task.source, output, n);
     task.cost = costOf(task);
     return task;
 }
@@ -100,28 +95,30 @@ void asPhoto(const PhotoTask& task, const Step& step)
 
 // The photo's bytes, opened, once the process's decoding budget holds what converting them
 // will take, so that photos converted side by side never hold more than the budget together.
-// Read into workspace.source unless they were read ahead.
+// Read into workspace.source.
 std::unique_ptr<OpenedPhoto> openWithinBudget(PhotoTask& task, PhotoWorkspace& workspace,
                                               BudgetReservation& reservation)
 {
-    if (task.keptSource) {
-        auto photo = openPhoto(task.name, task.keptSource->data(), task.keptSource->size());
-        workspace.holdBudget(reservation, conversionMemory(*photo, task.box));
-        return photo;
-    }
-    std::size_t wanted = fileSizeOf(task.source);
+    // The name's format for a first estimate; the bytes may be of another, which takes more.
+    std::size_t wanted = task.format->openingBytes(fileSizeOf(task.source));
     for (;;) {
         workspace.holdBudget(reservation, wanted);
         readWholeFile(task.source, workspace.source);
-        auto photo = openPhoto(task.name, workspace.source.data(), workspace.source.size());
-        const std::size_t needed = conversionMemory(*photo, task.box);
-        if (reservation.tryGrow(needed))
-            return photo;
+        std::uint8_t* data = workspace.source.data();
+        const std::size_t size = workspace.source.size();
+        const PhotoFormat& format = photoFormatOf(task.name, data, size);
+        const std::size_t opening = format.openingBytes(size);
+        std::size_t needed = opening;
+        if (reservation.tryGrow(opening)) {
+            auto photo = format.open(data, size);
+            needed = conversionMemory(*photo, task.box);
+            if (reservation.tryGrow(needed))
+                return photo;
+        }
         // Waiting while holding part would let two photos wait for each other: let go of it
         // all, wait for the whole, and read the photo again.
-        photo.reset();
         workspace.source.release();
-        wanted = needed;
+        wanted = std::max(needed, opening);
     }
 }
 
@@ -161,9 +158,8 @@ struct RunTally {
 class PhotoStep final : public PipelineStep {
 public:
     PhotoStep(PhotoTask task, const OutputFolderLock& folder, RunObserver& observer,
-              ReadAhead& readAhead, RunTally& tally)
-        : task_(std::move(task)), folder_(folder), observer_(observer), readAhead_(readAhead),
-          tally_(tally)
+              RunTally& tally)
+        : task_(std::move(task)), folder_(folder), observer_(observer), tally_(tally)
     {
     }
 
@@ -189,7 +185,6 @@ public:
         if (failure_)
             return reportFailure();
         const int number = tally_.nextResult;
-        readAhead_.beforeResult(number);
         folder_.requireUnchanged();
         try {
             asPhoto(task_, [&] {
@@ -226,7 +221,6 @@ private:
     PhotoTask task_;
     const OutputFolderLock& folder_;
     RunObserver& observer_;
-    ReadAhead& readAhead_;
     RunTally& tally_;
     std::unique_ptr<PendingFile> written_;
     std::vector<std::string> warnings_;
@@ -298,7 +292,6 @@ bool convertAll(const RunRequest& request, RunObserver& observer)
     const std::string output = outputFolder(request.photoFolder);
     const OutputFolderLock folder(output);
     removeStaleTemporaries(folder.fd());
-    ReadAhead readAhead(request, output);
     RunTally tally;
     tally.keepGoing = request.keepGoing;
     RunCompletion& completion = tally.completion;
@@ -306,8 +299,8 @@ bool convertAll(const RunRequest& request, RunObserver& observer)
     // while everything they refer to is still there.
     PhotoPipeline pipeline(workersForJobs(request.jobs));
     for (int i = 0; i < count; ++i) {
-        pipeline.push(std::make_unique<PhotoStep>(photoTask(request, i, output, readAhead), folder,
-                                                  observer, readAhead, tally));
+        pipeline.push(
+            std::make_unique<PhotoStep>(photoTask(request, i, output), folder, observer, tally));
     }
     pipeline.finishAll();
     completion.converted = tally.nextResult - 1;

@@ -52,4 +52,11 @@ inline Outcome runBatch(const std::vector<std::string>& args, int stderrFd = -1)
     return Batch(args, stderrFd).outcome();
 }
 
+// The two lines of a failing photo, as druvenke-batch prints them.
+inline std::string photoFailed(int n, const std::string& name, const std::string& text)
+{
+    return "druvenke-batch: photo " + std::to_string(n) + " \"" + name + "\" failed:\n" + text +
+           ".\n";
+}
+
 }  // namespace druvenke

@@ -362,13 +362,6 @@ TEST_F(DruvenkeBatch, DrawsTheProgressBarOnlyOnATerminalAndNotWhenQuiet)
     }
 }
 
-// The two lines of a failing photo, as druvenke-batch prints them.
-std::string photoFailed(int n, const std::string& name, const std::string& text)
-{
-    return "druvenke-batch: photo " + std::to_string(n) + " \"" + name + "\" failed:\n" + text +
-           ".\n";
-}
-
 TEST_F(DruvenkeBatch, HostileSourcesFailAtOnceWithLittleMemory)
 {
     ASSERT_EQ(::mkfifo(folder.file("pipe.jpg").c_str(), 0600), 0);

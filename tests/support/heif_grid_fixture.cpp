@@ -64,12 +64,6 @@ Box find(const std::vector<Box>& boxes, const char* type)
     failed(std::string("no '") + type + "' box");
 }
 
-// What the grid takes from a tile's own file: its properties and its coded picture.
-struct Tile {
-    std::vector<std::pair<Bytes, bool>> properties;  // each whole box, and whether essential
-    Bytes data;
-};
-
 // The properties ipma gives the file's one item, from ipco.
 std::vector<std::pair<Bytes, bool>> propertiesOf(const Bytes& file, const Box& iprp)
 {
@@ -142,18 +136,6 @@ RgbPicture tileOf(const RgbPicture& picture, int column, int row, int width, int
     return tile;
 }
 
-// The tile encoded by libheif alone, taken apart again.
-Tile encodeTile(const RgbPicture& tile, int quality)
-{
-    HeifOptions options;
-    options.quality = quality;
-    const Bytes file = encodeTestHeif(tile, options);
-    const std::vector<Box> top = boxesIn(file, 0, file.size());
-    const Box meta = find(top, "meta");
-    const std::vector<Box> children = boxesIn(file, meta.content + 4, meta.end);
-    return {propertiesOf(file, find(children, "iprp")), itemData(file, find(children, "iloc"))};
-}
-
 // ------------------------------------------------------------------- writing the grid's file
 
 struct Grid {
@@ -162,7 +144,7 @@ struct Grid {
     int width = 0;  // the picture's size, which the tiles cover
     int height = 0;
     int orientation = 1;
-    std::vector<Tile> tiles;  // row by row
+    std::vector<HeifTile> tiles;  // row by row
 
     std::uint32_t gridId() const { return static_cast<std::uint32_t>(tiles.size()) + 1; }
 };
@@ -294,6 +276,17 @@ Bytes meta(const Grid& grid, std::size_t dataStart)
 
 }  // namespace
 
+HeifTile encodeHeifTile(const RgbPicture& picture, int quality)
+{
+    HeifOptions options;
+    options.quality = quality;
+    const Bytes file = encodeTestHeif(picture, options);
+    const std::vector<Box> top = boxesIn(file, 0, file.size());
+    const Box meta = find(top, "meta");
+    const std::vector<Box> children = boxesIn(file, meta.content + 4, meta.end);
+    return {propertiesOf(file, find(children, "iprp")), itemData(file, find(children, "iloc"))};
+}
+
 Bytes encodeTestHeifGrid(const RgbPicture& picture, int tileWidth, int tileHeight, int orientation,
                          int quality)
 {
@@ -312,7 +305,7 @@ Bytes encodeTestHeifGrid(const RgbPicture& picture, int tileWidth, int tileHeigh
     for (int row = 0; row < grid.rows; ++row)
         for (int column = 0; column < grid.columns; ++column)
             grid.tiles.push_back(
-                encodeTile(tileOf(picture, column, row, tileWidth, tileHeight), quality));
+                encodeHeifTile(tileOf(picture, column, row, tileWidth, tileHeight), quality));
 
     const Bytes ftyp =
         box("ftyp", Fields().type("heic").number(0, 4).type("mif1").type("heic").bytes);
@@ -320,7 +313,7 @@ Bytes encodeTestHeifGrid(const RgbPicture& picture, int tileWidth, int tileHeigh
     // tiles' data after it.
     const std::size_t dataStart = ftyp.size() + meta(grid, 0).size() + 8;
     Fields mdat;
-    for (const Tile& tile : grid.tiles)
+    for (const HeifTile& tile : grid.tiles)
         mdat.append(tile.data);
     return Fields()
         .append(ftyp)

@@ -4,10 +4,22 @@
 // together here from tiles libheif encodes one by one.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "conversion/base/rgb_picture.h"
 #include "tests/support/format_fixtures.h"
 
 namespace druvenke::test {
+
+// A picture as libheif encodes it alone, taken apart again to go into a file put together
+// here: its item's properties (each a whole box, and whether it is essential) and its coded
+// data.
+struct HeifTile {
+    std::vector<std::pair<Bytes, bool>> properties;
+    Bytes data;
+};
+HeifTile encodeHeifTile(const RgbPicture& picture, int quality = 90);
 
 // picture as a grid of tileWidth x tileHeight tiles (at most 256 rows and columns, at least 64
 // pixels a side: libheif wraps a smaller picture in a grid of its own); the last row and

@@ -370,8 +370,10 @@ TEST(PhotoFormats, AFewBytesDeclaringAHugePictureAreRefusedBeforeDecoding)
 }
 
 // libheif checks only the size the container states; what it allocates comes from elsewhere:
-// a grid's canvas from the grid's own record, a frame from the stream's parameter sets.
-TEST(PhotoFormats, AHeifWhosePicturesOutgrowItsStatedSizeIsRefusedBeforeDecoding)
+// a grid's canvas from the grid's own record, a frame from the stream's parameter sets. The
+// helper's memory follows the stated size, so the canvas fails there, and a frame that fits
+// is refused for its size.
+TEST(PhotoFormats, AHeifWhosePicturesOutgrowItsStatedSizeFailsWithinTheHelpersLimits)
 {
     Bytes grid = test::encodeTestHeifGrid(test::quadrantPicture(150, 100), 64, 64);
     const auto idat =
@@ -382,7 +384,9 @@ TEST(PhotoFormats, AHeifWhosePicturesOutgrowItsStatedSizeIsRefusedBeforeDecoding
         grid[at] = 30000 >> 8;
         grid[at + 1] = 30000 & 0xFF;
     }
-    EXPECT_EQ(conversionError("grid.heic", grid), dataTooShortText("HEIF"));
+    EXPECT_EQ(conversionError("grid.heic", grid)
+                  .rfind(formatErrorText("HEIF", "the photo needs more than "), 0),
+              0u);
 
     // A flat picture codes to a few kilobytes however large; the container then says 64 x 64.
     Bytes flat = test::encodeTestHeif(RgbPicture(4096, 2176, 128));
@@ -393,7 +397,8 @@ TEST(PhotoFormats, AHeifWhosePicturesOutgrowItsStatedSizeIsRefusedBeforeDecoding
     setBig32(flat, at, 64);
     setBig32(flat, at + 4, 64);
     ASSERT_LT(flat.size(), std::size_t{8} << 10);
-    EXPECT_EQ(conversionError("flat.heic", flat), dataTooShortText("HEIF"));
+    EXPECT_EQ(conversionError("flat.heic", flat),
+              formatErrorText("HEIF", text::kOtherSizeThanDeclared));
 }
 
 // libspng allocates a chunk's declared length before reading it: a few bytes must not make it

@@ -12,6 +12,7 @@
 #include "tests/support/error_text.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/heif_grid_fixture.h"
+#include "tests/support/hostile_heif.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
@@ -211,6 +212,21 @@ TEST(PhotoPreview, UndecodablePhotosRaiseTheTextARunWouldGive)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(errorOf([&] { previewOf(c.bytes, c.bitmap); }), c.text);
     }
+}
+
+// The preview's helper runs out of memory on a grid canvas far beyond its stated size; the
+// tooltip names that, and the next photo's preview comes from a helper started afresh.
+TEST(PhotoPreview, AFailureBehindTheWallIsThePhotosAndTheNextPhotoPreviews)
+{
+    test::TempFolder folder;
+    test::writeFileBytes(folder.file("canvas.heic"), test::heifLocatedTwice());
+    test::writeFileBytes(folder.file("next.png"),
+                         test::encodeTestPng(test::photoLikePicture(64, 48)));
+    EXPECT_EQ(errorOf([&] {
+                  previewPhotoFile(folder.file("canvas.heic"), 256);
+              }).rfind(formatErrorText("HEIF", "the photo needs more than "), 0),
+              0u);
+    EXPECT_EQ(previewPhotoFile(folder.file("next.png"), 256).picture.width, 64);
 }
 
 TEST(PhotoPreview, ADamagedJpegStillShowsWhatDecodes)

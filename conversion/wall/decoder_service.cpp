@@ -1,0 +1,233 @@
+#include "conversion/wall/decoder_service.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+#include <new>
+#include <stdexcept>
+#include <unistd.h>
+#include <variant>
+
+#include "conversion/base/picture_sink.h"
+#include "conversion/base/run_heap.h"
+#include "conversion/messages/error_texts.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "conversion/wall/exchange_memory.h"
+#include "conversion/wall/helper_sandbox.h"
+
+namespace druvenke::wall {
+namespace {
+
+constexpr int kKeptFreeHeap = 16 << 20;
+
+// Set when an allocation failed during the present request: a library that turns that into
+// an error code of its own still ran out of memory.
+std::atomic<bool> allocationFailed{false};
+
+void noteFailedAllocation()
+{
+    allocationFailed = true;
+    throw std::bad_alloc();
+}
+
+// Rows straight into the answer's memory.
+class AnswerRows final : public DecodedRowSink {
+public:
+    AnswerRows(std::uint8_t* answer, std::size_t stride) : answer_(answer), stride_(stride) {}
+    void takeRow(int y, const std::uint8_t* pixels) override
+    {
+        std::memcpy(answer_ + stride_ * static_cast<std::size_t>(y), pixels, stride_);
+    }
+
+private:
+    std::uint8_t* answer_;
+    std::size_t stride_;
+};
+
+void copyAnswer(const RgbPicture& picture, std::uint8_t* answer, std::size_t room, Reply& reply)
+{
+    if (picture.pixels.size() > room)
+        throw std::length_error("answer larger than its room");
+    std::memcpy(answer, picture.pixels.data(), picture.pixels.size());
+    reply.pictureWidth = picture.width;
+    reply.pictureHeight = picture.height;
+}
+
+}  // namespace
+
+OpenedPhoto& DecoderService::opened()
+{
+    if (!photo_)
+        throw std::logic_error("no photo open");
+    return *photo_;
+}
+
+Reply DecoderService::open(const PhotoFormat& format, std::uint8_t* data, std::size_t size)
+{
+    photo_.reset();
+    photo_ = format.open(data, size);
+    const PhotoGeometry stored = photo_->geometry();
+    Reply reply;
+    reply.width = stored.width;
+    reply.height = stored.height;
+    reply.orientation = stored.orientation;
+    for (int i = 0; i < 4; ++i)
+        reply.decodingBytes[i] = photo_->decodingBytes(kScales[i]);
+    return reply;
+}
+
+// Once a photo is answered it is closed, and buffers of another photo's size are given back:
+// what the helper keeps between photos counts against the next one's memory limit.
+void DecoderService::close()
+{
+    photo_.reset();
+    if (memory_.samples.capacity() > kKeptBetweenPhotos)
+        memory_.samples.release();
+    for (RgbPicture* picture : {&memory_.decoded, &decoded_}) {
+        if (picture->pixels.capacity() > kKeptBetweenPhotos)
+            *picture = RgbPicture();
+    }
+}
+
+Reply DecoderService::decode(int scaleDenom, std::uint8_t* answer, std::size_t room,
+                             std::vector<std::string>& warnings)
+{
+    const Closing closing{*this};
+    if (scaleIndex(scaleDenom) < 0)
+        throw std::invalid_argument("no such scale");
+    OpenedPhoto& photo = opened();
+    const PhotoReading reading = photo.reading();
+    RowDecodedPhoto& rows = *std::get<RowDecodedPhoto*>(reading);
+    const PhotoGeometry stored = photo.geometry();
+    Reply reply;
+    reply.pictureWidth = scaledSide(stored.width, scaleDenom);
+    reply.pictureHeight = scaledSide(stored.height, scaleDenom);
+    const std::size_t stride = static_cast<std::size_t>(reply.pictureWidth) * 3;
+    if (stride * static_cast<std::size_t>(reply.pictureHeight) > room)
+        throw std::length_error("answer larger than its room");
+    if (!rows.changesColours()) {
+        AnswerRows sink(answer, stride);
+        rows.decodeRows(scaleDenom, sink, &memory_, limits_, &warnings);
+        return reply;
+    }
+    // Every row is written, so nothing is cleared first.
+    decoded_.width = reply.pictureWidth;
+    decoded_.height = reply.pictureHeight;
+    decoded_.pixels.resize(stride * static_cast<std::size_t>(decoded_.height));
+    PictureSink sink(decoded_);
+    rows.decodeRows(scaleDenom, sink, &memory_, limits_, &warnings);
+    // The stretch only picks pixels, so converting them before it gives the same result.
+    rows.convertToSrgb(decoded_);
+    copyAnswer(decoded_, answer, room, reply);
+    return reply;
+}
+
+Reply DecoderService::preview(int box, std::uint8_t* answer, std::size_t room)
+{
+    const Closing closing{*this};
+    const PhotoPreview preview = opened().preview(box);
+    Reply reply;
+    copyAnswer(preview.picture, answer, room, reply);
+    reply.photoWidth = preview.width;
+    reply.photoHeight = preview.height;
+    return reply;
+}
+
+namespace {
+
+const PhotoFormat* formatFor(const std::vector<HelperFormat>& formats, const Request& request)
+{
+    const std::string key(request.key, strnlen(request.key, kKeyRoom));
+    for (const HelperFormat& format : formats) {
+        if (format.key == key)
+            return format.format;
+    }
+    return nullptr;
+}
+
+bool fits(std::uint64_t offset, std::uint64_t bytes, std::size_t size)
+{
+    return offset <= size && bytes <= size - offset;
+}
+
+// The answer to one request; a request that makes no sense (the engine never sends one) ends
+// the helper.
+Reply answerTo(const Request& request, const std::vector<HelperFormat>& formats,
+               ExchangeView& exchange, DecoderService& service, std::vector<std::string>& texts)
+{
+    if (request.magic != kRequestMagic || !exchange.map(request.exchangeSize))
+        std::_Exit(3);
+    std::uint8_t* const memory = exchange.data();
+    switch (request.ask) {
+    case Ask::Open: {
+        const PhotoFormat* format = formatFor(formats, request);
+        if (format == nullptr || !fits(0, request.photoSize, exchange.size()))
+            std::_Exit(3);
+        return service.open(*format, memory, request.photoSize);
+    }
+    case Ask::Decode:
+    case Ask::Preview:
+        if (!fits(request.answerOffset, request.answerRoom, exchange.size()))
+            std::_Exit(3);
+        return request.ask == Ask::Decode
+                   ? service.decode(request.scaleDenom, memory + request.answerOffset,
+                                    request.answerRoom, texts)
+                   : service.preview(request.box, memory + request.answerOffset,
+                                     request.answerRoom);
+    }
+    std::_Exit(3);
+}
+
+}  // namespace
+
+int serveDecoding(int argc, char** argv, const std::vector<HelperFormat>& formats)
+{
+    if (argc != 3 || std::strcmp(argv[1], "--serve") != 0) {
+        std::fprintf(stderr, "%s: started by druvenke and druvenke-batch only\n", argv[0]);
+        return 2;
+    }
+    if (!followParent(static_cast<pid_t>(std::atol(argv[2]))) || !shutIn(formats))
+        return 1;
+    std::set_new_handler(noteFailedAllocation);
+    // Tiles and planes stay in the heap, as in a run, so that photo after photo reuses them
+    // without faulting their pages in afresh; but what lies free on top beyond a small
+    // photo's worth goes back, as it would count against the next photo's memory limit. A
+    // decoder's threads allocate from the one heap too, for the same reason.
+    const RunHeap heap;
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
+    mallopt(M_ARENA_MAX, 1);
+    ExchangeView exchange(3);
+    DecoderService service;
+    for (;;) {
+        Request request;
+        if (!readExactly(0, &request, sizeof request))
+            std::_Exit(0);
+        allocationFailed = false;
+        std::vector<std::string> texts;
+        Reply reply;
+        try {
+            reply = answerTo(request, formats, exchange, service, texts);
+        } catch (const std::bad_alloc&) {
+            reply = Reply();
+            reply.outcome = Outcome::OutOfMemory;
+        } catch (const std::exception& failure) {
+            reply = Reply();
+            reply.outcome = allocationFailed ? Outcome::OutOfMemory : Outcome::Failed;
+            texts = {failureText(failure)};
+        }
+        if (reply.outcome == Outcome::OutOfMemory)
+            texts.clear();
+        std::string packed = packedTexts(texts);
+        if (packed.size() > kTextRoom)
+            packed = packedTexts({texts.front().substr(0, 1024)});
+        reply.textBytes = static_cast<std::uint32_t>(packed.size());
+        std::string message(reinterpret_cast<const char*>(&reply), sizeof reply);
+        message += packed;
+        if (!writeExactly(0, message.data(), message.size()))
+            std::_Exit(0);
+    }
+}
+
+}  // namespace druvenke::wall

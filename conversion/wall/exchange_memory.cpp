@@ -1,0 +1,78 @@
+#include "conversion/wall/exchange_memory.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace druvenke::wall {
+namespace {
+
+constexpr std::size_t kPage = 4096;
+
+}  // namespace
+
+std::size_t wholePages(std::size_t bytes)
+{
+    return (bytes + kPage - 1) / kPage * kPage;
+}
+
+ExchangeMemory::ExchangeMemory()
+{
+    fd_ = ::memfd_create("druvenke-exchange", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd_ < 0)
+        throw std::system_error(errno, std::generic_category());
+    if (::fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        throw std::system_error(err, std::generic_category());
+    }
+}
+
+ExchangeMemory::~ExchangeMemory()
+{
+    if (data_ != nullptr)
+        ::munmap(data_, size_);
+    ::close(fd_);
+}
+
+bool ExchangeMemory::reserve(std::size_t bytes)
+{
+    bytes = wholePages(bytes);
+    if (bytes <= size_)
+        return true;
+    if (bytes > ExchangeView::kRange || ::ftruncate(fd_, static_cast<off_t>(bytes)) != 0)
+        return false;
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    if (data_ != nullptr)
+        ::munmap(data_, size_);
+    data_ = static_cast<std::uint8_t*>(mapped);
+    size_ = bytes;
+    return true;
+}
+
+ExchangeView::ExchangeView(int fd) : fd_(fd)
+{
+    // Address space only: nothing is taken until the memory is mapped over it.
+    void* range =
+        ::mmap(nullptr, kRange, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (range != MAP_FAILED)
+        base_ = static_cast<std::uint8_t*>(range);
+}
+
+bool ExchangeView::map(std::size_t size)
+{
+    if (size == size_)
+        return true;
+    if (base_ == nullptr || size > kRange || size % kPage != 0 || size < size_)
+        return false;
+    if (::mmap(base_, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd_, 0) == MAP_FAILED)
+        return false;
+    size_ = size;
+    return true;
+}
+
+}  // namespace druvenke::wall

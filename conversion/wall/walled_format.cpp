@@ -1,0 +1,250 @@
+#include "conversion/wall/walled_format.h"
+
+#include <cstring>
+#include <utility>
+
+#include "conversion/messages/error_texts.h"
+#include "conversion/scaling/fit_to_box.h"
+#include "conversion/wall/decoder_helper.h"
+
+namespace druvenke {
+namespace {
+
+using wall::Ask;
+using wall::DecoderHelper;
+using wall::HelperAnswer;
+using wall::HelperLimits;
+using wall::Reply;
+using wall::Request;
+
+// The largest side any reader takes.
+constexpr int kMaxSide = 65535;
+
+// The photo's failure for how the helper ended.
+[[noreturn]] void fail(const WalledFormat& format, const HelperAnswer& answer,
+                       const HelperLimits& limits)
+{
+    using End = HelperAnswer::End;
+    switch (answer.end) {
+    case End::ReaderFailed:
+        throw ConversionError(answer.texts.front());
+    case End::OutOfMemory:
+        throw ConversionError(formatErrorText(format.name(), decoderMemoryText(limits.memory)));
+    case End::TooLong:
+        throw ConversionError(formatErrorText(format.name(), decoderTimeText(answer.seconds)));
+    case End::Stopped:
+        throw ConversionError(formatErrorText(format.name(), decoderStoppedText(answer.signal)));
+    case End::NotStarted:
+        throw ConversionError(formatErrorText(format.name(), decoderNotStartedText(answer.error)));
+    case End::Answered:
+    case End::BadAnswer:
+        break;
+    }
+    throw ConversionError(formatErrorText(format.name(), text::kDecoderBadAnswer));
+}
+
+std::size_t pictureBytes(int width, int height)
+{
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
+}
+
+bool isSide(int side)
+{
+    return side > 0 && side <= kMaxSide;
+}
+
+// The photo's bytes copied into the helper's exchange memory and opened there. Throws the
+// photo's failure.
+Reply openIn(DecoderHelper& helper, const WalledFormat& format, const std::uint8_t* data,
+             std::size_t size, std::uint64_t number)
+{
+    const HelperLimits limits = wall::openingLimits();
+    HelperAnswer answer;
+    wall::ExchangeMemory* exchange = helper.exchange(size, &answer);
+    if (exchange == nullptr)
+        fail(format, answer, limits);
+    std::memcpy(exchange->data(), data, size);
+    // Opening closes what the helper held, whether or not this photo opens.
+    helper.setOpenedPhoto(0);
+    Request request;
+    request.ask = Ask::Open;
+    request.photoSize = size;
+    format.key().copy(request.key, sizeof request.key - 1);
+    answer = helper.ask(request, limits);
+    if (answer.end != HelperAnswer::End::Answered)
+        fail(format, answer, limits);
+    const Reply& reply = answer.reply;
+    if (!isSide(reply.width) || !isSide(reply.height) || reply.orientation < 1 ||
+        reply.orientation > 8) {
+        helper.stop();
+        fail(format, HelperAnswer(), limits);
+    }
+    helper.setOpenedPhoto(number);
+    return reply;
+}
+
+class WalledPhoto final : public RowDecodedPhoto {
+public:
+    WalledPhoto(const WalledFormat& format, const std::uint8_t* data, std::size_t size,
+                const Reply& opened, std::uint64_t number)
+        : format_(format), data_(data), size_(size), opened_(opened), number_(number)
+    {
+    }
+
+    PhotoGeometry geometry() const override
+    {
+        return {opened_.width, opened_.height, opened_.orientation};
+    }
+
+    // The photo's bytes, their copy in the exchange memory, the answer there, and all the
+    // helper may take.
+    std::size_t decodingBytes(int scaleDenom) const override
+    {
+        return size_ + wall::wholePages(size_) + answerBytes(scaleDenom) +
+               limits(scaleDenom).memory;
+    }
+
+    void decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderMemory*,
+                    const DecodingLimits& limits, std::vector<std::string>* warnings) override
+    {
+        // Refused as a reader in the process refuses it, with the same text.
+        if (inProcessBytes(scaleDenom) > limits.memoryBudget)
+            throw ConversionError(memoryBudgetText(limits.memoryBudget));
+        Request request;
+        request.ask = Ask::Decode;
+        request.scaleDenom = scaleDenom;
+        const int width = scaledSide(opened_.width, scaleDenom);
+        const int height = scaledSide(opened_.height, scaleDenom);
+        const Answer answer = ask(request, this->limits(scaleDenom), answerBytes(scaleDenom));
+        if (answer.reply.pictureWidth != width || answer.reply.pictureHeight != height)
+            badAnswer();
+        const std::size_t stride = pictureBytes(width, 1);
+        for (int y = 0; y < height; ++y)
+            sink.takeRow(y, answer.pixels + stride * static_cast<std::size_t>(y));
+        DecoderHelper::ofThisThread().releaseLargeExchange();
+        if (warnings != nullptr)
+            warnings->insert(warnings->end(), answer.texts.begin(), answer.texts.end());
+    }
+
+    // The helper gave sRGB.
+    void convertToSrgb(RgbPicture&) const override {}
+
+    PhotoPreview preview(int box) override
+    {
+        if (inProcessBytes(1) > kMemoryBudget)
+            throw ConversionError(memoryBudgetText(kMemoryBudget));
+        Request request;
+        request.ask = Ask::Preview;
+        request.box = box;
+        const Answer answer = ask(request, limits(1), pictureBytes(box, box));
+        const int width = answer.reply.pictureWidth;
+        const int height = answer.reply.pictureHeight;
+        if (width < 1 || height < 1 || width > box || height > box)
+            badAnswer();
+        PhotoPreview preview = previewOf(geometry());
+        preview.picture = RgbPicture(width, height);
+        std::memcpy(preview.picture.pixels.data(), answer.pixels, pictureBytes(width, height));
+        DecoderHelper::ofThisThread().releaseLargeExchange();
+        return preview;
+    }
+
+private:
+    struct Answer {
+        Reply reply;
+        std::vector<std::string> texts;
+        const std::uint8_t* pixels;
+    };
+
+    std::size_t inProcessBytes(int scaleDenom) const
+    {
+        return static_cast<std::size_t>(opened_.decodingBytes[wall::scaleIndex(scaleDenom)]);
+    }
+
+    std::size_t answerBytes(int scaleDenom) const
+    {
+        return pictureBytes(scaledSide(opened_.width, scaleDenom),
+                            scaledSide(opened_.height, scaleDenom));
+    }
+
+    HelperLimits limits(int scaleDenom) const
+    {
+        const auto pixels =
+            static_cast<std::uint64_t>(opened_.width) * static_cast<std::uint64_t>(opened_.height);
+        return wall::decodingLimits(pixels, inProcessBytes(scaleDenom), size_);
+    }
+
+    [[noreturn]] void badAnswer() const
+    {
+        DecoderHelper::ofThisThread().stop();
+        fail(format_, HelperAnswer(), {});
+    }
+
+    // Asks the helper of this thread, opening the photo there first when it holds another.
+    // A photo that runs out of memory in a helper that decoded earlier photos is tried once
+    // more in a fresh one: what they left in its heap must not count against this photo.
+    Answer ask(Request request, const HelperLimits& limits, std::size_t room)
+    {
+        for (int attempt = 0;; ++attempt) {
+            DecoderHelper& helper = DecoderHelper::ofThisThread();
+            if (helper.openedPhoto() != number_) {
+                const Reply reopened = openIn(helper, format_, data_, size_, number_);
+                if (reopened.width != opened_.width || reopened.height != opened_.height)
+                    badAnswer();
+            }
+            request.answerOffset = wall::wholePages(size_);
+            request.answerRoom = room;
+            HelperAnswer failed;
+            wall::ExchangeMemory* exchange = helper.exchange(request.answerOffset + room, &failed);
+            if (exchange == nullptr)
+                fail(format_, failed, limits);
+            const bool decodedBefore = helper.hasDecoded();
+            HelperAnswer answer = helper.ask(request, limits);
+            // The helper closes a photo once it has answered for it.
+            helper.setOpenedPhoto(0);
+            if (answer.end == HelperAnswer::End::OutOfMemory && decodedBefore && attempt == 0)
+                continue;
+            if (answer.end != HelperAnswer::End::Answered)
+                fail(format_, answer, limits);
+            return {answer.reply, std::move(answer.texts), exchange->data() + request.answerOffset};
+        }
+    }
+
+    const WalledFormat& format_;
+    const std::uint8_t* data_;
+    std::size_t size_;
+    Reply opened_;
+    std::uint64_t number_;
+};
+
+}  // namespace
+
+WalledFormat::WalledFormat(const PhotoFormat& inProcess, std::string key, std::string name)
+    : inProcess_(inProcess), key_(std::move(key)), name_(std::move(name))
+{
+}
+
+std::size_t WalledFormat::openingBytes(std::size_t bytes) const
+{
+    return bytes + wall::wholePages(bytes) + wall::openingLimits().memory;
+}
+
+std::unique_ptr<OpenedPhoto> WalledFormat::openHeaders(std::uint8_t* data, std::size_t size) const
+{
+    const std::uint64_t number = DecoderHelper::newPhotoNumber();
+    const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, data, size, number);
+    return std::make_unique<WalledPhoto>(*this, data, size, opened, number);
+}
+
+namespace wall {
+pid_t helperProcess()
+{
+    return DecoderHelper::ofThisThread().process();
+}
+
+double helperProcessorSeconds()
+{
+    return DecoderHelper::ofThisThread().processorSeconds();
+}
+}  // namespace wall
+
+}  // namespace druvenke

@@ -1,0 +1,188 @@
+// The decoder helper as the engine runs it: one a thread, kept from photo to photo and started
+// afresh after a failure, shut in within its limits, and unable to take back the memory it
+// shares with the engine.
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "conversion/photos/photo_conversion.h"
+#include "conversion/photos/photo_formats.h"
+#include "conversion/run/run_request.h"
+#include "conversion/wall/exchange_memory.h"
+#include "conversion/wall/walled_format.h"
+#include "tests/support/colour_profiles.h"
+#include "tests/support/error_text.h"
+#include "tests/support/format_fixtures.h"
+#include "tests/support/hostile_heif.h"
+#include "tests/support/jpeg_test_support.h"
+
+namespace druvenke {
+namespace {
+
+constexpr const char* kConverted = "(no error)";
+
+// The photo converted on this thread, as a run's worker converts it; its error text.
+std::string convert(const std::string& name, test::Bytes bytes)
+{
+    return test::errorOf([&] {
+        RgbPicture canvas;
+        ReaderMemory memory;
+        convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox, canvas,
+                    memory);
+    });
+}
+
+test::Bytes photo()
+{
+    return test::encodeTestPng(test::photoLikePicture(64, 48));
+}
+
+TEST(DecoderHelper, OneAThreadKeptFromPhotoToPhoto)
+{
+    ASSERT_EQ(convert("a.png", photo()), kConverted);
+    const pid_t helper = wall::helperProcess();
+    ASSERT_GT(helper, 0);
+    EXPECT_EQ(convert("b.webp", test::encodeTestWebp(test::photoLikePicture(64, 48))), kConverted);
+    EXPECT_EQ(convert("c.png", photo()), kConverted);
+    EXPECT_EQ(wall::helperProcess(), helper);
+
+    pid_t other = 0;
+    std::thread([&] {
+        convert("d.png", photo());
+        other = wall::helperProcess();
+    }).join();
+    EXPECT_GT(other, 0);
+    EXPECT_NE(other, helper);
+
+    // A reader's own refusal leaves the helper as it was.
+    EXPECT_EQ(convert("e.png", test::Bytes(300, 'x')).rfind("PNG error: ", 0), 0u);
+    EXPECT_EQ(wall::helperProcess(), helper);
+}
+
+// The helper holds one photo open at a time: a photo opened before another, which its reader
+// refused, is opened there again to be decoded.
+TEST(DecoderHelper, APhotoOpenedBeforeAnotherStillDecodes)
+{
+    test::Bytes first = photo();
+    const std::unique_ptr<OpenedPhoto> opened =
+        photoFormatFor("a.png").open(first.data(), first.size());
+    test::Bytes refused(300, 'x');
+    EXPECT_EQ(test::errorOf([&] {
+                  photoFormatFor("b.png").open(refused.data(), refused.size());
+              }).rfind("PNG error: ", 0),
+              0u);
+    RgbPicture canvas;
+    ReaderMemory memory;
+    EXPECT_EQ(test::errorOf([&] { convertOnto(*opened, 100, kResultBox, canvas, memory); }),
+              kConverted);
+    EXPECT_EQ(canvas.width, 640);
+}
+
+// A grid whose canvas is far beyond its stated size runs the helper out of memory: the photo
+// fails with that, and the next photo gets a helper started afresh.
+TEST(DecoderHelper, AfterItFailsTheNextPhotoGetsAFreshOne)
+{
+    ASSERT_EQ(convert("a.png", photo()), kConverted);
+    const pid_t helper = wall::helperProcess();
+    EXPECT_EQ(convert("canvas.heic", test::heifLocatedTwice())
+                  .rfind(formatErrorText("HEIF", "the photo needs more than "), 0),
+              0u);
+    EXPECT_EQ(convert("b.png", photo()), kConverted);
+    EXPECT_NE(wall::helperProcess(), helper);
+}
+
+// Behind the wall or in the process, a photo comes out the same bytes: the helper converts
+// the averaged picture to sRGB before the stretch, which only picks pixels, and gives rows
+// it need not convert as they come.
+TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
+{
+    const RgbPicture picture = test::photoLikePicture(900, 600);
+    test::PngOptions profiled;
+    profiled.iccProfile = test::displayP3Profile();
+    test::PngOptions wide = profiled;
+    wide.bitDepth = 16;
+    test::WebpOptions alpha;
+    alpha.alpha.assign(900 * 600, 100);
+    test::HeifOptions turned;
+    turned.rotation = 6;
+    const std::pair<const char*, test::Bytes> photos[] = {
+        {"a.png", test::encodeTestPng(picture)},
+        {"profiled.png", test::encodeTestPng(picture, profiled)},
+        {"wide.png", test::encodeTestPng(picture, wide)},
+        {"alpha.webp", test::encodeTestWebp(picture, alpha)},
+        {"turned.heic", test::encodeTestHeif(picture, turned)},
+    };
+    for (auto [name, bytes] : photos) {
+        SCOPED_TRACE(name);
+        RgbPicture walled;
+        RgbPicture own;
+        ReaderMemory memory;
+        convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox, walled,
+                    memory);
+        convertOnto(*inProcessFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox,
+                    own, memory);
+        EXPECT_EQ(walled.width, own.width);
+        EXPECT_TRUE(walled.pixels == own.pixels);
+        EXPECT_TRUE(
+            photoFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels ==
+            inProcessFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels);
+    }
+}
+
+// What /proc says of the helper running for this thread.
+std::string procText(const std::string& file)
+{
+    std::ifstream in("/proc/" + std::to_string(wall::helperProcess()) + "/" + file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(DecoderHelper, RunsShutInWithinItsLimits)
+{
+    ASSERT_EQ(convert("a.png", photo()), kConverted);
+    const std::string status = procText("status");
+    EXPECT_NE(status.find("NoNewPrivs:\t1\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("Seccomp:\t2\n"), std::string::npos) << status;
+    const std::string limits = procText("limits");
+#if defined(__SANITIZE_ADDRESS__)
+    // And the pipe the sanitizers probe memory with.
+    const char* openFiles = "Max open files            6                    6";
+#else
+    const char* openFiles = "Max open files            4                    4";
+#endif
+    for (const char* line : {"Max file size             0                    0",
+                             "Max stack size            8388608              8388608",
+                             "Max core file size        0                    0", openFiles})
+        EXPECT_NE(limits.find(line), std::string::npos) << line << "\n" << limits;
+#if !defined(__SANITIZE_ADDRESS__)
+    // Its data, as the last request was given, under a ceiling it cannot raise.
+    EXPECT_EQ(limits.find("Max data size             unlimited"), std::string::npos) << limits;
+#endif
+    // The processor time for one request at a time: never unlimited.
+    EXPECT_EQ(limits.find("Max cpu time              unlimited"), std::string::npos) << limits;
+    // Its standard input is its socket; nothing beyond its four files.
+    EXPECT_EQ(::access(("/proc/" + std::to_string(wall::helperProcess()) + "/fd/4").c_str(), F_OK),
+              -1);
+}
+
+// The engine reads answers from the memory it shares with the helper: were the helper able to
+// shrink it, the engine would fault on pages that are gone.
+TEST(ExchangeMemory, CannotBeShrunkOnceShared)
+{
+    wall::ExchangeMemory exchange;
+    ASSERT_TRUE(exchange.reserve(1 << 20));
+    EXPECT_TRUE(exchange.reserve(2 << 20));
+    EXPECT_EQ(::ftruncate(exchange.fd(), 4096), -1);
+    EXPECT_EQ(errno, EPERM);
+    exchange.data()[(2 << 20) - 1] = 1;
+}
+
+}  // namespace
+}  // namespace druvenke
