@@ -39,8 +39,8 @@ struct PhotoTask {
     const PhotoFormat* format;
     BoxSize box;
     int intermediateQuality;
-    bool readsEarlierResult = false;       // the source may be a result written before it
-    std::size_t cost = 0;                  // the source's size, as an estimate of the work
+    bool readsEarlierResult = false;  // the source may be a result written before it
+    std::size_t cost = 0;             // the source's size, as an estimate of the work
 };
 
 // Whether source, links resolved, is (or, missing now, may become) a result that this run
