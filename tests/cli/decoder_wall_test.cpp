@@ -1,6 +1,7 @@
 // The decoder wall seen from outside, through the real druvenke-batch: HEIF files that once
-// took gigabytes or minutes, or the whole run with them, end within the helper's limits, as
-// their photo's named failure (or converted, where libheif reads them well); a decoder that
+// took gigabytes or minutes, or the whole run with them, and TIFF and JPEG XL files declaring
+// what a few bytes can, end within the helper's limits, as their photo's named failure (or
+// converted, where the library reads them well); a decoder that
 // crashes fails its photo and nothing more. Each case is a test of its own, which CTest gives
 // a few seconds.
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "tests/support/batch_fixtures.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/hostile_heif.h"
+#include "tests/support/hostile_tiff.h"
 #include "tests/support/jpeg_test_support.h"
 
 namespace druvenke {
@@ -44,27 +46,49 @@ std::string result(const TempFolder& folder, int n)
 }
 
 struct Hostile {
-    const char* name;
+    const char* name;  // the photo's file name, less its extension
+    const char* extension;
     std::function<test::Bytes()> make;
     // How its failure's text may start; none when it converts.
     std::vector<std::string> failures;
+    bool mayConvert = false;  // with failures: converting, with a warning, will do too
 };
 
 const std::string kOutOfMemory = formatErrorText("HEIF", "the photo needs more than ");
 
+const std::vector<std::string> kTiffFailures = {
+    "TIFF error: ", dataTooShortText("TIFF"),
+    formatErrorText("TIFF", "the photo needs more than ")};
+
 const Hostile kHostile[] = {
-    {"second_meta", test::heifWithSecondMeta, {kOutOfMemory}},
-    {"located_twice", test::heifLocatedTwice, {kOutOfMemory}},
+    {"second_meta", ".heic", test::heifWithSecondMeta, {kOutOfMemory}},
+    {"located_twice", ".heic", test::heifLocatedTwice, {kOutOfMemory}},
     {"padded_canvas",
+     ".heic",
      [] { return test::heifWithPaddedCanvas(std::size_t{256} << 10); },
      {kOutOfMemory}},
     // Each level holds a picture: the memory limit or the stack's, whichever comes first.
     {"iden_chain",
+     ".heic",
      [] { return test::heifWithIdenChain(7000); },
      {kOutOfMemory, formatErrorText("HEIF", decoderStoppedText(SIGSEGV))}},
     // libheif reads the parameter sets again for every item, but for a hundred of them that
     // is well within the limits; the photo converts.
-    {"shared_parameter_sets", [] { return test::heifWithSharedParameterSets(100, 60000); }, {}},
+    {"shared_parameter_sets",
+     ".heic",
+     [] { return test::heifWithSharedParameterSets(100, 60000); },
+     {}},
+    {"tiff_huge_picture", ".tif", test::tiffDeclaringHugePicture, kTiffFailures},
+    {"tiff_strips_past_the_end", ".tif", test::tiffWithStripsPastTheEnd, kTiffFailures},
+    {"tiff_countless_strips", ".tif", test::tiffDeclaringCountlessStrips, kTiffFailures, true},
+    // Only the first page is read: a loop of pages is never followed.
+    {"tiff_pages_in_a_loop", ".tif", test::tiffWithPagesInALoop, {}},
+    // 16 megapixels from a few tens of KB: within the limits, so it converts.
+    {"tiff_deflate_bomb", ".tif", test::tiffDeflateBomb, {}},
+    {"jxl_huge_canvas",
+     ".jxl",
+     test::jxlDeclaringHugeCanvas,
+     {"JPEG XL error: ", dataTooShortText("JPEG XL")}},
 };
 
 void PrintTo(const Hostile& hostile, std::ostream* out)
@@ -72,12 +96,12 @@ void PrintTo(const Hostile& hostile, std::ostream* out)
     *out << hostile.name;
 }
 
-class HostileHeif : public ::testing::TestWithParam<Hostile> {};
+class HostilePhoto : public ::testing::TestWithParam<Hostile> {};
 
-TEST_P(HostileHeif, EndsWithinTheHelpersLimitsNeverBySignal)
+TEST_P(HostilePhoto, EndsWithinTheHelpersLimitsNeverBySignal)
 {
     const Hostile& hostile = GetParam();
-    const std::string name = std::string(hostile.name) + ".heic";
+    const std::string name = std::string(hostile.name) + hostile.extension;
     TempFolder folder;
     test::writeTestJpeg(folder.file("a.jpg"), 40, 30);
     test::writeFileBytes(folder.file(name), hostile.make());
@@ -87,7 +111,7 @@ TEST_P(HostileHeif, EndsWithinTheHelpersLimitsNeverBySignal)
     EXPECT_EQ(outcome.signal, 0);
     EXPECT_LT(outcome.peakKilobytes, kProcessBound);
     EXPECT_TRUE(std::filesystem::exists(result(folder, 1)));
-    if (hostile.failures.empty()) {
+    if (hostile.failures.empty() || (hostile.mayConvert && outcome.exitCode == 0)) {
         EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
         EXPECT_TRUE(std::filesystem::exists(result(folder, 2)));
         return;
@@ -101,7 +125,7 @@ TEST_P(HostileHeif, EndsWithinTheHelpersLimitsNeverBySignal)
     EXPECT_FALSE(std::filesystem::exists(result(folder, 2)));
 }
 
-INSTANTIATE_TEST_SUITE_P(DecoderWall, HostileHeif, ::testing::ValuesIn(kHostile),
+INSTANTIATE_TEST_SUITE_P(DecoderWall, HostilePhoto, ::testing::ValuesIn(kHostile),
                          [](const ::testing::TestParamInfo<Hostile>& info) {
                              return std::string(info.param.name);
                          });
