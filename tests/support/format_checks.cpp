@@ -25,6 +25,20 @@ void expectEachOrientationUpright(
     }
 }
 
+RgbPicture jpegTwin(const RgbPicture& picture)
+{
+    JpegOptions options;
+    options.fullChroma = true;
+    const std::vector<std::uint8_t> jpeg = encodeTestJpeg(picture, options);
+    return resizeJpegInMemory(jpeg.data(), jpeg.size(), 640, 480);
+}
+
+void setBig32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
 RgbPicture displayP3Reference(const RgbPicture& picture)
 {
     PngOptions p3;

@@ -18,6 +18,19 @@ void expectEachOrientationUpright(
     const std::function<std::vector<std::uint8_t>(const RgbPicture& stored, int orientation)>&
         encode);
 
+// The same picture as a JPEG of full chroma, converted: what a lossless photo of another format
+// must come out as, and a lossy one close to.
+RgbPicture jpegTwin(const RgbPicture& picture);
+
+// The pixel at x, y of picture: its three samples.
+inline const std::uint8_t* pixelAt(const RgbPicture& picture, int x, int y)
+{
+    return picture.row(y) + 3 * x;
+}
+
+// Writes value big-endian at bytes[at], as PNG and ISO-BMFF store their fields.
+void setBig32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+
 // picture tagged Display P3, as a PNG with that profile converts: what another format's P3
 // photo must come out as.
 RgbPicture displayP3Reference(const RgbPicture& picture);

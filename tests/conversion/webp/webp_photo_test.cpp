@@ -1,4 +1,4 @@
-// An animation's canvas where its first frame does not reach.
+// WebP animations: the first frame, and the canvas where it does not reach.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -10,7 +10,18 @@
 namespace druvenke {
 namespace {
 
-TEST(WebpCanvas, TheCanvasAroundASingleSmallFrameIsWhite)
+TEST(WebpPhoto, AnAnimatedWebpGivesItsFirstFrame)
+{
+    const RgbPicture first = test::quadrantPicture(640, 480);
+    test::WebpOptions animation;
+    animation.lossless = true;
+    animation.laterFrames = {RgbPicture(640, 480, 30)};
+    EXPECT_LT(test::quadrantError(
+                  test::convertPhoto("a.webp", test::encodeTestWebp(first, animation)).canvas),
+              3);
+}
+
+TEST(WebpPhoto, TheCanvasAroundASingleSmallFrameIsWhite)
 {
     test::WebpOptions options;
     options.lossless = true;
