@@ -22,7 +22,7 @@ constexpr const char* kHelp =
     "Fits the photos of FOLDER into 640 x 480 and writes them as 1.jpg, 2.jpg, ... into\n"
     "FOLDER/Foto per Tarvoleni/, numbered in the order given. Without NAMEs, every photo of\n"
     "FOLDER, in the order the window lists them.\n"
-    "Photos: %s, as the name's extension says.\n"
+    "Photos: %s, as their bytes say.\n"
     "\n"
     "  -q, --quiet      no progress bar\n"
     "  -k, --keep-going go on past a photo that fails; the later ones take the next numbers,\n"
