@@ -83,7 +83,7 @@ const Hostile kHostile[] = {
     {"tiff_countless_strips", ".tif", test::tiffDeclaringCountlessStrips, kTiffFailures, true},
     // Only the first page is read: a loop of pages is never followed.
     {"tiff_pages_in_a_loop", ".tif", test::tiffWithPagesInALoop, {}},
-    // 16 megapixels from a few tens of KB: within the limits, so it converts.
+    // 1.4 megapixels from about 4 KB: within the limits, so it converts.
     {"tiff_deflate_bomb", ".tif", test::tiffDeflateBomb, {}},
     {"jxl_huge_canvas",
      ".jxl",

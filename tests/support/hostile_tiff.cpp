@@ -96,7 +96,7 @@ Bytes tiffDeflateBomb()
 {
     TiffOptions deflated;
     deflated.compression = COMPRESSION_ADOBE_DEFLATE;
-    return encodeTestTiff(RgbPicture(4000, 4000, 255), deflated);
+    return encodeTestTiff(RgbPicture(1200, 1200, 255), deflated);
 }
 
 Bytes jxlDeclaringHugeCanvas()

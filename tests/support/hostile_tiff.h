@@ -14,7 +14,7 @@ std::vector<std::uint8_t> tiffWithStripsPastTheEnd();
 std::vector<std::uint8_t> tiffDeclaringCountlessStrips();
 // A TIFF of two pages whose second page's next page is the first again.
 std::vector<std::uint8_t> tiffWithPagesInALoop();
-// A flat 4000 x 4000 picture, deflated to a few tens of KB.
+// A flat 1200 x 1200 picture, deflated to about a thousandth of its pixels' bytes.
 std::vector<std::uint8_t> tiffDeflateBomb();
 // A bare JPEG XL codestream declaring a 2^30 x 2^30 canvas, and nothing after it.
 std::vector<std::uint8_t> jxlDeclaringHugeCanvas();
