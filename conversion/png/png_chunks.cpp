@@ -76,19 +76,20 @@ void readProfile(const std::uint8_t* data, std::size_t length, PngColourChunks& 
 }
 
 // Takes what the reader needs of one whole chunk of the file. A damaged chunk is left to
-// libspng, which fails on it as before.
-void take(std::uint8_t* chunk, std::size_t length, PngColourChunks& chunks)
+// libspng, which fails on it as before. Colour chunks count only before the pixel data, as
+// PNG has them.
+void take(std::uint8_t* chunk, std::size_t length, bool afterData, PngColourChunks& chunks)
 {
     const std::uint8_t* type = chunk + 4;
     if (crcOf(chunk, length) != big32(chunk + 8 + length))
         return;
     if (isType(type, "cICP") && length == 4 && chunk[10] == 0 && chunk[11] == 1 &&
-        !chunks.hasCicp) {
+        !chunks.hasCicp && !afterData) {
         chunks.hasCicp = true;
         chunks.primaries = chunk[8];
         chunks.transfer = chunk[9];
     } else if (isType(type, "iCCP")) {
-        if (!chunks.hasProfile)
+        if (!chunks.hasProfile && !afterData)
             readProfile(chunk + 8, length, chunks);
         hide(chunk, length);
     } else if (isType(type, "eXIf") && length == 0) {
@@ -101,6 +102,7 @@ void take(std::uint8_t* chunk, std::size_t length, PngColourChunks& chunks)
 PngColourChunks readColourChunks(std::uint8_t* data, std::size_t size, std::size_t limit)
 {
     PngColourChunks chunks;
+    bool afterData = false;
     for (std::size_t at = kSignatureSize; at < size && size - at >= kChunkOverhead;) {
         std::uint8_t* chunk = data + at;
         const std::size_t length = big32(chunk);
@@ -118,7 +120,8 @@ PngColourChunks readColourChunks(std::uint8_t* data, std::size_t size, std::size
             break;
         if (length > limit && !isType(chunk + 4, "IDAT"))
             throw ConversionError(formatErrorText("PNG", spng_strerror(SPNG_ECHUNK_LIMITS)));
-        take(chunk, length, chunks);
+        take(chunk, length, afterData, chunks);
+        afterData = afterData || isType(chunk + 4, "IDAT");
         at += kChunkOverhead + length;
     }
     return chunks;

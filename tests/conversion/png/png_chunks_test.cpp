@@ -166,6 +166,12 @@ TEST(PngChunks, ACicpChunkIsAppliedAsTheProfileItNames)
     }
     EXPECT_LE(largest, 2);
     EXPECT_GT(fromUntagged, 10);
+
+    // After the pixel data a colour chunk says nothing, as PNG has it.
+    Bytes late = plain;
+    const Bytes cicp = chunk("cICP", {12, 13, 0, 1});
+    late.insert(late.end() - 12, cicp.begin(), cicp.end());
+    EXPECT_EQ(test::convertPhoto("a.png", late).canvas.pixels, untagged.pixels);
 }
 
 }  // namespace
