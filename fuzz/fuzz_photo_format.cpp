@@ -5,6 +5,7 @@
 // crash, a leak, memory beyond the budget) is a finding.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,6 +16,68 @@
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/wall/decoder_service.h"
 #include "fuzz/fuzz_limits.h"
+
+// libheif and its decoders allocate what a file says (a grid's canvas, a stream's frames);
+// the decoder wall bounds that, not they. In the helper an allocation beyond its memory limit
+// fails; here one beyond the fuzzers' budget fails the same way, a C library's with a null
+// pointer, a C++ one's with std::bad_alloc, rather than ending the fuzzer.
+extern "C" const char* __asan_default_options()
+{
+    // max_allocation_size_mb: fuzz::kBudget.
+    return "allocator_may_return_null=1:max_allocation_size_mb=64";
+}
+
+namespace {
+
+void* allocate(std::size_t size)
+{
+    void* memory = size <= druvenke::fuzz::kBudget ? std::malloc(size) : nullptr;
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return size <= druvenke::fuzz::kBudget ? std::malloc(size) : nullptr;
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return size <= druvenke::fuzz::kBudget ? std::malloc(size) : nullptr;
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -39,8 +39,10 @@ public:
     // The open photo's preview fitted into box x box, the same way, and closed after it.
     Reply preview(int box, std::uint8_t* answer, std::size_t room);
 
-    // Buffers up to this size are kept from photo to photo.
-    static constexpr std::size_t kKeptBetweenPhotos = std::size_t{8} << 20;
+    // Buffers up to this size are kept from photo to photo, as a run's workspace keeps them;
+    // one that leaves the next photo short of memory is gone with the helper that photo is
+    // tried again in.
+    static constexpr std::size_t kKeptBetweenPhotos = std::size_t{64} << 20;
 
 private:
     struct Closing {
