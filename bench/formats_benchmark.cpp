@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include <jxl/decode.h>
 #include <libheif/heif.h>
 #include <spng.h>
+#include <tiffio.h>
 #include <webp/decode.h>
 
 #include "bench/bench_support.h"
@@ -32,6 +34,8 @@
 #include "tests/support/format_fixtures.h"
 #include "tests/support/heif_grid_fixture.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/jxl_fixture.h"
+#include "tests/support/tiff_fixture.h"
 
 using namespace druvenke;
 
@@ -85,6 +89,35 @@ void decodeWebp(const ByteBuffer& bytes)
     WebPFree(WebPDecodeRGB(bytes.data(), bytes.size(), &width, &height));
 }
 
+// libtiff's own reading of the whole picture, strip by strip, from the file.
+void decodeTiff(const std::string& path)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    std::vector<std::uint8_t> strip(static_cast<std::size_t>(TIFFStripSize(tiff)));
+    for (tstrip_t i = 0; i < TIFFNumberOfStrips(tiff); ++i)
+        TIFFReadEncodedStrip(tiff, i, strip.data(), static_cast<tmsize_t>(strip.size()));
+    TIFFClose(tiff);
+}
+
+// libjxl's own decoding of the whole picture into RGB, on one thread.
+void decodeJxl(const ByteBuffer& bytes)
+{
+    JxlDecoder* decoder = JxlDecoderCreate(nullptr);
+    JxlDecoderSubscribeEvents(decoder, JXL_DEC_FULL_IMAGE);
+    JxlDecoderSetInput(decoder, bytes.data(), bytes.size());
+    JxlDecoderCloseInput(decoder);
+    const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    std::vector<std::uint8_t> picture;
+    for (JxlDecoderStatus status; (status = JxlDecoderProcessInput(decoder)) != JXL_DEC_SUCCESS &&
+                                  status != JXL_DEC_ERROR && status != JXL_DEC_FULL_IMAGE;) {
+        std::size_t size = 0;
+        JxlDecoderImageOutBufferSize(decoder, &format, &size);
+        picture.resize(size);
+        JxlDecoderSetImageOutBuffer(decoder, &format, picture.data(), size);
+    }
+    JxlDecoderDestroy(decoder);
+}
+
 // As a phone writes it: 512 x 512 tiles under a grid, about the size a phone writes for 12
 // megapixels (2 to 4 MB), even of this grainy picture.
 std::vector<std::uint8_t> heicLikeAPhone(const RgbPicture& picture)
@@ -97,6 +130,8 @@ struct Format {
     const char* name;
     std::vector<std::uint8_t> (*encode)(const RgbPicture&);
     void (*decode)(const ByteBuffer&);
+    void (*decodeFile)(const std::string&) = nullptr;  // for a library that reads a file itself
+    int width = kWidth, height = kHeight;
 };
 
 const Format kFormats[] = {
@@ -111,15 +146,24 @@ const Format kFormats[] = {
      decodeHeif},
     {"PNG", "photo.png", [](const RgbPicture& p) { return test::encodeTestPng(p); }, decodePng},
     {"WebP", "photo.webp", [](const RgbPicture& p) { return test::encodeTestWebp(p); }, decodeWebp},
+    // A scan or an editor's export: 24 megapixels, LZW.
+    {"TIFF", "photo.tif",
+     [](const RgbPicture& p) {
+         test::TiffOptions o;
+         o.compression = COMPRESSION_LZW;
+         return test::encodeTestTiff(p, o);
+     },
+     nullptr, decodeTiff, 6000, 4000},
+    {"JXL", "photo.jxl", [](const RgbPicture& p) { return test::encodeTestJxl(p); }, decodeJxl},
 };
 
 bool onePhotoEach(const test::TempFolder& folder, int rounds)
 {
-    const RgbPicture picture = test::photoLikePicture(kWidth, kHeight, 7);
     bool met = true;
-    std::printf("one %d x %d photo, processor time, medians of %d rounds:\n", kWidth, kHeight,
-                rounds);
+    std::printf("one photo of each (%d x %d unless said), processor time, medians of %d rounds:\n",
+                kWidth, kHeight, rounds);
     for (const Format& format : kFormats) {
+        const RgbPicture picture = test::photoLikePicture(format.width, format.height, 7);
         const std::string path = folder.file(format.name);
         test::writeFileBytes(path, format.encode(picture));
         const RgbPicture fitted(640, 480);
@@ -127,9 +171,13 @@ bool onePhotoEach(const test::TempFolder& folder, int rounds)
         for (int round = 0; round < rounds; ++round) {
             mine.push_back(bench::processorSecondsFor([&] { ours(path); }));
             floor.push_back(bench::processorSecondsFor([&] {
-                ByteBuffer bytes;
-                readWholeFile(path, bytes);
-                format.decode(bytes);
+                if (format.decodeFile != nullptr) {
+                    format.decodeFile(path);
+                } else {
+                    ByteBuffer bytes;
+                    readWholeFile(path, bytes);
+                    format.decode(bytes);
+                }
                 EncodedJpeg result;
                 encodeJpeg(rowsOf(fitted), kResultQuality, result);
             }));
