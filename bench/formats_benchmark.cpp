@@ -31,6 +31,7 @@
 #include "conversion/photos/photo_conversion.h"
 #include "conversion/photos/photo_formats.h"
 #include "conversion/run/run_request.h"
+#include "conversion/wall/walled_format.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/heif_grid_fixture.h"
 #include "tests/support/jpeg_test_support.h"
@@ -169,7 +170,10 @@ bool onePhotoEach(const test::TempFolder& folder, int rounds)
         const RgbPicture fitted(640, 480);
         std::vector<double> mine, floor;
         for (int round = 0; round < rounds; ++round) {
-            mine.push_back(bench::processorSecondsFor([&] { ours(path); }));
+            // The decoder helper's processor time is the conversion's too.
+            const double helperBefore = wall::helperProcessorSeconds();
+            const double inProcess = bench::processorSecondsFor([&] { ours(path); });
+            mine.push_back(inProcess + wall::helperProcessorSeconds() - helperBefore);
             floor.push_back(bench::processorSecondsFor([&] {
                 if (format.decodeFile != nullptr) {
                     format.decodeFile(path);

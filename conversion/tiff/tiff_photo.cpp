@@ -330,9 +330,16 @@ private:
         const std::size_t stored = static_cast<std::size_t>(layout_.samples) * (layout_.bits / 8);
         const std::uint32_t columns = std::min<std::uint32_t>(pieceWidth, picture.width - x);
         const std::uint32_t rows = std::min<std::uint32_t>(pieceHeight, picture.height - y);
+        // Samples stored as the picture has them (RGB or RGBA, straight): rows copied whole.
+        const bool asTheyAre =
+            layout_.colour == 3 && !layout_.premultiplied && stored == picture.bytesPerPixel();
         for (std::uint32_t row = 0; row < rows; ++row) {
             const std::uint8_t* in = piece + row * pieceWidth * stored;
             std::uint8_t* to = out + (y + row) * picture.stride + x * picture.bytesPerPixel();
+            if (asTheyAre) {
+                std::memcpy(to, in, columns * stored);
+                continue;
+            }
             if (layout_.bits == 16)
                 convertPixels(reinterpret_cast<const std::uint16_t*>(in),
                               reinterpret_cast<std::uint16_t*>(to), columns, layout_,
