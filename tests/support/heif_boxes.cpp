@@ -31,4 +31,17 @@ Bytes fullBox(const char* type, int version, std::uint32_t flags, const Bytes& c
     return box(type, Fields().number(version, 1).number(flags, 3).append(content).bytes);
 }
 
+Bytes pictureHandler()
+{
+    return fullBox("hdlr", 0, 0,
+                   Fields()
+                       .number(0, 4)
+                       .type("pict")
+                       .number(0, 4)
+                       .number(0, 4)
+                       .number(0, 4)
+                       .number(0, 1)
+                       .bytes);
+}
+
 }  // namespace druvenke::test

@@ -19,5 +19,7 @@ struct Fields {
 Bytes box(const char* type, const Bytes& content);
 // A box with a version and flags before its content.
 Bytes fullBox(const char* type, int version, std::uint32_t flags, const Bytes& content);
+// The hdlr box of a picture: the "pict" handler, three reserved words and an empty name.
+Bytes pictureHandler();
 
 }  // namespace druvenke::test

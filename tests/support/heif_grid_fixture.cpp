@@ -252,16 +252,7 @@ Bytes iprp(const Grid& grid)
 
 Bytes meta(const Grid& grid, std::size_t dataStart)
 {
-    // A picture handler, with three reserved words and an empty name.
-    const Bytes hdlr = fullBox("hdlr", 0, 0,
-                               Fields()
-                                   .number(0, 4)
-                                   .type("pict")
-                                   .number(0, 4)
-                                   .number(0, 4)
-                                   .number(0, 4)
-                                   .number(0, 1)
-                                   .bytes);
+    const Bytes hdlr = pictureHandler();
     return fullBox("meta", 0, 0,
                    Fields()
                        .append(hdlr)

@@ -46,15 +46,7 @@ public:
     // The meta box, its mdat extents counted from dataStart.
     Bytes meta(std::size_t dataStart) const
     {
-        const Bytes hdlr = fullBox("hdlr", 0, 0,
-                                   Fields()
-                                       .number(0, 4)
-                                       .type("pict")
-                                       .number(0, 4)
-                                       .number(0, 4)
-                                       .number(0, 4)
-                                       .number(0, 1)
-                                       .bytes);
+        const Bytes hdlr = pictureHandler();
         return fullBox("meta", 0, 0,
                        Fields()
                            .append(hdlr)
