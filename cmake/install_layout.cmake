@@ -48,3 +48,5 @@ install(FILES ${generated}/completion/druvenke-batch
 add_custom_target(format_lists ALL DEPENDS
                   ${generated}/${DRUVENKE_ID}.desktop ${generated}/${DRUVENKE_ID}.metainfo.xml
                   ${generated}/completion/druvenke-batch ${pages})
+# scripts/run builds the window alone, and `cmake --install` may follow it.
+add_dependencies(druvenke format_lists)
