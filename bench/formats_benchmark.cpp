@@ -1,21 +1,27 @@
-// Times the photo formats read by libraries against their floors, and a folder of HEIC photos
-// against vipsthumbnail.
+// Times the photo formats read by libraries against their floors, a folder of HEIC photos
+// against vipsthumbnail, and a folder of small PNG screenshots against an earlier build.
 //
-//   formats_benchmark [ROUNDS] [HEIC_PHOTOS]
+//   formats_benchmark [ROUNDS] [HEIC_PHOTOS] [--previous PATH]
 //
 // One photo of each format (a 12-megapixel photo-like picture): reading the file, the
-// conversion into the box and the JPEG encoding of the result, in processor time, against the
-// floor measured in the same rounds: reading the file, the library's own decoding of the whole
-// picture and the encoding of a result of the same size (target at most 1.10). Then a folder
-// of HEIC photos, with druvenke-batch on every core against `vipsthumbnail --size 640x480`
-// (its default threads) on the same files, in wall-clock time (target at most 0.5 of
-// vipsthumbnail's), and the peak memory of druvenke-batch --jobs 1 on one of them against the
-// file, one decoded picture and the canvas.
+// conversion into the box and the JPEG encoding of the result, in processor time (this
+// process's and its decoder helper's), against the floor measured in the same rounds: reading
+// the file, the library's own decoding of the whole picture and the encoding of a result of
+// the same size (target at most 1.10). Then a folder of HEIC photos, with druvenke-batch on
+// every core against `vipsthumbnail --size 640x480` (its default threads) on the same files,
+// in wall-clock time (target at most 0.5 of vipsthumbnail's), and the peak memory of
+// druvenke-batch --jobs 1 on one of them against the file, one decoded picture and the
+// canvas. Then 200 small PNG screenshots with druvenke-batch, every core in wall-clock time and
+// --jobs 1 in processor time (its helper's included); with --previous, against that earlier
+// build of druvenke-batch in the same rounds (target at most 1.05: the decoder wall's cost),
+// the results compared byte for byte.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <jxl/decode.h>
@@ -169,6 +175,7 @@ bool onePhotoEach(const test::TempFolder& folder, int rounds)
         test::writeFileBytes(path, format.encode(picture));
         const RgbPicture fitted(640, 480);
         std::vector<double> mine, floor;
+        ours(path);  // the decoder helper started
         for (int round = 0; round < rounds; ++round) {
             // The decoder helper's processor time is the conversion's too.
             const double helperBefore = wall::helperProcessorSeconds();
@@ -238,17 +245,125 @@ bool heicFolder(const char* self, const test::TempFolder& folder, int rounds, in
     return ratio <= 0.5;
 }
 
+// A screenshot of a desktop: a flat background, windows with title bars, panels of text
+// lines and a few buttons, as screenshots compress (a few hundred kilobytes).
+RgbPicture screenshotLike(int width, int height, unsigned seed)
+{
+    RgbPicture picture(width, height);
+    unsigned state = seed * 2654435761u + 1;
+    const auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    const auto fill = [&picture](int x0, int y0, int x1, int y1, const std::uint8_t colour[3]) {
+        for (int y = std::max(0, y0); y < std::min(picture.height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(picture.width, x1); ++x)
+                std::copy(colour, colour + 3, picture.row(y) + 3 * x);
+    };
+    const std::uint8_t desktop[3] = {static_cast<std::uint8_t>(40 + next(60)), 70, 110};
+    fill(0, 0, width, height, desktop);
+    for (int window = 0; window < 3; ++window) {
+        const int x0 = static_cast<int>(next(width / 2));
+        const int y0 = static_cast<int>(next(height / 2));
+        const int x1 = x0 + width / 3 + static_cast<int>(next(width / 3));
+        const int y1 = y0 + height / 3 + static_cast<int>(next(height / 3));
+        const std::uint8_t white[3] = {250, 250, 250};
+        const std::uint8_t title[3] = {60, 60, static_cast<std::uint8_t>(80 + next(100))};
+        const std::uint8_t ink[3] = {20, 20, 20};
+        fill(x0, y0, x1, y1, white);
+        fill(x0, y0, x1, y0 + 24, title);
+        // Lines of words: dark runs of varying length, like text at a glance.
+        for (int y = y0 + 36; y + 10 < y1; y += 18) {
+            for (int x = x0 + 8; x < x1 - 40;) {
+                const int word = 10 + static_cast<int>(next(50));
+                for (int row = y; row < y + 10; ++row)
+                    for (int dot = x; dot < std::min(x + word, x1 - 8); dot += 1 + next(2))
+                        if (row < picture.height && dot < picture.width)
+                            std::copy(ink, ink + 3, picture.row(row) + 3 * dot);
+                x += word + 6;
+            }
+        }
+    }
+    return picture;
+}
+
+std::map<std::string, std::vector<std::uint8_t>> resultsIn(const std::string& folder)
+{
+    std::map<std::string, std::vector<std::uint8_t>> results;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/Foto per Tarvoleni"))
+        results[entry.path().filename().string()] = test::readFileBytes(entry.path().string());
+    return results;
+}
+
+// 200 screenshots of the sizes screens have, every core and --jobs 1, against previous when
+// given.
+bool screenshots(const char* self, const test::TempFolder& folder, int rounds,
+                 const std::string& previous)
+{
+    const std::string set = folder.file("screenshots");
+    std::filesystem::create_directory(set);
+    const int sizes[][2] = {{1280, 800}, {1366, 768}, {1920, 1080}, {1024, 768}, {800, 600}};
+    std::size_t bytes = 0;
+    for (int i = 0; i < 200; ++i) {
+        const auto& size = sizes[i % 5];
+        const std::vector<std::uint8_t> png =
+            test::encodeTestPng(screenshotLike(size[0], size[1], static_cast<unsigned>(i)));
+        bytes += png.size();
+        test::writeFileBytes(set + "/Screenshot_" + std::to_string(1000 + i) + ".png", png);
+    }
+    const std::string jobs = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::string> programs{DRUVENKE_BATCH};
+    if (!previous.empty())
+        programs.push_back(previous);
+    // Wall clock on every core and processor time on one, per program.
+    std::vector<std::vector<double>> every(programs.size()), one(programs.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            every[p].push_back(
+                bench::launchProcess(self, {programs[p], "--quiet", "--jobs", jobs, set}).seconds);
+            one[p].push_back(
+                bench::launchProcess(self, {programs[p], "--quiet", "--jobs", "1", set}).processor);
+        }
+    }
+    std::printf("200 PNG screenshots (%.1f MB), medians of %d rounds:\n", bytes / 1e6, rounds);
+    std::printf("  druvenke-batch, every core: %7.0f ms wall clock; --jobs 1: %7.0f ms processor\n",
+                bench::median(every[0]) * 1e3, bench::median(one[0]) * 1e3);
+    if (previous.empty())
+        return true;
+    std::printf("  previous build, every core: %7.0f ms wall clock; --jobs 1: %7.0f ms processor\n",
+                bench::median(every[1]) * 1e3, bench::median(one[1]) * 1e3);
+    const double wall = bench::median(every[0]) / bench::median(every[1]);
+    const double cpu = bench::median(one[0]) / bench::median(one[1]);
+    bench::launchProcess(self, {programs[0], "--quiet", set});
+    const auto mine = resultsIn(set);
+    bench::launchProcess(self, {programs[1], "--quiet", set});
+    const bool same = mine == resultsIn(set);
+    std::printf("  every core against the previous: %.3f, --jobs 1: %.3f (target at most 1.05); "
+                "results %s\n",
+                wall, cpu, same ? "the same bytes" : "DIFFERENT");
+    return wall <= 1.05 && cpu <= 1.05 && same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 2 && std::string(argv[1]) == "--launch")
         return bench::launchMode(argc, argv);
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    const int photos = argc > 2 ? std::atoi(argv[2]) : 8;
+    std::vector<std::string> numbers;
+    std::string previous;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--previous" && i + 1 < argc)
+            previous = argv[++i];
+        else
+            numbers.push_back(argv[i]);
+    }
+    const int rounds = numbers.size() > 0 ? std::atoi(numbers[0].c_str()) : 5;
+    const int photos = numbers.size() > 1 ? std::atoi(numbers[1].c_str()) : 8;
     test::TempFolder folder;
     bool met = onePhotoEach(folder, rounds);
     met = heicFolder(argv[0], folder, rounds, photos) && met;
+    met = screenshots(argv[0], folder, rounds, previous) && met;
     std::printf("%s\n", met ? "targets met" : "TARGETS MISSED");
     return met ? 0 : 1;
 }

@@ -42,7 +42,7 @@ constexpr bool kWatchResidentMemory = true;
 constexpr int kWatchMilliseconds = 10;
 std::size_t residentLimit(const HelperLimits& limits)
 {
-    return limits.memory + limits.memory / 2 + (std::size_t{128} << 20);
+    return limits.memory + limits.memory / 4 + (std::size_t{64} << 20);
 }
 #else
 constexpr bool kWatchResidentMemory = false;
@@ -74,6 +74,15 @@ std::string decoderProgram()
 
 // As a run's workspace keeps its buffers.
 constexpr std::size_t kKeptExchange = std::size_t{64} << 20;
+// What a helper may go on holding between photos (its heap, its decoders' thread heaps, the
+// buffers it keeps); one that holds more is started afresh.
+constexpr std::size_t kHeldAtMost = std::size_t{128} << 20;
+
+// The helper's hard data limit: the most a request is given, on top of what it may hold.
+rlim_t dataCeiling()
+{
+    return helperMemoryCeiling() + kHeldAtMost;
+}
 
 HelperAnswer endedAs(HelperAnswer::End end)
 {
@@ -87,7 +96,7 @@ HelperAnswer endedAs(HelperAnswer::End end)
 struct DecoderHelper::Process {
     pid_t pid = -1;
     int socket = -1;
-    int statm = -1;  // its /proc statm, when its resident memory is watched
+    int statm = -1;  // its /proc statm: the memory it holds
     rlim_t cpuCeiling = RLIM_INFINITY;
     ExchangeMemory exchange;
 
@@ -114,18 +123,21 @@ struct DecoderHelper::Process {
         return status;
     }
 
-    std::size_t residentBytes() const
+    // What it holds now: its data (the limit's measure), or its resident memory where that
+    // is watched instead.
+    std::size_t heldBytes() const
     {
-        char text[128];
+        char text[160];
         const ssize_t got = ::pread(statm, text, sizeof text - 1, 0);
         if (got <= 0)
             return 0;
         text[got] = '\0';
-        unsigned long size = 0;
-        unsigned long resident = 0;
-        if (std::sscanf(text, "%lu %lu", &size, &resident) != 2)
+        unsigned long pages[6] = {};
+        if (std::sscanf(text, "%lu %lu %lu %lu %lu %lu", &pages[0], &pages[1], &pages[2], &pages[3],
+                        &pages[4], &pages[5]) != 6)
             return 0;
-        return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::getpagesize());
+        const unsigned long held = kWatchResidentMemory ? pages[1] : pages[5];
+        return static_cast<std::size_t>(held) * static_cast<std::size_t>(::getpagesize());
     }
 };
 
@@ -197,13 +209,13 @@ bool DecoderHelper::start(HelperAnswer& failed)
     rlimit cpu{};
     if (::prlimit(process->pid, RLIMIT_CPU, nullptr, &cpu) == 0)
         process->cpuCeiling = cpu.rlim_max;
-    if (kWatchResidentMemory) {
-        const std::string statm = "/proc/" + std::to_string(process->pid) + "/statm";
-        process->statm = ::open(statm.c_str(), O_RDONLY | O_CLOEXEC);
-    } else {
-        // The most any request is given; the helper cannot raise it again.
-        const rlimit ceiling{helperMemoryCeiling(), helperMemoryCeiling()};
-        ::prlimit(process->pid, RLIMIT_DATA, &ceiling, nullptr);
+    const std::string statm = "/proc/" + std::to_string(process->pid) + "/statm";
+    process->statm = ::open(statm.c_str(), O_RDONLY | O_CLOEXEC);
+    // The most any request is given; the helper cannot raise it again, nor can this program.
+    const rlimit ceiling{dataCeiling(), dataCeiling()};
+    if (!kWatchResidentMemory && ::prlimit(process->pid, RLIMIT_DATA, &ceiling, nullptr) != 0) {
+        failed.error = errno;
+        return false;
     }
     process_ = std::move(process);
     return true;
@@ -230,20 +242,26 @@ HelperAnswer DecoderHelper::ask(Request request, const HelperLimits& limits)
     if (!process_ && !start(answer))
         return answer;
     const pid_t pid = process_->pid;
-    if (!kWatchResidentMemory) {
-        const rlimit memory{limits.memory, helperMemoryCeiling()};
-        ::prlimit(pid, RLIMIT_DATA, &memory, nullptr);
-    }
+    // What it kept from earlier photos stays on top of what this request may take.
+    const std::size_t held = process_->heldBytes();
+    const rlimit memory{std::min<rlim_t>(held + limits.memory, dataCeiling()), dataCeiling()};
     // The limit counts the helper's whole life: this request gets so many seconds more.
     const auto used = static_cast<rlim_t>(std::ceil(processorSeconds()));
     const rlimit cpu{std::min(used + static_cast<rlim_t>(limits.seconds), process_->cpuCeiling),
                      process_->cpuCeiling};
-    ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
+    // A helper whose limits cannot be set reads nothing.
+    if ((!kWatchResidentMemory && ::prlimit(pid, RLIMIT_DATA, &memory, nullptr) != 0) ||
+        ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr) != 0) {
+        answer = endedAs(HelperAnswer::End::NotStarted);
+        answer.error = errno;
+        stop();
+        return answer;
+    }
 
     request.exchangeSize = process_->exchange.size();
     if (!writeExactly(process_->socket, &request, sizeof request))
         return ended(limits);
-    answer = waitForReply(limits);
+    answer = waitForReply(limits, held);
     if (answer.end == HelperAnswer::End::Answered && request.ask != Ask::Open)
         decoded_ = true;
     if (answer.end != HelperAnswer::End::Answered && answer.end != HelperAnswer::End::ReaderFailed)
@@ -251,7 +269,7 @@ HelperAnswer DecoderHelper::ask(Request request, const HelperLimits& limits)
     return answer;
 }
 
-HelperAnswer DecoderHelper::waitForReply(const HelperLimits& limits)
+HelperAnswer DecoderHelper::waitForReply(const HelperLimits& limits, std::size_t held)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(wallSeconds(limits));
     std::string received;
@@ -273,7 +291,7 @@ HelperAnswer DecoderHelper::waitForReply(const HelperLimits& limits)
         const int ready = ::poll(&socket, 1, timeout);
         if (ready < 0 && errno != EINTR)
             return ended(limits);
-        if (kWatchResidentMemory && process_->residentBytes() > residentLimit(limits)) {
+        if (kWatchResidentMemory && process_->heldBytes() > held + residentLimit(limits)) {
             stop();
             return endedAs(HelperAnswer::End::OutOfMemory);
         }
@@ -340,6 +358,17 @@ void DecoderHelper::stop()
     process_.reset();
     opened_ = 0;
     decoded_ = false;
+}
+
+std::size_t DecoderHelper::heldBytes() const
+{
+    return process_ ? process_->heldBytes() : 0;
+}
+
+void DecoderHelper::lighten()
+{
+    if (heldBytes() > kHeldAtMost)
+        stop();
 }
 
 void DecoderHelper::releaseLargeExchange()

@@ -5,11 +5,11 @@
 // installation puts it and the build too.
 //
 // Each request runs within limits the engine sets from outside: the helper's memory
-// (RLIMIT_DATA; in a sanitizer build, whose shadow memory that limit would count, a watch
-// on its resident memory instead), its processor time (RLIMIT_CPU), and a wall-clock bound
-// for a helper that waits on nothing. The helper sets its other limits itself before it
-// reads anything, and the system filter that keeps it from opening files, sockets or
-// programs (helper_sandbox.h).
+// (RLIMIT_DATA, on top of what it kept from earlier photos; in a sanitizer build, whose
+// shadow memory that limit would count, a watch on its resident memory instead), its
+// processor time (RLIMIT_CPU), and a wall-clock bound for a helper that waits on nothing. The
+// helper sets its other limits itself before it reads anything, and the system filter that keeps it
+// from opening files, sockets or programs (helper_sandbox.h).
 #pragma once
 
 #include <cstddef>
@@ -81,6 +81,12 @@ public:
     // photo's answer): a new one starts small.
     void releaseLargeExchange();
 
+    // What the helper holds now of its own memory, kept from earlier photos: each request's
+    // memory limit is on top of it. Its data (in a sanitizer build, its resident memory).
+    std::size_t heldBytes() const;
+    // Stops it when it holds more than a helper should keep between photos.
+    void lighten();
+
     // The helper running now, 0 for none, and the processor time it has used.
     pid_t process() const;
     double processorSeconds() const;
@@ -88,7 +94,8 @@ public:
 private:
     struct Process;
     bool start(HelperAnswer& failed);
-    HelperAnswer waitForReply(const HelperLimits& limits);
+    // held: what it held when the request was sent.
+    HelperAnswer waitForReply(const HelperLimits& limits, std::size_t held);
     // The helper closed its end: it is reaped, and named by how it ended.
     HelperAnswer ended(const HelperLimits& limits);
 

@@ -192,12 +192,10 @@ int serveDecoding(int argc, char** argv, const std::vector<HelperFormat>& format
         return 1;
     std::set_new_handler(noteFailedAllocation);
     // Tiles and planes stay in the heap, as in a run, so that photo after photo reuses them
-    // without faulting their pages in afresh; but what lies free on top beyond a small
-    // photo's worth goes back, as it would count against the next photo's memory limit. A
-    // decoder's threads allocate from the one heap too, for the same reason.
+    // without faulting their pages in afresh; but what lies free on top of a heap beyond a
+    // small photo's worth goes back: the engine counts what the helper holds.
     const RunHeap heap;
     mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
-    mallopt(M_ARENA_MAX, 1);
     ExchangeView exchange(3);
     DecoderService service;
     for (;;) {

@@ -97,11 +97,11 @@ public:
     }
 
     // The photo's bytes, their copy in the exchange memory, the answer there, and all the
-    // helper may take.
+    // helper may take besides what it holds already.
     std::size_t decodingBytes(int scaleDenom) const override
     {
         return size_ + wall::wholePages(size_) + answerBytes(scaleDenom) +
-               limits(scaleDenom).memory;
+               limits(scaleDenom).memory + DecoderHelper::ofThisThread().heldBytes();
     }
 
     void decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderMemory*,
@@ -186,6 +186,7 @@ private:
     {
         for (int attempt = 0;; ++attempt) {
             DecoderHelper& helper = DecoderHelper::ofThisThread();
+            helper.lighten();
             if (helper.openedPhoto() != number_) {
                 const Reply reopened = openIn(helper, format_, data_, size_, number_);
                 if (reopened.width != opened_.width || reopened.height != opened_.height)
