@@ -3,9 +3,11 @@
 // fuzzer's own process and within the fuzzers' memory budget. A reader may refuse the bytes
 // with its ConversionError (or report its library's out-of-memory status); anything else (a
 // crash, a leak, memory beyond the budget) is a finding.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -19,8 +21,9 @@
 
 // libheif and its decoders allocate what a file says (a grid's canvas, a stream's frames);
 // the decoder wall bounds that, not they. In the helper an allocation beyond its memory limit
-// fails; here one beyond the fuzzers' budget fails the same way, a C library's with a null
-// pointer, a C++ one's with std::bad_alloc, rather than ending the fuzzer.
+// fails; here one beyond the fuzzers' budget, or one that takes what an input's decoding holds
+// beyond what the helper could hold, fails the same way, a C library's with a null pointer, a
+// C++ one's with std::bad_alloc, rather than ending the fuzzer.
 extern "C" const char* __asan_default_options()
 {
     // max_allocation_size_mb: fuzz::kBudget.
@@ -29,13 +32,57 @@ extern "C" const char* __asan_default_options()
 
 namespace {
 
-void* allocate(std::size_t size)
+// What the helper may hold decoding within the budget: the budget and its own margin.
+constexpr std::size_t kHeldAtMost = druvenke::fuzz::kBudget + (std::size_t{64} << 20);
+
+std::atomic<std::size_t> gHeld{0};
+std::atomic<std::size_t> gHeldBefore{0};
+std::atomic<bool> gDecoding{false};
+
+void* tryAllocate(std::size_t size) noexcept
 {
-    void* memory = size <= druvenke::fuzz::kBudget ? std::malloc(size) : nullptr;
+    if (size > druvenke::fuzz::kBudget)
+        return nullptr;
+    void* memory = std::malloc(size);
     if (memory == nullptr)
-        throw std::bad_alloc();
+        return nullptr;
+    const std::size_t taken = malloc_usable_size(memory);
+    const std::size_t held = gHeld.fetch_add(taken) + taken;
+    if (gDecoding && held > gHeldBefore + kHeldAtMost) {
+        gHeld -= taken;
+        std::free(memory);
+        return nullptr;
+    }
     return memory;
 }
+
+void* allocate(std::size_t size)
+{
+    if (void* memory = tryAllocate(size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void release(void* memory) noexcept
+{
+    if (memory == nullptr)
+        return;
+    gHeld -= malloc_usable_size(memory);
+    std::free(memory);
+}
+
+// Counts what one input's decoding holds, from what was held before it.
+class HeldWhileDecoding {
+public:
+    HeldWhileDecoding()
+    {
+        gHeldBefore = gHeld.load();
+        gDecoding = true;
+    }
+    ~HeldWhileDecoding() { gDecoding = false; }
+    HeldWhileDecoding(const HeldWhileDecoding&) = delete;
+    HeldWhileDecoding& operator=(const HeldWhileDecoding&) = delete;
+};
 
 }  // namespace
 
@@ -51,32 +98,32 @@ void* operator new[](std::size_t size)
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return size <= druvenke::fuzz::kBudget ? std::malloc(size) : nullptr;
+    return tryAllocate(size);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    return size <= druvenke::fuzz::kBudget ? std::malloc(size) : nullptr;
+    return tryAllocate(size);
 }
 
 void operator delete(void* memory) noexcept
 {
-    std::free(memory);
+    release(memory);
 }
 
 void operator delete[](void* memory) noexcept
 {
-    std::free(memory);
+    release(memory);
 }
 
 void operator delete(void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    release(memory);
 }
 
 void operator delete[](void* memory, std::size_t) noexcept
 {
-    std::free(memory);
+    release(memory);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -85,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodingLimits limits;
     limits.memoryBudget = fuzz::kBudget;
     std::vector<std::uint8_t> bytes(data, data + size);
+    const HeldWhileDecoding held;
     wall::DecoderService service(limits);
     try {
         const wall::Reply opened =
