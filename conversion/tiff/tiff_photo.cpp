@@ -299,22 +299,25 @@ private:
             static_cast<std::size_t>(layout_.samples) * (layout_.bits / 8);
         std::uint32_t pieceWidth = width;
         std::uint32_t pieceHeight = field<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, height);
+        // A strip ends with the picture; a tile is whole even where it overhangs it, and
+        // libtiff decodes it whole.
+        pieceHeight = std::min(std::max<std::uint32_t>(pieceHeight, 1), height);
         if (layout_.tiled) {
             pieceWidth = field<std::uint32_t>(tiff, TIFFTAG_TILEWIDTH, 0);
             pieceHeight = field<std::uint32_t>(tiff, TIFFTAG_TILELENGTH, 0);
         }
-        pieceHeight = std::min(std::max<std::uint32_t>(pieceHeight, 1), height);
-        if (pieceWidth == 0)
+        if (pieceWidth == 0 || pieceHeight == 0)
             fail(source_, text::kNoPictureDecoded);
         std::vector<std::uint8_t> piece(static_cast<std::size_t>(pieceWidth) * pieceHeight *
                                         pixelBytes);
+        const auto room = static_cast<tmsize_t>(piece.size());
         for (std::uint32_t y = 0; y < height; y += pieceHeight) {
             for (std::uint32_t x = 0; x < width; x += pieceWidth) {
                 const tmsize_t read =
-                    layout_.tiled
-                        ? TIFFReadTile(tiff, piece.data(), x, y, 0, 0)
-                        : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, 0), piece.data(),
-                                               static_cast<tmsize_t>(piece.size()));
+                    layout_.tiled ? TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x, y, 0, 0),
+                                                        piece.data(), room)
+                                  : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, 0),
+                                                         piece.data(), room);
                 if (read < 0)
                     return static_cast<int>(y);
                 placePiece(piece.data(), x, y, pieceWidth, pieceHeight, picture, out);
@@ -353,6 +356,8 @@ private:
     // come as stored (the photo's turn is the seam's to make).
     int readRgba(TIFF* tiff, const SamplePicture& picture, std::uint8_t* out)
     {
+        // Taken before libtiff's reader, which nothing would end if this threw.
+        std::vector<std::uint32_t> raster(static_cast<std::size_t>(picture.width) * picture.height);
         char message[1024] = "";
         TIFFRGBAImage image{};
         if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&image, tiff, 0, message)) {
@@ -361,7 +366,6 @@ private:
             fail(source_, text::kNoPictureDecoded);
         }
         image.req_orientation = image.orientation;
-        std::vector<std::uint32_t> raster(static_cast<std::size_t>(picture.width) * picture.height);
         const int ok =
             TIFFRGBAImageGet(&image, raster.data(), static_cast<std::uint32_t>(picture.width),
                              static_cast<std::uint32_t>(picture.height));

@@ -58,6 +58,8 @@ TEST(TiffPhoto, EveryCompressionAndLayoutOfColourComesOutAsItsColours)
          12},
         {"16 bits", with([](TiffOptions& o) { o.bits = 16; }), 3},
         {"tiles", with([](TiffOptions& o) { o.tileSide = 64; }), 3},
+        // libtiff decodes a tile whole, the rows below the picture too.
+        {"a tile taller than the picture", with([](TiffOptions& o) { o.tileSide = 256; }), 3},
         {"16-bit tiles, deflate", with([](TiffOptions& o) {
              o.bits = 16;
              o.tileSide = 32;
