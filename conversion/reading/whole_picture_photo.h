@@ -52,7 +52,8 @@ protected:
     // The whole picture as stored (before geometry's turn), valid until the next call or
     // until this goes. samples is memory the reader may decode into. Data that decodes only
     // in part gives its picture (mid-grey where data is missing) and sets *damaged (when
-    // given) to why. Throws the format's error text when nothing decodes.
+    // given) to why; a picture whose rows are made as they are read may set it until its
+    // last row is made. Throws the format's error text when nothing decodes.
     virtual SamplePicture decodeWhole(ByteBuffer& samples, std::string* damaged) = 0;
     // A picture of the photo that covers width x height, for a preview: a format may have a
     // smaller one than the whole (an embedded thumbnail).

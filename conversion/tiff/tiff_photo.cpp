@@ -1,9 +1,11 @@
 #include "conversion/tiff/tiff_photo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,6 +257,117 @@ void convertPixels(const Sample* in, Sample* out, std::size_t count, const Layou
     }
 }
 
+// The rows of a picture stored as the picture has them, read band by band (a strip, or a row
+// of tiles) as they are asked for, top to bottom, so that the whole picture is never held.
+// Rows below a band that fails come out mid-grey, and the photo is named as damaged.
+class TiffRows final : public SampleRows {
+public:
+    TiffRows(TIFF* tiff, Source& source, const Layout& layout, const SrgbConversion& inks,
+             const SamplePicture& picture, ByteBuffer& memory, std::string* damaged)
+        : tiff_(tiff), source_(source), layout_(layout), inks_(inks), picture_(picture),
+          memory_(memory), damaged_(damaged),
+          stored_(static_cast<std::size_t>(layout.samples) * (layout.bits / 8)),
+          bandStride_(stored_ * static_cast<std::size_t>(picture.width))
+    {
+        const auto height = static_cast<std::uint32_t>(picture.height);
+        // A strip ends with the picture; a tile is whole even where it overhangs it, and
+        // libtiff decodes it whole.
+        pieceWidth_ = static_cast<std::uint32_t>(picture.width);
+        pieceHeight_ = std::min(
+            std::max<std::uint32_t>(field<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, height), 1),
+            height);
+        if (layout.tiled) {
+            pieceWidth_ = field<std::uint32_t>(tiff, TIFFTAG_TILEWIDTH, 0);
+            pieceHeight_ = field<std::uint32_t>(tiff, TIFFTAG_TILELENGTH, 0);
+        }
+        if (pieceWidth_ == 0 || pieceHeight_ == 0)
+            fail(source_, text::kNoPictureDecoded);
+        // The band, and for tiles one tile beside it.
+        const std::size_t band = bandStride_ * pieceHeight_;
+        const std::size_t tile = layout.tiled ? stored_ * pieceWidth_ * pieceHeight_ : 0;
+        memory_.resize(band + tile);
+        if (!readBand(0))
+            fail(source_, text::kNoPictureDecoded);
+    }
+
+    void copyRow(int y, std::uint8_t* out) const override
+    {
+        const auto row = static_cast<std::uint32_t>(y);
+        if (row >= bandTop_ + pieceHeight_ && row < failedAt_)
+            readBand(row - row % pieceHeight_);
+        if (row >= failedAt_) {
+            fillMissingRows(picture_, out, 1);
+            return;
+        }
+        const std::uint8_t* in = memory_.data() + (row - bandTop_) * bandStride_;
+        // Samples stored as the picture has them (RGB or RGBA, straight) are copied whole.
+        if (layout_.colour == 3 && !layout_.premultiplied && stored_ == picture_.bytesPerPixel())
+            std::memcpy(out, in, picture_.rowBytes());
+        else if (layout_.bits == 16)
+            convertPixels(reinterpret_cast<const std::uint16_t*>(in),
+                          reinterpret_cast<std::uint16_t*>(out), picture_.width, layout_,
+                          picture_.channels, inks_);
+        else
+            convertPixels(in, out, picture_.width, layout_, picture_.channels, inks_);
+    }
+
+private:
+    // Reads the band whose top row is top; false, and the rows from it on missing, when a
+    // piece of it fails.
+    bool readBand(std::uint32_t top) const
+    {
+        bandTop_ = top;
+        const bool read = layout_.tiled ? readTiles(top) : readStrip(top);
+        if (!read)
+            failedAt_ = top;
+        if (damaged_ != nullptr) {
+            const std::string& why = read ? source_.warning : source_.error;
+            if (!read || !why.empty())
+                *damaged_ = damagedDataText(kFormat, why.empty() ? text::kCutShort : why);
+        }
+        return read;
+    }
+
+    bool readStrip(std::uint32_t top) const
+    {
+        return TIFFReadEncodedStrip(tiff_, TIFFComputeStrip(tiff_, top, 0), memory_.data(),
+                                    static_cast<tmsize_t>(bandStride_ * pieceHeight_)) >= 0;
+    }
+
+    bool readTiles(std::uint32_t top) const
+    {
+        std::uint8_t* tile = memory_.data() + bandStride_ * pieceHeight_;
+        const std::size_t tileStride = stored_ * pieceWidth_;
+        const auto width = static_cast<std::uint32_t>(picture_.width);
+        const std::uint32_t rows =
+            std::min(pieceHeight_, static_cast<std::uint32_t>(picture_.height) - top);
+        for (std::uint32_t x = 0; x < width; x += pieceWidth_) {
+            if (TIFFReadEncodedTile(tiff_, TIFFComputeTile(tiff_, x, top, 0, 0), tile,
+                                    static_cast<tmsize_t>(tileStride * pieceHeight_)) < 0)
+                return false;
+            const std::size_t columns = std::min(pieceWidth_, width - x) * stored_;
+            for (std::uint32_t row = 0; row < rows; ++row)
+                std::memcpy(memory_.data() + row * bandStride_ + x * stored_,
+                            tile + row * tileStride, columns);
+        }
+        return true;
+    }
+
+    TIFF* tiff_;
+    Source& source_;
+    const Layout& layout_;
+    const SrgbConversion& inks_;
+    SamplePicture picture_;
+    ByteBuffer& memory_;
+    std::string* damaged_;
+    std::size_t stored_;      // bytes a stored pixel
+    std::size_t bandStride_;  // bytes a row of the band
+    std::uint32_t pieceWidth_ = 0;
+    std::uint32_t pieceHeight_ = 0;
+    mutable std::uint32_t bandTop_ = 0;
+    mutable std::uint32_t failedAt_ = UINT32_MAX;
+};
+
 class TiffPhoto final : public WholePicturePhoto {
 public:
     TiffPhoto(const std::uint8_t* data, std::size_t size, Header header, Layout layout,
@@ -267,94 +380,31 @@ public:
 protected:
     SamplePicture decodeWhole(ByteBuffer& samples, std::string* damaged) override
     {
+        rows_.reset();
         source_.error.clear();
         source_.warning.clear();
-        Tiff tiff = openTiff(source_);
+        source_.decoding = false;
+        tiff_ = openTiff(source_);
         source_.decoding = true;
         SamplePicture picture = interleavedLayout();
+        if (layout_.asStored) {
+            rows_.emplace(tiff_.get(), source_, layout_, inks_, picture, samples, damaged);
+            picture.rows = &*rows_;
+            return picture;
+        }
         samples.resize(picture.bytes());
         picture.data = samples.data();
-        const int rows = layout_.asStored ? readAsStored(tiff.get(), picture, samples.data())
-                                          : readRgba(tiff.get(), picture, samples.data());
-        source_.decoding = false;
-        if (rows == 0)
+        if (!readRgba(tiff_.get(), picture, samples.data()))
             fail(source_, text::kNoPictureDecoded);
-        if (rows < picture.height) {
-            fillMissingRows(picture, samples.data() + picture.stride * rows, picture.height - rows);
-        }
-        const std::string& why = rows < picture.height ? source_.error : source_.warning;
-        if (damaged != nullptr && (rows < picture.height || !why.empty()))
-            *damaged = damagedDataText(kFormat, why.empty() ? text::kCutShort : why);
+        if (damaged != nullptr && !source_.warning.empty())
+            *damaged = damagedDataText(kFormat, source_.warning);
         return picture;
     }
 
 private:
-    // Reads the strips or tiles as stored into out; returns the rows read whole from the top
-    // before the first piece that failed.
-    int readAsStored(TIFF* tiff, const SamplePicture& picture, std::uint8_t* out)
-    {
-        const std::uint32_t width = static_cast<std::uint32_t>(picture.width);
-        const std::uint32_t height = static_cast<std::uint32_t>(picture.height);
-        const std::size_t pixelBytes =
-            static_cast<std::size_t>(layout_.samples) * (layout_.bits / 8);
-        std::uint32_t pieceWidth = width;
-        std::uint32_t pieceHeight = field<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, height);
-        // A strip ends with the picture; a tile is whole even where it overhangs it, and
-        // libtiff decodes it whole.
-        pieceHeight = std::min(std::max<std::uint32_t>(pieceHeight, 1), height);
-        if (layout_.tiled) {
-            pieceWidth = field<std::uint32_t>(tiff, TIFFTAG_TILEWIDTH, 0);
-            pieceHeight = field<std::uint32_t>(tiff, TIFFTAG_TILELENGTH, 0);
-        }
-        if (pieceWidth == 0 || pieceHeight == 0)
-            fail(source_, text::kNoPictureDecoded);
-        std::vector<std::uint8_t> piece(static_cast<std::size_t>(pieceWidth) * pieceHeight *
-                                        pixelBytes);
-        const auto room = static_cast<tmsize_t>(piece.size());
-        for (std::uint32_t y = 0; y < height; y += pieceHeight) {
-            for (std::uint32_t x = 0; x < width; x += pieceWidth) {
-                const tmsize_t read =
-                    layout_.tiled ? TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x, y, 0, 0),
-                                                        piece.data(), room)
-                                  : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, 0),
-                                                         piece.data(), room);
-                if (read < 0)
-                    return static_cast<int>(y);
-                placePiece(piece.data(), x, y, pieceWidth, pieceHeight, picture, out);
-            }
-        }
-        return picture.height;
-    }
-
-    void placePiece(const std::uint8_t* piece, std::uint32_t x, std::uint32_t y,
-                    std::uint32_t pieceWidth, std::uint32_t pieceHeight,
-                    const SamplePicture& picture, std::uint8_t* out) const
-    {
-        const std::size_t stored = static_cast<std::size_t>(layout_.samples) * (layout_.bits / 8);
-        const std::uint32_t columns = std::min<std::uint32_t>(pieceWidth, picture.width - x);
-        const std::uint32_t rows = std::min<std::uint32_t>(pieceHeight, picture.height - y);
-        // Samples stored as the picture has them (RGB or RGBA, straight): rows copied whole.
-        const bool asTheyAre =
-            layout_.colour == 3 && !layout_.premultiplied && stored == picture.bytesPerPixel();
-        for (std::uint32_t row = 0; row < rows; ++row) {
-            const std::uint8_t* in = piece + row * pieceWidth * stored;
-            std::uint8_t* to = out + (y + row) * picture.stride + x * picture.bytesPerPixel();
-            if (asTheyAre) {
-                std::memcpy(to, in, columns * stored);
-                continue;
-            }
-            if (layout_.bits == 16)
-                convertPixels(reinterpret_cast<const std::uint16_t*>(in),
-                              reinterpret_cast<std::uint16_t*>(to), columns, layout_,
-                              picture.channels, inks_);
-            else
-                convertPixels(in, to, columns, layout_, picture.channels, inks_);
-        }
-    }
-
     // libtiff's RGBA reader: 8 bits, premultiplied, composited here onto white. The rows
     // come as stored (the photo's turn is the seam's to make).
-    int readRgba(TIFF* tiff, const SamplePicture& picture, std::uint8_t* out)
+    bool readRgba(TIFF* tiff, const SamplePicture& picture, std::uint8_t* out)
     {
         // Taken before libtiff's reader, which nothing would end if this threw.
         std::vector<std::uint32_t> raster(static_cast<std::size_t>(picture.width) * picture.height);
@@ -371,7 +421,7 @@ private:
                              static_cast<std::uint32_t>(picture.height));
         TIFFRGBAImageEnd(&image);
         if (!ok)
-            return 0;
+            return false;
         for (int y = 0; y < picture.height; ++y) {
             const std::uint32_t* in = raster.data() + static_cast<std::size_t>(y) * picture.width;
             std::uint8_t* to = out + y * picture.stride;
@@ -383,12 +433,15 @@ private:
                 to[2] = static_cast<std::uint8_t>(std::min(255u, TIFFGetB(pixel) + clear));
             }
         }
-        return picture.height;
+        return true;
     }
 
     Source source_;
     Layout layout_;
     SrgbConversion inks_;
+    // While the rows are read.
+    Tiff tiff_;
+    std::optional<TiffRows> rows_;
 };
 
 class TiffFormat final : public PhotoFormat {

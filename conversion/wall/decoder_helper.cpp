@@ -55,6 +55,13 @@ std::size_t residentLimit(const HelperLimits& limits)
 
 std::mutex programMutex;
 std::string chosenProgram;
+// The processor time of the helpers that have ended, for the benchmarks' account.
+std::atomic<long long> endedMicroseconds{0};
+
+long long microsecondsOf(const timeval& time)
+{
+    return static_cast<long long>(time.tv_sec) * 1000000 + time.tv_usec;
+}
 
 // ../libexec/druvenke/druvenke-decoder from the program's own folder, or the tests' choice.
 std::string decoderProgram()
@@ -116,8 +123,10 @@ struct DecoderHelper::Process {
         if (pid > 0) {
             // Already gone, it keeps the status it ended with.
             ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            rusage usage{};
+            while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
             }
+            endedMicroseconds += microsecondsOf(usage.ru_utime) + microsecondsOf(usage.ru_stime);
             pid = -1;
         }
         return status;
@@ -390,6 +399,11 @@ double DecoderHelper::processorSeconds() const
         ::clock_gettime(clock, &time) != 0)
         return 0;
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+double DecoderHelper::endedProcessorSeconds()
+{
+    return static_cast<double>(endedMicroseconds.load()) / 1e6;
 }
 
 void useDecoderProgram(const std::string& path)

@@ -90,6 +90,8 @@ public:
     // The helper running now, 0 for none, and the processor time it has used.
     pid_t process() const;
     double processorSeconds() const;
+    // What every helper of this process that has ended used, whichever thread's.
+    static double endedProcessorSeconds();
 
 private:
     struct Process;

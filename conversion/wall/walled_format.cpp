@@ -244,7 +244,8 @@ pid_t helperProcess()
 
 double helperProcessorSeconds()
 {
-    return DecoderHelper::ofThisThread().processorSeconds();
+    return DecoderHelper::ofThisThread().processorSeconds() +
+           DecoderHelper::endedProcessorSeconds();
 }
 }  // namespace wall
 

@@ -41,7 +41,8 @@ private:
 
 namespace wall {
 // The decoder helper of the calling thread, for the tests and the benchmarks: its process, 0
-// when none runs, and the processor time it has used so far (it is another process's).
+// when none runs, and the processor time it and the helpers that ended before it have used
+// so far (it is another process's).
 pid_t helperProcess();
 double helperProcessorSeconds();
 }  // namespace wall

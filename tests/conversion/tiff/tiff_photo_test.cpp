@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/messages/error_texts.h"
+#include "conversion/reading/missing_rows.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/format_checks.h"
 #include "tests/support/format_fixtures.h"
@@ -186,6 +187,36 @@ TEST(TiffPhoto, TransparencyIsCompositedOntoWhite)
             for (int c = 0; c < 3; ++c)
                 EXPECT_NEAR(opaque[c], test::kQuadrantColours[1][c], 4);
         }
+    }
+}
+
+// Strips and tiles are read as the rows are asked for: those above a piece that fails keep
+// their colours, the rest come out grey, and the photo is named as damaged.
+TEST(TiffPhoto, RowsBelowADamagedPieceAreGreyAndThePhotoNamed)
+{
+    for (const int tileSide : {0, 16}) {
+        SCOPED_TRACE(tileSide);
+        TiffOptions options;
+        options.compression = COMPRESSION_LZW;
+        options.tileSide = tileSide;
+        Bytes bytes = test::encodeTestTiff(test::quadrantPicture(320, 240), options);
+        // libtiff writes the pieces first, then the directory the header points to: the
+        // second half of the pieces' codes garbled.
+        const std::size_t directory =
+            bytes[4] | bytes[5] << 8 | bytes[6] << 16 | std::size_t{bytes[7]} << 24;
+        for (std::size_t at = directory / 2; at < directory; ++at)
+            bytes[at] = 0xFF;
+        const test::ConvertedPhoto out = test::convertPhoto("a.tif", bytes);
+        ASSERT_EQ(out.warnings.size(), 1u);
+        EXPECT_EQ(out.warnings[0].rfind("TIFF data damaged: ", 0), 0u) << out.warnings[0];
+        const RgbPicture& result = out.canvas;
+        ASSERT_EQ(result.height, 480);
+        const std::uint8_t* top = result.row(40) + 3 * 100;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(top[c], test::kQuadrantColours[0][c], 3) << c;
+        const std::uint8_t* bottom = result.row(460) + 3 * 500;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(bottom[c], kMissingGrey) << c;
     }
 }
 
