@@ -257,6 +257,38 @@ void convertPixels(const Sample* in, Sample* out, std::size_t count, const Layou
     }
 }
 
+// The pieces the picture is stored in: strips as wide as the picture, or tiles. A strip ends
+// with the picture; a tile is whole even where it overhangs it, and libtiff decodes it whole.
+// None (0 x 0) for sides no picture has, so that what they hold is counted without overflow.
+struct Pieces {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+Pieces piecesOf(TIFF* tiff, const Layout& layout, std::uint32_t width, std::uint32_t height)
+{
+    if (!layout.tiled) {
+        const std::uint32_t rows = field<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, height);
+        return {width, std::min(std::max<std::uint32_t>(rows, 1), height)};
+    }
+    const Pieces tile{field<std::uint32_t>(tiff, TIFFTAG_TILEWIDTH, 0),
+                      field<std::uint32_t>(tiff, TIFFTAG_TILELENGTH, 0)};
+    constexpr std::uint32_t kLargestTile = 65536;
+    if (tile.width == 0 || tile.height == 0 || tile.width > kLargestTile ||
+        tile.height > kLargestTile)
+        return {};
+    return tile;
+}
+
+// What reading the pieces as stored holds: a band of the picture's width as tall as a piece,
+// and for tiles one tile beside it.
+std::size_t storedPiecesBytes(const Pieces& pieces, const Layout& layout, std::uint32_t width)
+{
+    const std::size_t stored = static_cast<std::size_t>(layout.samples) * (layout.bits / 8);
+    const std::size_t band = stored * width * pieces.height;
+    return band + (layout.tiled ? stored * pieces.width * pieces.height : 0);
+}
+
 // The rows of a picture stored as the picture has them, read band by band (a strip, or a row
 // of tiles) as they are asked for, top to bottom, so that the whole picture is never held.
 // Rows below a band that fails come out mid-grey, and the photo is named as damaged.
@@ -269,23 +301,14 @@ public:
           stored_(static_cast<std::size_t>(layout.samples) * (layout.bits / 8)),
           bandStride_(stored_ * static_cast<std::size_t>(picture.width))
     {
-        const auto height = static_cast<std::uint32_t>(picture.height);
-        // A strip ends with the picture; a tile is whole even where it overhangs it, and
-        // libtiff decodes it whole.
-        pieceWidth_ = static_cast<std::uint32_t>(picture.width);
-        pieceHeight_ = std::min(
-            std::max<std::uint32_t>(field<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, height), 1),
-            height);
-        if (layout.tiled) {
-            pieceWidth_ = field<std::uint32_t>(tiff, TIFFTAG_TILEWIDTH, 0);
-            pieceHeight_ = field<std::uint32_t>(tiff, TIFFTAG_TILELENGTH, 0);
-        }
-        if (pieceWidth_ == 0 || pieceHeight_ == 0)
+        const Pieces pieces = piecesOf(tiff, layout, static_cast<std::uint32_t>(picture.width),
+                                       static_cast<std::uint32_t>(picture.height));
+        pieceWidth_ = pieces.width;
+        pieceHeight_ = pieces.height;
+        if (pieceWidth_ == 0)
             fail(source_, text::kNoPictureDecoded);
-        // The band, and for tiles one tile beside it.
-        const std::size_t band = bandStride_ * pieceHeight_;
-        const std::size_t tile = layout.tiled ? stored_ * pieceWidth_ * pieceHeight_ : 0;
-        memory_.resize(band + tile);
+        memory_.resize(
+            storedPiecesBytes(pieces, layout, static_cast<std::uint32_t>(picture.width)));
         if (!readBand(0))
             fail(source_, text::kNoPictureDecoded);
     }
@@ -293,7 +316,7 @@ public:
     void copyRow(int y, std::uint8_t* out) const override
     {
         const auto row = static_cast<std::uint32_t>(y);
-        if (row >= bandTop_ + pieceHeight_ && row < failedAt_)
+        if ((row < bandTop_ || row - bandTop_ >= pieceHeight_) && row < failedAt_)
             readBand(row - row % pieceHeight_);
         if (row >= failedAt_) {
             fillMissingRows(picture_, out, 1);
@@ -472,11 +495,18 @@ public:
                            orientation >= 1 && orientation <= 8 ? orientation : 1};
         header.wide = layout.asStored && layout.bits == 16 && layout.colour == 3;
         header.channels = layout.asStored && layout.alphaAt >= 0 ? 4 : 3;
-        // A piece of the file decoded, and libtiff's RGBA raster where it is used.
-        const std::size_t pixels = static_cast<std::size_t>(width) * height;
-        header.libraryBytes = (layout.asStored ? 0 : pixels * 4) +
-                              static_cast<std::size_t>(layout.tiled ? TIFFTileSize(tiff.get())
-                                                                    : TIFFStripSize(tiff.get()));
+        // The pieces read as stored; or libtiff's RGBA raster and the piece it decodes into.
+        if (layout.asStored) {
+            const Pieces pieces = piecesOf(tiff.get(), layout, width, height);
+            if (pieces.width == 0)
+                fail(source, text::kNoPictureDecoded);
+            header.libraryBytes = storedPiecesBytes(pieces, layout, width);
+        } else {
+            header.libraryBytes =
+                static_cast<std::size_t>(width) * height * 4 +
+                static_cast<std::size_t>(layout.tiled ? TIFFTileSize(tiff.get())
+                                                      : TIFFStripSize(tiff.get()));
+        }
         SrgbConversion inks;
         readColours(tiff.get(), layout, header.wide, header, inks);
         return std::make_unique<TiffPhoto>(data, size, std::move(header), layout, std::move(inks));

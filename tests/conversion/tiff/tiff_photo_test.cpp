@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "conversion/base/memory_budget.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/reading/missing_rows.h"
 #include "tests/support/colour_profiles.h"
@@ -220,6 +221,28 @@ TEST(TiffPhoto, RowsBelowADamagedPieceAreGreyAndThePhotoNamed)
     }
 }
 
+// The file with the first directory's entry for tag set to a LONG value (a little-endian file).
+Bytes withTag(Bytes bytes, std::uint16_t tag, std::uint32_t value)
+{
+    const auto number = [&bytes](std::size_t at, int size) {
+        std::uint32_t n = 0;
+        for (int i = size - 1; i >= 0; --i)
+            n = n << 8 | bytes[at + i];
+        return n;
+    };
+    const std::size_t directory = number(4, 4);
+    for (std::uint32_t entry = 0; entry < number(directory, 2); ++entry) {
+        const std::size_t at = directory + 2 + 12 * entry;
+        if (number(at, 2) != tag)
+            continue;
+        const std::uint8_t patched[] = {4, 0, 1, 0, 0, 0};  // LONG, one value
+        std::copy(std::begin(patched), std::end(patched), bytes.begin() + at + 2);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 8 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    return bytes;
+}
+
 // Each fails named, within the budget, never by a crash or gigabytes: what a few bytes from
 // outside can declare.
 TEST(TiffPhoto, DamagedAndHostileFilesFailNamed)
@@ -242,6 +265,9 @@ TEST(TiffPhoto, DamagedAndHostileFilesFailNamed)
             }
         }
     }
+    TiffOptions tiles;
+    tiles.tileSide = 16;
+    const Bytes tiled = test::encodeTestTiff(RgbPicture(16, 16, 200), tiles);
     const struct {
         const char* what;
         Bytes bytes;
@@ -250,6 +276,10 @@ TEST(TiffPhoto, DamagedAndHostileFilesFailNamed)
         {"cut short", cut},
         {"an IFD loop", loop},
         {"a huge declared picture", huge},
+        {"tiles of 65536 for 16 pixels",
+         withTag(withTag(tiled, TIFFTAG_TILEWIDTH, 65536), TIFFTAG_TILELENGTH, 65536)},
+        {"tiles of 2^31",
+         withTag(withTag(tiled, TIFFTAG_TILEWIDTH, 1u << 31), TIFFTAG_TILELENGTH, 1u << 31)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,7 +291,8 @@ TEST(TiffPhoto, DamagedAndHostileFilesFailNamed)
             EXPECT_EQ(error.rfind("TIFF data damaged: ", 0), 0u) << error;
         } catch (const ConversionError& failure) {
             error = failure.what();
-            EXPECT_TRUE(error.rfind("TIFF error: ", 0) == 0 || error == dataTooShortText("TIFF"))
+            EXPECT_TRUE(error.rfind("TIFF error: ", 0) == 0 || error == dataTooShortText("TIFF") ||
+                        error == memoryBudgetText(kMemoryBudget))
                 << error;
         }
     }
