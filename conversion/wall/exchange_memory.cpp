@@ -54,6 +54,25 @@ bool ExchangeMemory::reserve(std::size_t bytes)
     return true;
 }
 
+bool ExchangeMemory::fill(const std::uint8_t* bytes, std::size_t count)
+{
+    if (count > size_) {
+        errno = ENOMEM;
+        return false;
+    }
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t written = ::pwrite(fd_, bytes + done, count - done, static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            errno = written == 0 ? ENOSPC : errno;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 ExchangeView::ExchangeView(int fd) : fd_(fd)
 {
     // Address space only: nothing is taken until the memory is mapped over it.

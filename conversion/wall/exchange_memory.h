@@ -1,7 +1,7 @@
 // The memory the engine and its decoder helper share: a memfd that the engine grows and never
 // shrinks (it is sealed against shrinking, so the helper can never pull pages from under the
 // engine's mapping), mapped by both. The photo's bytes go in at its start; the answer's pixels
-// come back further on. Nothing is copied through the kernel.
+// come back further on.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,10 @@ public:
     // Makes the memory at least bytes large (in whole pages), keeping what it holds; false
     // when the system has no room.
     bool reserve(std::size_t bytes);
+    // Puts count bytes at its start, reserved before. Written rather than copied into the
+    // mapping: the kernel then fills fresh pages without clearing them first, which for a
+    // large file costs as much as the copy. False when the system has no room.
+    bool fill(const std::uint8_t* bytes, std::size_t count);
 
 private:
     int fd_ = -1;

@@ -1,5 +1,6 @@
 #include "conversion/wall/walled_format.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -63,7 +64,11 @@ Reply openIn(DecoderHelper& helper, const WalledFormat& format, const std::uint8
     wall::ExchangeMemory* exchange = helper.exchange(size, &answer);
     if (exchange == nullptr)
         fail(format, answer, limits);
-    std::memcpy(exchange->data(), data, size);
+    if (!exchange->fill(data, size)) {
+        answer.end = HelperAnswer::End::NotStarted;
+        answer.error = errno != 0 ? errno : ENOMEM;
+        fail(format, answer, limits);
+    }
     // Opening closes what the helper held, whether or not this photo opens.
     helper.setOpenedPhoto(0);
     Request request;
