@@ -351,8 +351,17 @@ private:
         return read;
     }
 
+    // A codec may succeed writing fewer rows than the piece has (a JPEG strip shorter than
+    // RowsPerStrip): the rows it leaves are grey, never what the reused memory held from an
+    // earlier piece or photo. Pieces are small and in the cache, so this costs little.
+    static void clearPiece(std::uint8_t* piece, std::size_t bytes)
+    {
+        std::memset(piece, kMissingGrey, bytes);
+    }
+
     bool readStrip(std::uint32_t top) const
     {
+        clearPiece(memory_.data(), bandStride_ * pieceHeight_);
         return TIFFReadEncodedStrip(tiff_, TIFFComputeStrip(tiff_, top, 0), memory_.data(),
                                     static_cast<tmsize_t>(bandStride_ * pieceHeight_)) >= 0;
     }
@@ -365,6 +374,7 @@ private:
         const std::uint32_t rows =
             std::min(pieceHeight_, static_cast<std::uint32_t>(picture_.height) - top);
         for (std::uint32_t x = 0; x < width; x += pieceWidth_) {
+            clearPiece(tile, tileStride * pieceHeight_);
             if (TIFFReadEncodedTile(tiff_, TIFFComputeTile(tiff_, x, top, 0, 0), tile,
                                     static_cast<tmsize_t>(tileStride * pieceHeight_)) < 0)
                 return false;

@@ -243,6 +243,31 @@ Bytes withTag(Bytes bytes, std::uint16_t tag, std::uint32_t value)
     return bytes;
 }
 
+// A JPEG strip holding fewer rows than RowsPerStrip says decodes without error, and libtiff
+// leaves the rest of the band unwritten: what they show must not be what the photo converted
+// before left in the reused memory.
+TEST(TiffPhoto, RowsACodecLeavesUnwrittenShowNoEarlierPhoto)
+{
+    TiffOptions jpeg;
+    jpeg.compression = COMPRESSION_JPEG;
+    // 32 rows a strip at this width; the strips then claim 64.
+    const Bytes shortStrips =
+        withTag(test::encodeTestTiff(RgbPicture(256, 192, 0), jpeg), TIFFTAG_ROWSPERSTRIP, 64);
+    // Read in one tile, the earlier photo fills the memory the band is then read into.
+    TiffOptions oneTile;
+    oneTile.tileSide = 256;
+    std::vector<RgbPicture> results;
+    for (const std::uint8_t earlier : {0, 255}) {
+        test::convertPhoto("a.tif", test::encodeTestTiff(RgbPicture(256, 192, earlier), oneTile));
+        results.push_back(test::convertPhoto("a.tif", shortStrips).canvas);
+    }
+    ASSERT_EQ(results[0].height, results[1].height);
+    for (int y = 0; y < results[0].height; ++y)
+        ASSERT_TRUE(std::equal(results[0].row(y), results[0].row(y) + 3 * results[0].width,
+                               results[1].row(y)))
+            << y;
+}
+
 // Each fails named, within the budget, never by a crash or gigabytes: what a few bytes from
 // outside can declare.
 TEST(TiffPhoto, DamagedAndHostileFilesFailNamed)
