@@ -9,7 +9,7 @@
 // the file, the library's own decoding of the whole picture and the encoding of a result of
 // the same size (target at most 1.10). Then a folder of HEIC photos, with druvenke-batch on
 // every core against `vipsthumbnail --size 640x480` (its default threads) on the same files,
-// in wall-clock time (target at most 0.5 of vipsthumbnail's), and the peak memory of
+// in wall-clock time (target at most 0.45 of vipsthumbnail's), and the peak memory of
 // druvenke-batch --jobs 1 on one of them against the file, one decoded picture and the
 // canvas. Then 200 small PNG screenshots with druvenke-batch, every core in wall-clock time and
 // --jobs 1 in processor time (its helper's included); with --previous, against that earlier
@@ -230,7 +230,7 @@ bool heicFolder(const char* self, const test::TempFolder& folder, int rounds, in
                 kHeight, rounds);
     std::printf("  druvenke-batch, every core: %7.0f ms\n", bench::median(mine) * 1e3);
     std::printf("  vipsthumbnail --size 640x480: %5.0f ms\n", bench::median(theirs) * 1e3);
-    std::printf("  ratio %.3f (target at most 0.5)\n", ratio);
+    std::printf("  ratio %.3f (target at most 0.45)\n", ratio);
 
     const std::string one = folder.file("one");
     std::filesystem::create_directory(one);
@@ -242,7 +242,7 @@ bool heicFolder(const char* self, const test::TempFolder& folder, int rounds, in
     std::printf("  peak memory of --jobs 1 on one photo: %.1f MB (file + decoded picture + canvas: "
                 "%.1f MB)\n",
                 single.peak / 1e6, working / 1e6);
-    return ratio <= 0.5;
+    return ratio <= 0.45;
 }
 
 // A screenshot of a desktop: a flat background, windows with title bars, panels of text
