@@ -161,6 +161,11 @@ struct Layout {
     bool premultiplied = false;
     bool asStored = true;  // else the RGBA reader
     bool tiled = false;
+
+    std::size_t storedPixelBytes() const
+    {
+        return static_cast<std::size_t>(samples) * static_cast<std::size_t>(bits / 8);
+    }
 };
 
 Layout layoutOf(TIFF* tiff)
@@ -284,7 +289,7 @@ Pieces piecesOf(TIFF* tiff, const Layout& layout, std::uint32_t width, std::uint
 // and for tiles one tile beside it.
 std::size_t storedPiecesBytes(const Pieces& pieces, const Layout& layout, std::uint32_t width)
 {
-    const std::size_t stored = static_cast<std::size_t>(layout.samples) * (layout.bits / 8);
+    const std::size_t stored = layout.storedPixelBytes();
     const std::size_t band = stored * width * pieces.height;
     return band + (layout.tiled ? stored * pieces.width * pieces.height : 0);
 }
@@ -297,8 +302,7 @@ public:
     TiffRows(TIFF* tiff, Source& source, const Layout& layout, const SrgbConversion& inks,
              const SamplePicture& picture, ByteBuffer& memory, std::string* damaged)
         : tiff_(tiff), source_(source), layout_(layout), inks_(inks), picture_(picture),
-          memory_(memory), damaged_(damaged),
-          stored_(static_cast<std::size_t>(layout.samples) * (layout.bits / 8)),
+          memory_(memory), damaged_(damaged), stored_(layout.storedPixelBytes()),
           bandStride_(stored_ * static_cast<std::size_t>(picture.width))
     {
         const Pieces pieces = piecesOf(tiff, layout, static_cast<std::uint32_t>(picture.width),
@@ -361,22 +365,24 @@ private:
 
     bool readStrip(std::uint32_t top) const
     {
-        clearPiece(memory_.data(), bandStride_ * pieceHeight_);
+        const std::size_t bytes = bandStride_ * pieceHeight_;
+        clearPiece(memory_.data(), bytes);
         return TIFFReadEncodedStrip(tiff_, TIFFComputeStrip(tiff_, top, 0), memory_.data(),
-                                    static_cast<tmsize_t>(bandStride_ * pieceHeight_)) >= 0;
+                                    static_cast<tmsize_t>(bytes)) >= 0;
     }
 
     bool readTiles(std::uint32_t top) const
     {
         std::uint8_t* tile = memory_.data() + bandStride_ * pieceHeight_;
         const std::size_t tileStride = stored_ * pieceWidth_;
+        const std::size_t tileBytes = tileStride * pieceHeight_;
         const auto width = static_cast<std::uint32_t>(picture_.width);
         const std::uint32_t rows =
             std::min(pieceHeight_, static_cast<std::uint32_t>(picture_.height) - top);
         for (std::uint32_t x = 0; x < width; x += pieceWidth_) {
-            clearPiece(tile, tileStride * pieceHeight_);
+            clearPiece(tile, tileBytes);
             if (TIFFReadEncodedTile(tiff_, TIFFComputeTile(tiff_, x, top, 0, 0), tile,
-                                    static_cast<tmsize_t>(tileStride * pieceHeight_)) < 0)
+                                    static_cast<tmsize_t>(tileBytes)) < 0)
                 return false;
             const std::size_t columns = std::min(pieceWidth_, width - x) * stored_;
             for (std::uint32_t row = 0; row < rows; ++row)

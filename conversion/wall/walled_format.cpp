@@ -66,7 +66,7 @@ Reply openIn(DecoderHelper& helper, const WalledFormat& format, const std::uint8
         fail(format, answer, limits);
     if (!exchange->fill(data, size)) {
         answer.end = HelperAnswer::End::NotStarted;
-        answer.error = errno != 0 ? errno : ENOMEM;
+        answer.error = errno;
         fail(format, answer, limits);
     }
     // Opening closes what the helper held, whether or not this photo opens.
