@@ -12,39 +12,37 @@ inline std::uint32_t overWhite(std::uint32_t value, std::uint32_t alpha, std::ui
     return (value * alpha + full * (full - alpha) + full / 2) / full;
 }
 
-// Adds one row's pixels into the sums of the output pixels whose blocks they fall in.
+// Adds one row's samples into the sums of their columns: a loop the compiler turns into
+// vector additions, where summing each block's pixels in place does not.
 template <typename Sample, int Channels>
-void addRow(const Sample* row, int width, int scale, std::uint32_t full, std::uint32_t* sums)
+void addColumns(const Sample* row, int width, std::uint32_t full, std::uint32_t* columns)
 {
-    for (int start = 0; start < width; start += scale, sums += 3) {
-        const int end = std::min(width, start + scale);
-        std::uint32_t red = 0, green = 0, blue = 0;
-        for (int x = start; x < end; ++x, row += Channels) {
-            if constexpr (Channels == 4) {
-                red += overWhite(row[0], row[3], full);
-                green += overWhite(row[1], row[3], full);
-                blue += overWhite(row[2], row[3], full);
-            } else {
-                red += row[0];
-                green += row[1];
-                blue += row[2];
-            }
+    if constexpr (Channels == 4) {
+        for (int x = 0; x < width; ++x, row += 4, columns += 3) {
+            for (int c = 0; c < 3; ++c)
+                columns[c] += overWhite(row[c], row[3], full);
         }
-        sums[0] += red;
-        sums[1] += green;
-        sums[2] += blue;
+    } else {
+        const std::size_t samples = static_cast<std::size_t>(width) * 3;
+        for (std::size_t i = 0; i < samples; ++i)
+            columns[i] += row[i];
     }
 }
 
-// Each sum divided by the pixels of its block, rounded.
+// Each block's columns added up and divided by the block's pixels, rounded.
 template <typename Sample>
-void averages(const std::uint32_t* sums, int outWidth, int width, int rows, int scale, Sample* out)
+void averages(const std::uint32_t* columns, int outWidth, int width, int rows, int scale,
+              Sample* out)
 {
-    for (int ox = 0; ox < outWidth; ++ox) {
-        const int columns = ox == outWidth - 1 ? width - ox * scale : scale;
-        const std::uint32_t count = static_cast<std::uint32_t>(columns * rows);
+    for (int ox = 0; ox < outWidth; ++ox, columns += 3 * scale) {
+        const int count = std::min(scale, width - ox * scale);
+        std::uint32_t sums[3] = {};
+        for (int x = 0; x < count; ++x)
+            for (int c = 0; c < 3; ++c)
+                sums[c] += columns[3 * x + c];
+        const auto pixels = static_cast<std::uint32_t>(count * rows);
         for (int c = 0; c < 3; ++c)
-            out[3 * ox + c] = static_cast<Sample>((sums[3 * ox + c] + count / 2) / count);
+            out[3 * ox + c] = static_cast<Sample>((sums[c] + pixels / 2) / pixels);
     }
 }
 
@@ -54,23 +52,23 @@ void averageRows(const SamplePicture& picture, int scale, const SrgbConversion& 
 {
     const int outWidth = (picture.width + scale - 1) / scale;
     const int outHeight = (picture.height + scale - 1) / scale;
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(outWidth) * 3);
-    std::vector<Sample> averaged(sums.size());
-    std::vector<std::uint8_t> row(sums.size());
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(picture.width) * 3);
+    std::vector<Sample> averaged(static_cast<std::size_t>(outWidth) * 3);
+    std::vector<std::uint8_t> row(averaged.size());
     std::vector<std::uint8_t> scratch(picture.rows != nullptr ? picture.rowBytes() : 0);
     const std::uint32_t full = (std::uint32_t{1} << picture.bits) - 1;
     for (int oy = 0; oy < outHeight; ++oy) {
-        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(columns.begin(), columns.end(), 0);
         const int first = oy * scale;
         const int rows = oy == outHeight - 1 ? picture.height - first : scale;
         for (int y = first; y < first + rows; ++y) {
             const auto* samples = reinterpret_cast<const Sample*>(picture.row(y, scratch.data()));
             if (picture.hasAlpha())
-                addRow<Sample, 4>(samples, picture.width, scale, full, sums.data());
+                addColumns<Sample, 4>(samples, picture.width, full, columns.data());
             else
-                addRow<Sample, 3>(samples, picture.width, scale, full, sums.data());
+                addColumns<Sample, 3>(samples, picture.width, full, columns.data());
         }
-        averages(sums.data(), outWidth, picture.width, rows, scale, averaged.data());
+        averages(columns.data(), outWidth, picture.width, rows, scale, averaged.data());
         if constexpr (sizeof(Sample) == 1) {
             sink.takeRow(oy, averaged.data());
         } else {
