@@ -54,11 +54,12 @@ constexpr int kHeight = 3024;
 // Our whole conversion of one photo, as a worker of a run does it, but for the write.
 void ours(const std::string& path)
 {
+    // As a run opens it: a format decoded behind the wall gets the file itself.
+    const SourceFile file(path);
     ByteBuffer bytes;
-    readWholeFile(path, bytes);
     ReaderMemory memory;
     RgbPicture canvas;
-    convertOnto(*photoFormatFor(path).open(bytes.data(), bytes.size()), 100, kResultBox, canvas,
+    convertOnto(*formatOfFile(path, file, bytes).openFile(file, bytes), 100, kResultBox, canvas,
                 memory);
     EncodedJpeg result;
     encodeJpeg(rowsOf(canvas), kResultQuality, result);

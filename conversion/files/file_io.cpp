@@ -20,17 +20,18 @@ void requireRegular(const std::string& path, const struct stat& st)
         throw ConversionError(cannotOpenText(path, text::kNotRegularFile));
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+// One read of up to count bytes at offset: how many came, 0 at the end of the file.
+std::size_t readAt(int fd, const std::string& path, std::uint8_t* into, std::size_t count,
+                   std::size_t offset)
+{
+    for (;;) {
+        const ssize_t got = ::pread(fd, into, count, static_cast<off_t>(offset));
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw ConversionError(cannotOpenText(path, errno));
+    }
+}
 
 }  // namespace
 
@@ -42,46 +43,70 @@ void requireRegularFile(const std::string& path)
     requireRegular(path, st);
 }
 
-void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t largest)
+SourceFile::SourceFile(const std::string& path, std::size_t largest)
+    : path_(path), largest_(largest)
 {
     // Looked at before opening: opening a device can already do something.
     requireRegularFile(path);
     // Without blocking: a FIFO put in its place since would wait for a writer for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0)
         throw ConversionError(cannotOpenText(path, errno));
-    const Descriptor file(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw ConversionError(cannotOpenText(path, errno));
-    requireRegular(path, st);
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    if (size > largest)
-        throw ConversionError(memoryBudgetText(largest));
+    try {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            throw ConversionError(cannotOpenText(path, errno));
+        requireRegular(path, st);
+        size_ = static_cast<std::size_t>(st.st_size);
+        if (size_ > largest)
+            throw ConversionError(memoryBudgetText(largest));
+    } catch (...) {
+        ::close(fd_);
+        throw;
+    }
+}
+
+SourceFile::~SourceFile()
+{
+    ::close(fd_);
+}
+
+void SourceFile::readStart(std::size_t count, ByteBuffer& into) const
+{
+    into.resize(std::min(count, size_));
+    std::size_t used = 0;
+    for (std::size_t got = 1; used < into.size() && got > 0; used += got)
+        got = readAt(fd_, path_, into.data() + used, into.size() - used, used);
+    into.resize(used);
+}
+
+void SourceFile::readWhole(ByteBuffer& into) const
+{
     // One byte more than the size, so that the end shows without growing the buffer. The
-    // buffer is not cleared: read() fills what is used.
+    // buffer is not cleared: reading fills what is used.
     into.resize(0);
-    into.reserve(size + 1);
+    into.reserve(size_ + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == into.capacity()) {
             // The file grew while it was read.
-            if (used > largest)
-                throw ConversionError(memoryBudgetText(largest));
+            if (used > largest_)
+                throw ConversionError(memoryBudgetText(largest_));
             into.resize(used);
-            into.reserve(std::min(used * 2, largest + 1));
+            into.reserve(std::min(used * 2, largest_ + 1));
         }
-        const ssize_t got = ::read(fd, into.data() + used, into.capacity() - used);
+        const std::size_t got =
+            readAt(fd_, path_, into.data() + used, into.capacity() - used, used);
         if (got == 0)
             break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ConversionError(cannotOpenText(path, errno));
-        }
-        used += static_cast<std::size_t>(got);
+        used += got;
     }
     into.resize(used);
+}
+
+void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t largest)
+{
+    SourceFile(path, largest).readWhole(into);
 }
 
 std::size_t fileSizeOf(const std::string& path)

@@ -15,11 +15,37 @@ namespace druvenke {
 // ConversionError "Cannot open file ..." when it is missing, unreachable or anything else.
 void requireRegularFile(const std::string& path);
 
-// Reads the whole content of path into `into`, reusing its memory. path must be a regular
-// file (or a link to one) of at most largest bytes. A FIFO, device or folder is refused
-// before it is opened or read, so none can hang or flood the run. Throws ConversionError:
-// "Cannot open file ..." when path cannot be opened or read or is no regular file,
-// memoryBudgetText(largest) when it is larger.
+// A photo file opened for reading, once: its bytes read into memory (from its start, so the
+// first bytes may be read to tell its format and then the whole), or the open file handed on.
+class SourceFile {
+public:
+    // Opens path, a regular file (or a link to one) of at most largest bytes. A FIFO, device
+    // or folder is refused before it is opened, so none can hang or flood the run. Throws
+    // ConversionError: "Cannot open file ..." when path cannot be opened or is no regular
+    // file, memoryBudgetText(largest) when it is larger.
+    explicit SourceFile(const std::string& path, std::size_t largest = kMemoryBudget);
+    ~SourceFile();
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+
+    int fd() const { return fd_; }
+    // Its size when it was opened.
+    std::size_t size() const { return size_; }
+
+    // Reads its first count bytes (all of a shorter file) into `into`, reusing its memory.
+    void readStart(std::size_t count, ByteBuffer& into) const;
+    // Reads all of it into `into`, as it is now (a file that grew since, up to largest).
+    void readWhole(ByteBuffer& into) const;
+
+private:
+    std::string path_;
+    std::size_t largest_;
+    int fd_ = -1;
+    std::size_t size_ = 0;
+};
+
+// Reads the whole content of path into `into`, reusing its memory: SourceFile's reading, with
+// its texts ("Cannot open file ..." also when the file cannot be read).
 void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t largest = kMemoryBudget);
 
 // The size of the file at path, links followed; 0 when it cannot be told.

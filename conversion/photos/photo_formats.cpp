@@ -136,6 +136,14 @@ const PhotoFormat& photoFormatOf(const std::string& name, const std::uint8_t* da
     return photoFormatFor(name);
 }
 
+const PhotoFormat& formatOfFile(const std::string& name, const SourceFile& file, ByteBuffer& bytes)
+{
+    // Every signature lies well within the start, a HEIF's list of brands included.
+    constexpr std::size_t kSignatureBytes = 64 << 10;
+    file.readStart(kSignatureBytes, bytes);
+    return photoFormatOf(name, bytes.data(), bytes.size());
+}
+
 std::unique_ptr<OpenedPhoto> openPhoto(const std::string& name, std::uint8_t* data,
                                        std::size_t size)
 {

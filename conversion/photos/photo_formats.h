@@ -20,6 +20,10 @@ const PhotoFormat& photoFormatFor(const std::string& name);
 const PhotoFormat& photoFormatOf(const std::string& name, const std::uint8_t* data,
                                  std::size_t size);
 
+// The same for the photo named name in file, told from its first bytes, which it reads into
+// bytes.
+const PhotoFormat& formatOfFile(const std::string& name, const SourceFile& file, ByteBuffer& bytes);
+
 // photoFormatOf(name, data, size).open(data, size).
 std::unique_ptr<OpenedPhoto> openPhoto(const std::string& name, std::uint8_t* data,
                                        std::size_t size);

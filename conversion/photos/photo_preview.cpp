@@ -13,10 +13,9 @@ PhotoPreview previewPhoto(const PhotoFormat& format, std::uint8_t* data, std::si
 
 PhotoPreview previewPhotoFile(const std::string& path, int box)
 {
+    const SourceFile file(path);
     ByteBuffer bytes;
-    readWholeFile(path, bytes);
-    return previewPhoto(photoFormatOf(path, bytes.data(), bytes.size()), bytes.data(), bytes.size(),
-                        box);
+    return formatOfFile(path, file, bytes).openFile(file, bytes)->preview(box);
 }
 
 }  // namespace druvenke

@@ -29,4 +29,10 @@ std::unique_ptr<OpenedPhoto> PhotoFormat::open(std::uint8_t* data, std::size_t s
     return openHeaders(data, size);
 }
 
+std::unique_ptr<OpenedPhoto> PhotoFormat::openFile(const SourceFile& file, ByteBuffer& bytes) const
+{
+    file.readWhole(bytes);
+    return open(bytes.data(), bytes.size());
+}
+
 }  // namespace druvenke

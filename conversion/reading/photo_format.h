@@ -14,6 +14,7 @@
 #include "conversion/base/decoding_limits.h"
 #include "conversion/base/photo_geometry.h"
 #include "conversion/base/rgb_picture.h"
+#include "conversion/files/file_io.h"
 #include "conversion/reading/preview_picture.h"
 #include "conversion/reading/reader_memory.h"
 
@@ -81,6 +82,10 @@ public:
     // it rejects. An empty file has no header: it opens as a photo of 0 x 0, whose fit fails
     // ("Invalid floating point operation") as for any format.
     std::unique_ptr<OpenedPhoto> open(std::uint8_t* data, std::size_t size) const;
+    // The same for the photo in file: read whole into bytes and opened there, so bytes must
+    // outlive the photo; a format decoded in another process may hand it the file instead.
+    // Throws SourceFile's texts too.
+    virtual std::unique_ptr<OpenedPhoto> openFile(const SourceFile& file, ByteBuffer& bytes) const;
     // Whether data[0, size) starts as this format's files do (its signature), whatever the
     // file is named.
     virtual bool ownsBytes(const std::uint8_t* data, std::size_t size) const = 0;

@@ -103,14 +103,12 @@ std::unique_ptr<OpenedPhoto> openWithinBudget(PhotoTask& task, PhotoWorkspace& w
     std::size_t wanted = task.format->openingBytes(fileSizeOf(task.source));
     for (;;) {
         workspace.holdBudget(reservation, wanted);
-        readWholeFile(task.source, workspace.source);
-        std::uint8_t* data = workspace.source.data();
-        const std::size_t size = workspace.source.size();
-        const PhotoFormat& format = photoFormatOf(task.name, data, size);
-        const std::size_t opening = format.openingBytes(size);
+        const SourceFile file(task.source);
+        const PhotoFormat& format = formatOfFile(task.name, file, workspace.source);
+        const std::size_t opening = format.openingBytes(file.size());
         std::size_t needed = opening;
         if (reservation.tryGrow(opening)) {
-            auto photo = format.open(data, size);
+            auto photo = format.openFile(file, workspace.source);
             needed = conversionMemory(*photo, task.box);
             if (reservation.tryGrow(needed))
                 return photo;

@@ -245,7 +245,7 @@ ExchangeMemory* DecoderHelper::exchange(std::size_t bytes, HelperAnswer* failed)
     return &process_->exchange;
 }
 
-HelperAnswer DecoderHelper::ask(Request request, const HelperLimits& limits)
+HelperAnswer DecoderHelper::ask(Request request, const HelperLimits& limits, int file)
 {
     HelperAnswer answer;
     if (!process_ && !start(answer))
@@ -268,7 +268,8 @@ HelperAnswer DecoderHelper::ask(Request request, const HelperLimits& limits)
     }
 
     request.exchangeSize = process_->exchange.size();
-    if (!writeExactly(process_->socket, &request, sizeof request))
+    if (!(file >= 0 ? writeWithFile(process_->socket, &request, sizeof request, file)
+                    : writeExactly(process_->socket, &request, sizeof request)))
         return ended(limits);
     answer = waitForReply(limits, held);
     if (answer.end == HelperAnswer::End::Answered && request.ask != Ask::Open)

@@ -60,10 +60,10 @@ public:
     // grown.
     ExchangeMemory* exchange(std::size_t bytes, HelperAnswer* failed);
 
-    // Sends request, with the exchange's size filled in, and waits for its answer within
-    // limits. After any end but Answered and ReaderFailed the helper is stopped; the next
-    // request starts another.
-    HelperAnswer ask(Request request, const HelperLimits& limits);
+    // Sends request, with the exchange's size filled in (and file, when >= 0, along with it),
+    // and waits for its answer within limits. After any end but Answered and ReaderFailed the
+    // helper is stopped; the next request starts another.
+    HelperAnswer ask(Request request, const HelperLimits& limits, int file = -1);
 
     // Which photo the helper holds open: a number no other opening, in any helper, ever had;
     // 0 for none. Set after an Open answered.

@@ -67,6 +67,20 @@ OpenedPhoto& DecoderService::opened()
 Reply DecoderService::open(const PhotoFormat& format, std::uint8_t* data, std::size_t size)
 {
     photo_.reset();
+    file_ = PhotoFileView();
+    return openOn(format, data, size);
+}
+
+Reply DecoderService::openFile(const PhotoFormat& format, int fd, std::size_t size)
+{
+    photo_.reset();
+    file_ = PhotoFileView();
+    file_ = PhotoFileView(fd, size);
+    return openOn(format, file_.data(), size);
+}
+
+Reply DecoderService::openOn(const PhotoFormat& format, std::uint8_t* data, std::size_t size)
+{
     photo_ = format.open(data, size);
     const PhotoGeometry stored = photo_->geometry();
     Reply reply;
@@ -83,6 +97,7 @@ Reply DecoderService::open(const PhotoFormat& format, std::uint8_t* data, std::s
 void DecoderService::close()
 {
     photo_.reset();
+    file_ = PhotoFileView();
     if (memory_.samples.capacity() > kKeptBetweenPhotos)
         memory_.samples.release();
     for (RgbPicture* picture : {&memory_.decoded, &decoded_}) {
@@ -154,18 +169,22 @@ bool fits(std::uint64_t offset, std::uint64_t bytes, std::size_t size)
 
 // The answer to one request; a request that makes no sense (the engine never sends one) ends
 // the helper.
-Reply answerTo(const Request& request, const std::vector<HelperFormat>& formats,
+Reply answerTo(const Request& request, int file, const std::vector<HelperFormat>& formats,
                ExchangeView& exchange, DecoderService& service, std::vector<std::string>& texts)
 {
-    if (request.magic != kRequestMagic || !exchange.map(request.exchangeSize))
+    const bool inFile = request.ask == Ask::Open && request.photoInFile != 0;
+    if (request.magic != kRequestMagic || !exchange.map(request.exchangeSize) ||
+        inFile != (file >= 0))
         std::_Exit(3);
     std::uint8_t* const memory = exchange.data();
     switch (request.ask) {
     case Ask::Open: {
         const PhotoFormat* format = formatFor(formats, request);
-        if (format == nullptr || !fits(0, request.photoSize, exchange.size()))
+        if (format == nullptr ||
+            (inFile ? request.photoSize == 0 : !fits(0, request.photoSize, exchange.size())))
             std::_Exit(3);
-        return service.open(*format, memory, request.photoSize);
+        return inFile ? service.openFile(*format, file, request.photoSize)
+                      : service.open(*format, memory, request.photoSize);
     }
     case Ask::Decode:
     case Ask::Preview:
@@ -200,13 +219,14 @@ int serveDecoding(int argc, char** argv, const std::vector<HelperFormat>& format
     DecoderService service;
     for (;;) {
         Request request;
-        if (!readExactly(0, &request, sizeof request))
+        int file = -1;
+        if (!readWithFile(0, &request, sizeof request, &file))
             std::_Exit(0);
         allocationFailed = false;
         std::vector<std::string> texts;
         Reply reply;
         try {
-            reply = answerTo(request, formats, exchange, service, texts);
+            reply = answerTo(request, file, formats, exchange, service, texts);
         } catch (const std::bad_alloc&) {
             reply = Reply();
             reply.outcome = Outcome::OutOfMemory;
@@ -215,6 +235,9 @@ int serveDecoding(int argc, char** argv, const std::vector<HelperFormat>& format
             reply.outcome = allocationFailed ? Outcome::OutOfMemory : Outcome::Failed;
             texts = {failureText(failure)};
         }
+        // Mapped if it was to be, the file itself is no longer needed.
+        if (file >= 0)
+            ::close(file);
         if (reply.outcome == Outcome::OutOfMemory)
             texts.clear();
         std::string packed = packedTexts(texts);

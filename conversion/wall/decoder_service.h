@@ -12,6 +12,7 @@
 #include "conversion/base/decoding_limits.h"
 #include "conversion/base/rgb_picture.h"
 #include "conversion/reading/photo_format.h"
+#include "conversion/wall/exchange_memory.h"
 #include "conversion/wall/wall_protocol.h"
 
 namespace druvenke::wall {
@@ -31,6 +32,8 @@ public:
     // Reads the headers of the photo in data[0, size), which must outlive the photo: its
     // stored size, turn, and what decoding it holds at each scale.
     Reply open(const PhotoFormat& format, std::uint8_t* data, std::size_t size);
+    // The same for the photo in the open file fd, size bytes, mapped while the photo is open.
+    Reply openFile(const PhotoFormat& format, int fd, std::size_t size);
     // The open photo averaged to 1/scaleDenom (1, 2, 4 or 8), alpha onto white, in sRGB, as
     // rows of three bytes a pixel at answer (room bytes, which it must fit). Its warnings are
     // added to warnings. The photo is closed after it, whatever happens.
@@ -51,10 +54,12 @@ private:
     };
 
     OpenedPhoto& opened();
+    Reply openOn(const PhotoFormat& format, std::uint8_t* data, std::size_t size);
     void close();
 
     DecodingLimits limits_;
     std::unique_ptr<OpenedPhoto> photo_;
+    PhotoFileView file_;  // the open photo's file, when it came as one
     ReaderMemory memory_;
     RgbPicture decoded_;
 };

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <sys/mman.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace druvenke::wall {
 namespace {
@@ -92,6 +94,29 @@ bool ExchangeView::map(std::size_t size)
         return false;
     size_ = size;
     return true;
+}
+
+PhotoFileView::PhotoFileView(int fd, std::size_t size)
+{
+    // Writable, as readers may mend a photo's bytes in place, but private: only their copy.
+    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    data_ = static_cast<std::uint8_t*>(mapped);
+    size_ = size;
+}
+
+PhotoFileView::~PhotoFileView()
+{
+    if (data_ != nullptr)
+        ::munmap(data_, size_);
+}
+
+PhotoFileView& PhotoFileView::operator=(PhotoFileView&& other) noexcept
+{
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    return *this;
 }
 
 }  // namespace druvenke::wall

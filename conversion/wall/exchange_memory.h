@@ -58,6 +58,26 @@ private:
     std::size_t size_ = 0;
 };
 
+// The helper's side of a photo the engine sent as its open file: the file mapped, so its
+// pages are the system's file cache rather than a copy (but for those a reader changes, which
+// are the helper's own), for as long as the photo is open. A file cut short meanwhile ends
+// the helper (SIGBUS), which fails that photo only.
+class PhotoFileView {
+public:
+    PhotoFileView() = default;
+    // Throws std::bad_alloc when it cannot be mapped.
+    PhotoFileView(int fd, std::size_t size);
+    ~PhotoFileView();
+    PhotoFileView(PhotoFileView&& other) noexcept { *this = static_cast<PhotoFileView&&>(other); }
+    PhotoFileView& operator=(PhotoFileView&& other) noexcept;
+
+    std::uint8_t* data() const { return data_; }
+
+private:
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // Rounds bytes up to whole pages.
 std::size_t wholePages(std::size_t bytes);
 

@@ -22,8 +22,9 @@ constexpr bool kSanitizerPipes = true;
 constexpr bool kSanitizerPipes = false;
 #endif
 
-// The socket, /dev/null twice and the exchange memory (and a sanitizer's pipe).
-constexpr rlim_t kOpenFiles = kSanitizerPipes ? 6 : 4;
+// The socket, /dev/null twice, the exchange memory and a photo's file while it is received
+// (and a sanitizer's pipe).
+constexpr rlim_t kOpenFiles = kSanitizerPipes ? 7 : 5;
 constexpr rlim_t kStack = rlim_t{8} << 20;
 
 bool limit(int resource, rlim_t value)
@@ -101,7 +102,9 @@ bool loadFilter()
                   SCMP_SYS(sysinfo),        SCMP_SYS(uname),           SCMP_SYS(getrandom),
                   SCMP_SYS(getrlimit)});
     const auto self = static_cast<scmp_datum_t>(::getpid());
-    // Replies go over the socket; limits are read, never set (the engine sets them).
+    // Requests, with a photo's file, and replies go over the socket; limits are read, never
+    // set (the engine sets them).
+    filter.rule(SCMP_ACT_ALLOW, SCMP_SYS(recvmsg), {argument(0, SCMP_CMP_EQ, 0)});
     filter.rule(SCMP_ACT_ALLOW, SCMP_SYS(sendto), {argument(0, SCMP_CMP_EQ, 0)});
     filter.rule(SCMP_ACT_ALLOW, SCMP_SYS(prlimit64),
                 {argument(0, SCMP_CMP_EQ, 0), argument(2, SCMP_CMP_EQ, 0)});

@@ -1,6 +1,7 @@
 #include "conversion/wall/wall_protocol.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,6 +69,69 @@ bool writeExactly(int fd, const void* data, std::size_t size)
         size -= static_cast<std::size_t>(put);
     }
     return true;
+}
+
+bool writeWithFile(int fd, const void* data, std::size_t size, int file)
+{
+    iovec part{const_cast<void*>(data), size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &file, sizeof file);
+    ssize_t put;
+    while ((put = ::sendmsg(fd, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    // The file goes with the first byte; the rest, if the socket took only part, follows.
+    return put > 0 && writeExactly(fd, static_cast<const char*>(data) + put,
+                                   size - static_cast<std::size_t>(put));
+}
+
+bool readWithFile(int fd, void* data, std::size_t size, int* file)
+{
+    *file = -1;
+    iovec part{data, size};
+    // Room for two, so that a second one shows as more than was sent rather than as cut off.
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got;
+    while ((got = ::recvmsg(fd, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (got <= 0)
+        return false;
+    bool one = (message.msg_flags & MSG_CTRUNC) == 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
+         header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
+            continue;
+        const std::size_t count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int received;
+            std::memcpy(&received, CMSG_DATA(header) + i * sizeof(int), sizeof received);
+            if (*file < 0) {
+                *file = received;
+            } else {
+                ::close(received);
+                one = false;
+            }
+        }
+    }
+    if (!one && *file >= 0) {
+        ::close(*file);
+        *file = -1;
+    }
+    return one &&
+           readExactly(fd, static_cast<char*>(data) + got, size - static_cast<std::size_t>(got));
 }
 
 }  // namespace druvenke::wall

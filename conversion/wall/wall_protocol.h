@@ -24,7 +24,7 @@ inline constexpr int kScales[] = {1, 2, 4, 8};
 int scaleIndex(int scaleDenom);
 
 enum class Ask : std::uint32_t {
-    Open = 1,     // read the headers of the photo at the exchange's start
+    Open = 1,     // read the headers of the photo at the exchange's start, or in the file sent
     Decode = 2,   // the opened photo averaged to 1/scaleDenom, in sRGB
     Preview = 3,  // the opened photo's preview fitted into box x box
 };
@@ -38,6 +38,7 @@ struct Request {
     std::uint64_t answerRoom = 0;    // and how many bytes they may take
     std::int32_t scaleDenom = 1;     // Decode
     std::int32_t box = 0;            // Preview
+    std::uint32_t photoInFile = 0;   // Open: 1 when the photo is the file sent with the request
     char key[kKeyRoom] = {};         // Open: which format reads the photo
 };
 
@@ -78,5 +79,10 @@ bool unpackTexts(const std::string& packed, std::vector<std::string>& texts);
 // no SIGPIPE.
 bool readExactly(int fd, void* data, std::size_t size);
 bool writeExactly(int fd, const void* data, std::size_t size);
+
+// The same with an open file sent along (SCM_RIGHTS), file >= 0. Reading, *file is what came
+// with the bytes, -1 for none; false also when more than one came or one did not fit.
+bool writeWithFile(int fd, const void* data, std::size_t size, int file);
+bool readWithFile(int fd, void* data, std::size_t size, int* file);
 
 }  // namespace druvenke::wall

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <utility>
 
 #include "conversion/messages/error_texts.h"
@@ -54,17 +56,34 @@ bool isSide(int side)
     return side > 0 && side <= kMaxSide;
 }
 
-// The photo's bytes copied into the helper's exchange memory and opened there. Throws the
-// photo's failure.
-Reply openIn(DecoderHelper& helper, const WalledFormat& format, const std::uint8_t* data,
-             std::size_t size, std::uint64_t number)
+// Where the helper finds a photo: its bytes, copied into the exchange memory, or its open
+// file (file >= 0, owned by whoever gave it), sent along and read there without a copy.
+struct PhotoSource {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    int file = -1;
+
+    // What the photo's bytes take in this process and in the exchange memory.
+    std::size_t heldBytes() const { return file >= 0 ? 0 : size + wall::wholePages(size); }
+};
+
+// The photo opened in the helper. Throws the photo's failure.
+Reply openIn(DecoderHelper& helper, const WalledFormat& format, const PhotoSource& source,
+             std::uint64_t number)
 {
-    const HelperLimits limits = wall::openingLimits();
+    const bool inFile = source.file >= 0;
+    HelperLimits limits = wall::openingLimits();
+    // The helper maps a file it may write to in its own copy, which counts as its memory.
+    if (inFile)
+        limits.memory += wall::wholePages(source.size);
+    // What the helper kept from earlier photos counts against this one's limits: one that
+    // kept too much starts afresh.
+    helper.lighten();
     HelperAnswer answer;
-    wall::ExchangeMemory* exchange = helper.exchange(size, &answer);
+    wall::ExchangeMemory* exchange = helper.exchange(inFile ? 0 : source.size, &answer);
     if (exchange == nullptr)
         fail(format, answer, limits);
-    if (!exchange->fill(data, size)) {
+    if (!inFile && !exchange->fill(source.data, source.size)) {
         answer.end = HelperAnswer::End::NotStarted;
         answer.error = errno;
         fail(format, answer, limits);
@@ -73,9 +92,10 @@ Reply openIn(DecoderHelper& helper, const WalledFormat& format, const std::uint8
     helper.setOpenedPhoto(0);
     Request request;
     request.ask = Ask::Open;
-    request.photoSize = size;
+    request.photoSize = source.size;
+    request.photoInFile = inFile ? 1 : 0;
     format.key().copy(request.key, sizeof request.key - 1);
-    answer = helper.ask(request, limits);
+    answer = helper.ask(request, limits, source.file);
     if (answer.end != HelperAnswer::End::Answered)
         fail(format, answer, limits);
     const Reply& reply = answer.reply;
@@ -88,11 +108,29 @@ Reply openIn(DecoderHelper& helper, const WalledFormat& format, const std::uint8
     return reply;
 }
 
+// A file descriptor of the photo's own, closed with it.
+class OwnedFile {
+public:
+    explicit OwnedFile(int fd = -1) : fd_(fd) {}
+    ~OwnedFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OwnedFile(const OwnedFile&) = delete;
+    OwnedFile& operator=(const OwnedFile&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 class WalledPhoto final : public RowDecodedPhoto {
 public:
-    WalledPhoto(const WalledFormat& format, const std::uint8_t* data, std::size_t size,
-                const Reply& opened, std::uint64_t number)
-        : format_(format), data_(data), size_(size), opened_(opened), number_(number)
+    // file: the photo's own descriptor of source.file, if it is in one.
+    WalledPhoto(const WalledFormat& format, const PhotoSource& source,
+                std::unique_ptr<OwnedFile> file, const Reply& opened, std::uint64_t number)
+        : format_(format), source_(source), file_(std::move(file)), opened_(opened), number_(number)
     {
     }
 
@@ -101,12 +139,12 @@ public:
         return {opened_.width, opened_.height, opened_.orientation};
     }
 
-    // The photo's bytes, their copy in the exchange memory, the answer there, and all the
-    // helper may take besides what it holds already.
+    // The photo's bytes and their copy in the exchange memory (none for a photo sent as its
+    // file), the answer there, and all the helper may take besides what it holds already.
     std::size_t decodingBytes(int scaleDenom) const override
     {
-        return size_ + wall::wholePages(size_) + answerBytes(scaleDenom) +
-               limits(scaleDenom).memory + DecoderHelper::ofThisThread().heldBytes();
+        return source_.heldBytes() + answerBytes(scaleDenom) + limits(scaleDenom).memory +
+               DecoderHelper::ofThisThread().heldBytes();
     }
 
     void decodeRows(int scaleDenom, DecodedRowSink& sink, ReaderMemory*,
@@ -175,7 +213,7 @@ private:
     {
         const auto pixels =
             static_cast<std::uint64_t>(opened_.width) * static_cast<std::uint64_t>(opened_.height);
-        return wall::decodingLimits(pixels, inProcessBytes(scaleDenom), size_);
+        return wall::decodingLimits(pixels, inProcessBytes(scaleDenom), source_.size);
     }
 
     [[noreturn]] void badAnswer() const
@@ -191,13 +229,12 @@ private:
     {
         for (int attempt = 0;; ++attempt) {
             DecoderHelper& helper = DecoderHelper::ofThisThread();
-            helper.lighten();
             if (helper.openedPhoto() != number_) {
-                const Reply reopened = openIn(helper, format_, data_, size_, number_);
+                const Reply reopened = openIn(helper, format_, source_, number_);
                 if (reopened.width != opened_.width || reopened.height != opened_.height)
                     badAnswer();
             }
-            request.answerOffset = wall::wholePages(size_);
+            request.answerOffset = source_.file >= 0 ? 0 : wall::wholePages(source_.size);
             request.answerRoom = room;
             HelperAnswer failed;
             wall::ExchangeMemory* exchange = helper.exchange(request.answerOffset + room, &failed);
@@ -216,8 +253,8 @@ private:
     }
 
     const WalledFormat& format_;
-    const std::uint8_t* data_;
-    std::size_t size_;
+    PhotoSource source_;
+    std::unique_ptr<OwnedFile> file_;
     Reply opened_;
     std::uint64_t number_;
 };
@@ -237,8 +274,24 @@ std::size_t WalledFormat::openingBytes(std::size_t bytes) const
 std::unique_ptr<OpenedPhoto> WalledFormat::openHeaders(std::uint8_t* data, std::size_t size) const
 {
     const std::uint64_t number = DecoderHelper::newPhotoNumber();
-    const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, data, size, number);
-    return std::make_unique<WalledPhoto>(*this, data, size, opened, number);
+    const PhotoSource source{data, size};
+    const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, source, number);
+    return std::make_unique<WalledPhoto>(*this, source, nullptr, opened, number);
+}
+
+std::unique_ptr<OpenedPhoto> WalledFormat::openFile(const SourceFile& file, ByteBuffer& bytes) const
+{
+    // An empty file opens as every format's does.
+    if (file.size() == 0)
+        return PhotoFormat::openFile(file, bytes);
+    // The photo's own descriptor: the run's closes before the photo is decoded.
+    auto own = std::make_unique<OwnedFile>(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
+    if (own->get() < 0)
+        throw ConversionError(formatErrorText(name_, decoderNotStartedText(errno)));
+    const std::uint64_t number = DecoderHelper::newPhotoNumber();
+    const PhotoSource source{nullptr, file.size(), own->get()};
+    const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, source, number);
+    return std::make_unique<WalledPhoto>(*this, source, std::move(own), opened, number);
 }
 
 namespace wall {

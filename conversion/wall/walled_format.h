@@ -27,6 +27,8 @@ public:
     }
     std::size_t workOf(std::size_t bytes) const override { return inProcess_.workOf(bytes); }
     std::size_t openingBytes(std::size_t bytes) const override;
+    // The helper reads the file itself: its bytes are neither read here nor copied.
+    std::unique_ptr<OpenedPhoto> openFile(const SourceFile& file, ByteBuffer& bytes) const override;
 
     const std::string& key() const { return key_; }
     const std::string& name() const { return name_; }

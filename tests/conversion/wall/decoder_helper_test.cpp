@@ -2,6 +2,7 @@
 // afresh after a failure, shut in within its limits, and unable to take back the memory it
 // shares with the engine.
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "tests/support/format_fixtures.h"
 #include "tests/support/hostile_heif.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/tiff_fixture.h"
 
 namespace druvenke {
 namespace {
@@ -119,14 +121,25 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
         {"wide.png", test::encodeTestPng(picture, wide)},
         {"alpha.webp", test::encodeTestWebp(picture, alpha)},
         {"turned.heic", test::encodeTestHeif(picture, turned)},
+        {"a.tif", test::encodeTestTiff(picture, {})},
     };
+    const test::TempFolder folder;
     for (auto [name, bytes] : photos) {
         SCOPED_TRACE(name);
         RgbPicture walled;
+        RgbPicture fromFile;
         RgbPicture own;
         ReaderMemory memory;
         convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox, walled,
                     memory);
+        test::writeFileBytes(folder.file(name), bytes);
+        const SourceFile file(folder.file(name));
+        ByteBuffer notRead;
+        convertOnto(*photoFormatFor(name).openFile(file, notRead), 100, kResultBox, fromFile,
+                    memory);
+        EXPECT_TRUE(fromFile.pixels == walled.pixels);
+        // The helper read it from the file itself.
+        EXPECT_EQ(notRead.size(), 0u);
         convertOnto(*inProcessFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox,
                     own, memory);
         EXPECT_EQ(walled.width, own.width);
@@ -153,9 +166,10 @@ TEST(DecoderHelper, RunsShutInWithinItsLimits)
     const std::string limits = procText("limits");
 #if defined(__SANITIZE_ADDRESS__)
     // And the pipe the sanitizers probe memory with.
-    const char* openFiles = "Max open files            6                    6";
+    const char* openFiles = "Max open files            7                    7";
 #else
-    const char* openFiles = "Max open files            4                    4";
+    // One more while a photo's file is received.
+    const char* openFiles = "Max open files            5                    5";
 #endif
     for (const char* line : {"Max file size             0                    0",
                              "Max stack size            8388608              8388608",
@@ -170,6 +184,50 @@ TEST(DecoderHelper, RunsShutInWithinItsLimits)
     // Its standard input is its socket; nothing beyond its four files.
     EXPECT_EQ(::access(("/proc/" + std::to_string(wall::helperProcess()) + "/fd/4").c_str(), F_OK),
               -1);
+}
+
+// The run hands the helper a photo's open file. A reader mends a cut file's bytes in its own
+// copy, never on disk; and the helper keeps no file once it has mapped it.
+TEST(DecoderHelper, APhotoSentAsItsFileIsLeftAsItWas)
+{
+    const test::TempFolder folder;
+    test::Bytes cut = test::encodeTestPng(test::photoLikePicture(300, 200));
+    cut.resize(cut.size() * 2 / 3);
+    const std::string path = folder.file("cut.png");
+    test::writeFileBytes(path, cut);
+    std::vector<std::string> warnings;
+    EXPECT_EQ(test::errorOf([&] {
+                  const SourceFile file(path);
+                  ByteBuffer bytes;
+                  RgbPicture canvas;
+                  ReaderMemory memory;
+                  convertOnto(*photoFormatFor(path).openFile(file, bytes), 100, kResultBox, canvas,
+                              memory, &warnings);
+              }),
+              kConverted);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("PNG data damaged: ", 0), 0u) << warnings[0];
+    EXPECT_TRUE(test::readFileBytes(path) == cut);
+    EXPECT_EQ(::access(("/proc/" + std::to_string(wall::helperProcess()) + "/fd/4").c_str(), F_OK),
+              -1);
+}
+
+// A file cut short once its photo was opened ends the helper where it reads what is gone: that
+// photo fails, named, and the next one converts.
+TEST(DecoderHelper, AFileCutShortWhileItsPhotoIsOpenFailsThatPhotoOnly)
+{
+    const test::TempFolder folder;
+    const std::string path = folder.file("a.png");
+    test::writeFileBytes(path, test::encodeTestPng(test::photoLikePicture(1200, 900)));
+    const SourceFile file(path);
+    ByteBuffer bytes;
+    const std::unique_ptr<OpenedPhoto> opened = photoFormatFor(path).openFile(file, bytes);
+    ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+    RgbPicture canvas;
+    ReaderMemory memory;
+    EXPECT_EQ(test::errorOf([&] { convertOnto(*opened, 100, kResultBox, canvas, memory); }),
+              formatErrorText("PNG", decoderStoppedText(SIGBUS)));
+    EXPECT_EQ(convert("b.png", photo()), kConverted);
 }
 
 // The engine reads answers from the memory it shares with the helper: were the helper able to
