@@ -230,6 +230,35 @@ TEST(DecoderHelper, AFileCutShortWhileItsPhotoIsOpenFailsThatPhotoOnly)
     EXPECT_EQ(convert("b.png", photo()), kConverted);
 }
 
+// A regular file that can be read but not mapped (a kernel attribute, given by name or by a
+// link) fails as its bytes do when read, not as a photo too large for the helper's memory.
+TEST(DecoderHelper, AFileThatCannotBeMappedFailsAsItsBytesDo)
+{
+    std::string path;
+    for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled",
+                                  "/sys/power/state", "/sys/kernel/uevent_seqnum"}) {
+        if (::access(candidate, R_OK) == 0 && fileSizeOf(candidate) > 0) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.empty())
+        GTEST_SKIP() << "no readable kernel attribute file";
+    const PhotoFormat& png = photoFormatFor("a.png");
+    const std::string fromBytes = test::errorOf([&] {
+        ByteBuffer bytes;
+        readWholeFile(path, bytes);
+        png.open(bytes.data(), bytes.size());
+    });
+    ASSERT_NE(fromBytes, kConverted);
+    EXPECT_EQ(test::errorOf([&] {
+                  const SourceFile file(path);
+                  ByteBuffer bytes;
+                  png.openFile(file, bytes);
+              }),
+              fromBytes);
+}
+
 // The engine reads answers from the memory it shares with the helper: were the helper able to
 // shrink it, the engine would fault on pages that are gone.
 TEST(ExchangeMemory, CannotBeShrunkOnceShared)
