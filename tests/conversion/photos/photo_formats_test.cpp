@@ -290,5 +290,25 @@ TEST(PhotoFormats, AnEmptyFileFailsInTheFitAsForAnyFormat)
         EXPECT_EQ(test::conversionErrorOf(name, {}), text::kInvalidFloatOperation) << name;
 }
 
+// A photo's file is told by its bytes as the photo's bytes are, also where its signature
+// reaches far into it: a HEIF whose list of brands names its own only past the first 64 KB.
+TEST(PhotoFormats, AFileIsToldByItsBytesAsItsBytesAre)
+{
+    Bytes ftyp = {0, 0, 0, 0, 'f', 't', 'y', 'p', 'z', 'z', 'z', 'z', 0, 0, 0, 0};
+    while (ftyp.size() < (70 << 10))
+        ftyp.insert(ftyp.end(), {'z', 'z', 'z', 'z'});
+    ftyp.insert(ftyp.end(), {'m', 'i', 'f', '1'});
+    const auto size = static_cast<std::uint32_t>(ftyp.size());
+    for (int i = 0; i < 4; ++i)
+        ftyp[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
+    const PhotoFormat& told = photoFormatOf("a.jpg", ftyp.data(), ftyp.size());
+    ASSERT_EQ(&told, &photoFormatFor("a.heic"));
+    const test::TempFolder folder;
+    test::writeFileBytes(folder.file("a.jpg"), ftyp);
+    const SourceFile file(folder.file("a.jpg"));
+    ByteBuffer start;
+    EXPECT_EQ(&formatOfFile("a.jpg", file, start), &told);
+}
+
 }  // namespace
 }  // namespace druvenke
