@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,28 @@ void SourceFile::readWhole(ByteBuffer& into) const
         used += got;
     }
     into.resize(used);
+}
+
+bool SourceFile::cacheForMapping(ByteBuffer& scratch) const
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // Mapped only to ask which pages are cached; none is touched.
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    scratch.resize((size_ + page - 1) / page);
+    const int asked = ::mincore(mapped, size_, scratch.data());
+    ::munmap(mapped, size_);
+    // The system tells only of files the user owns or may write; others are read through.
+    const bool cached =
+        asked == 0 && std::all_of(scratch.data(), scratch.data() + scratch.size(),
+                                  [](std::uint8_t page) { return (page & 1) != 0; });
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    scratch.resize(cached ? 0 : kPiece);
+    for (std::size_t at = 0, got = 1; !cached && at < size_ && got > 0; at += got)
+        got = readAt(fd_, path_, scratch.data(), kPiece, at);
+    scratch.resize(0);
+    return true;
 }
 
 void readWholeFile(const std::string& path, ByteBuffer& into, std::size_t largest)

@@ -36,6 +36,11 @@ public:
     void readStart(std::size_t count, ByteBuffer& into) const;
     // Reads all of it into `into`, as it is now (a file that grew since, up to largest).
     void readWhole(ByteBuffer& into) const;
+    // Makes sure the system holds all of it in its file cache, reading through scratch what is
+    // not there yet, so that a process that maps it next neither waits for a slow disk nor
+    // meets a read error there. False for a file that cannot be mapped (a kernel's file, a
+    // file system without mappings). Throws "Cannot open file ..." when it cannot be read.
+    bool cacheForMapping(ByteBuffer& scratch) const;
 
 private:
     std::string path_;

@@ -126,22 +126,38 @@ std::vector<wall::HelperFormat> walledFormats()
     return formats;
 }
 
-const PhotoFormat& photoFormatOf(const std::string& name, const std::uint8_t* data,
-                                 std::size_t size)
+namespace {
+
+// The format whose signature data[0, size) carries; null for none.
+const PhotoFormat* signedFormat(const std::uint8_t* data, std::size_t size)
 {
     for (const FormatEntry& entry : kFormats) {
         if (entry.format().ownsBytes(data, size))
-            return usedFormat(entry);
+            return &usedFormat(entry);
     }
-    return photoFormatFor(name);
+    return nullptr;
+}
+
+}  // namespace
+
+const PhotoFormat& photoFormatOf(const std::string& name, const std::uint8_t* data,
+                                 std::size_t size)
+{
+    const PhotoFormat* format = signedFormat(data, size);
+    return format != nullptr ? *format : photoFormatFor(name);
 }
 
 const PhotoFormat& formatOfFile(const std::string& name, const SourceFile& file, ByteBuffer& bytes)
 {
-    // Every signature lies well within the start, a HEIF's list of brands included.
+    // Signatures lie at the start; only a HEIF's list of brands may reach further.
     constexpr std::size_t kSignatureBytes = 64 << 10;
     file.readStart(kSignatureBytes, bytes);
-    return photoFormatOf(name, bytes.data(), bytes.size());
+    const PhotoFormat* format = signedFormat(bytes.data(), bytes.size());
+    if (format == nullptr && bytes.size() < file.size()) {
+        file.readWhole(bytes);
+        format = signedFormat(bytes.data(), bytes.size());
+    }
+    return format != nullptr ? *format : photoFormatFor(name);
 }
 
 std::unique_ptr<OpenedPhoto> openPhoto(const std::string& name, std::uint8_t* data,

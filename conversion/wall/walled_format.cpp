@@ -281,8 +281,11 @@ std::unique_ptr<OpenedPhoto> WalledFormat::openHeaders(std::uint8_t* data, std::
 
 std::unique_ptr<OpenedPhoto> WalledFormat::openFile(const SourceFile& file, ByteBuffer& bytes) const
 {
-    // An empty file opens as every format's does.
-    if (file.size() == 0)
+    // An empty file opens as every format's does, and one the helper could not map is read
+    // here and handed over as bytes. The helper's time limits are for decoding: it gets the
+    // file once the system holds it, so a slow disk or a read error is met here, as a file
+    // read in this process meets it.
+    if (file.size() == 0 || !file.cacheForMapping(bytes))
         return PhotoFormat::openFile(file, bytes);
     // The photo's own descriptor: the run's closes before the photo is decoded.
     auto own = std::make_unique<OwnedFile>(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
