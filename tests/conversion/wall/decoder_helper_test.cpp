@@ -235,8 +235,8 @@ TEST(DecoderHelper, AFileCutShortWhileItsPhotoIsOpenFailsThatPhotoOnly)
 TEST(DecoderHelper, AFileThatCannotBeMappedFailsAsItsBytesDo)
 {
     std::string path;
-    for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled",
-                                  "/sys/power/state", "/sys/kernel/uevent_seqnum"}) {
+    for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/power/state",
+                                  "/sys/kernel/uevent_seqnum"}) {
         if (::access(candidate, R_OK) == 0 && fileSizeOf(candidate) > 0) {
             path = candidate;
             break;
