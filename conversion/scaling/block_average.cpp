@@ -12,8 +12,20 @@ inline std::uint32_t overWhite(std::uint32_t value, std::uint32_t alpha, std::ui
     return (value * alpha + full * (full - alpha) + full / 2) / full;
 }
 
-// Adds one row's samples into the sums of their columns: a loop the compiler turns into
-// vector additions, where summing each block's pixels in place does not.
+// Adds count samples into their sums. The compiler makes vector additions of the first loop
+// (at -O2 only of a loop whose length is a multiple of the vector's, and whose pointers are
+// known apart), where summing each block's pixels in place stays scalar.
+template <typename Sample>
+void addSamples(const Sample* __restrict samples, std::size_t count, std::uint32_t* __restrict sums)
+{
+    const std::size_t whole = count / 16 * 16;
+    for (std::size_t i = 0; i < whole; ++i)
+        sums[i] += samples[i];
+    for (std::size_t i = whole; i < count; ++i)
+        sums[i] += samples[i];
+}
+
+// Adds one row's samples into the sums of their columns.
 template <typename Sample, int Channels>
 void addColumns(const Sample* row, int width, std::uint32_t full, std::uint32_t* columns)
 {
@@ -23,9 +35,7 @@ void addColumns(const Sample* row, int width, std::uint32_t full, std::uint32_t*
                 columns[c] += overWhite(row[c], row[3], full);
         }
     } else {
-        const std::size_t samples = static_cast<std::size_t>(width) * 3;
-        for (std::size_t i = 0; i < samples; ++i)
-            columns[i] += row[i];
+        addSamples(row, static_cast<std::size_t>(width) * 3, columns);
     }
 }
 
@@ -34,15 +44,18 @@ template <typename Sample>
 void averages(const std::uint32_t* columns, int outWidth, int width, int rows, int scale,
               Sample* out)
 {
-    for (int ox = 0; ox < outWidth; ++ox, columns += 3 * scale) {
+    for (int ox = 0; ox < outWidth; ++ox, out += 3) {
         const int count = std::min(scale, width - ox * scale);
-        std::uint32_t sums[3] = {};
-        for (int x = 0; x < count; ++x)
-            for (int c = 0; c < 3; ++c)
-                sums[c] += columns[3 * x + c];
+        std::uint32_t red = 0, green = 0, blue = 0;
+        for (int x = 0; x < count; ++x, columns += 3) {
+            red += columns[0];
+            green += columns[1];
+            blue += columns[2];
+        }
         const auto pixels = static_cast<std::uint32_t>(count * rows);
-        for (int c = 0; c < 3; ++c)
-            out[3 * ox + c] = static_cast<Sample>((sums[c] + pixels / 2) / pixels);
+        out[0] = static_cast<Sample>((red + pixels / 2) / pixels);
+        out[1] = static_cast<Sample>((green + pixels / 2) / pixels);
+        out[2] = static_cast<Sample>((blue + pixels / 2) / pixels);
     }
 }
 
