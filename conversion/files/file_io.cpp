@@ -50,26 +50,16 @@ SourceFile::SourceFile(const std::string& path, std::size_t largest)
     // Looked at before opening: opening a device can already do something.
     requireRegularFile(path);
     // Without blocking: a FIFO put in its place since would wait for a writer for ever.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0)
+    fd_ = OwnedFd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd_.valid())
         throw ConversionError(cannotOpenText(path, errno));
-    try {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0)
-            throw ConversionError(cannotOpenText(path, errno));
-        requireRegular(path, st);
-        size_ = static_cast<std::size_t>(st.st_size);
-        if (size_ > largest)
-            throw ConversionError(memoryBudgetText(largest));
-    } catch (...) {
-        ::close(fd_);
-        throw;
-    }
-}
-
-SourceFile::~SourceFile()
-{
-    ::close(fd_);
+    struct stat st {};
+    if (::fstat(fd(), &st) != 0)
+        throw ConversionError(cannotOpenText(path, errno));
+    requireRegular(path, st);
+    size_ = static_cast<std::size_t>(st.st_size);
+    if (size_ > largest)
+        throw ConversionError(memoryBudgetText(largest));
 }
 
 void SourceFile::readStart(std::size_t count, ByteBuffer& into) const
@@ -77,7 +67,7 @@ void SourceFile::readStart(std::size_t count, ByteBuffer& into) const
     into.resize(std::min(count, size_));
     std::size_t used = 0;
     for (std::size_t got = 1; used < into.size() && got > 0; used += got)
-        got = readAt(fd_, path_, into.data() + used, into.size() - used, used);
+        got = readAt(fd(), path_, into.data() + used, into.size() - used, used);
     into.resize(used);
 }
 
@@ -97,7 +87,7 @@ void SourceFile::readWhole(ByteBuffer& into) const
             into.reserve(std::min(used * 2, largest_ + 1));
         }
         const std::size_t got =
-            readAt(fd_, path_, into.data() + used, into.capacity() - used, used);
+            readAt(fd(), path_, into.data() + used, into.capacity() - used, used);
         if (got == 0)
             break;
         used += got;
@@ -109,7 +99,7 @@ bool SourceFile::cacheForMapping(ByteBuffer& scratch) const
 {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     // Mapped only to ask which pages are cached; none is touched.
-    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+    void* mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd(), 0);
     if (mapped == MAP_FAILED)
         return false;
     scratch.resize((size_ + page - 1) / page);
@@ -122,7 +112,7 @@ bool SourceFile::cacheForMapping(ByteBuffer& scratch) const
     constexpr std::size_t kPiece = std::size_t{1} << 20;
     scratch.resize(cached ? 0 : kPiece);
     for (std::size_t at = 0, got = 1; !cached && at < size_ && got > 0; at += got)
-        got = readAt(fd_, path_, scratch.data(), kPiece, at);
+        got = readAt(fd(), path_, scratch.data(), kPiece, at);
     scratch.resize(0);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "conversion/base/byte_buffer.h"
 #include "conversion/base/memory_budget.h"
+#include "conversion/files/owned_fd.h"
 
 namespace druvenke {
 
@@ -24,11 +25,10 @@ public:
     // ConversionError: "Cannot open file ..." when path cannot be opened or is no regular
     // file, memoryBudgetText(largest) when it is larger.
     explicit SourceFile(const std::string& path, std::size_t largest = kMemoryBudget);
-    ~SourceFile();
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     // Its size when it was opened.
     std::size_t size() const { return size_; }
 
@@ -45,7 +45,7 @@ public:
 private:
     std::string path_;
     std::size_t largest_;
-    int fd_ = -1;
+    OwnedFd fd_;
     std::size_t size_ = 0;
 };
 

@@ -10,43 +10,24 @@
 #include <unistd.h>
 #include <utility>
 
+#include "conversion/files/owned_fd.h"
+
 namespace druvenke {
 namespace {
-
-// A descriptor closed when it goes; -1 when there is none.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 constexpr int kMostNames = 1000;
 
 // The folder name in parent, made private first when create is set and it is missing;
 // a link of that name is not followed.
-Fd openSubfolder(int parentFd, const std::string& name, bool create)
+OwnedFd openSubfolder(int parentFd, const std::string& name, bool create)
 {
     if (create && ::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST)
-        return Fd();
-    return Fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return OwnedFd();
+    return OwnedFd(
+        ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-bool ownedByUser(const Fd& folder)
+bool ownedByUser(const OwnedFd& folder)
 {
     struct stat st {};
     return folder.valid() && ::fstat(folder.get(), &st) == 0 && st.st_uid == ::getuid();
@@ -88,21 +69,21 @@ bool deviceOfNearest(std::string path, dev_t& device)
 }
 
 // Makes every folder of path that is missing, private to the user, as mkdir -p would.
-Fd openMadeFolder(const std::string& path)
+OwnedFd openMadeFolder(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0700);
     ::mkdir(path.c_str(), 0700);
-    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return OwnedFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The highest folder above folderFd on the same file system: its mount point.
-Fd openTopFolder(int folderFd, dev_t device)
+OwnedFd openTopFolder(int folderFd, dev_t device)
 {
-    Fd current(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedFd current(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     while (current.valid()) {
-        Fd parent(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        OwnedFd parent(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat here {
         }, above{};
         if (!parent.valid() || ::fstat(current.get(), &here) != 0 ||
@@ -116,30 +97,30 @@ Fd openTopFolder(int folderFd, dev_t device)
 
 // The volume's Trash in its top folder: the administrator's shared .Trash with a folder of
 // the user's in it, when it is a real, sticky folder; else .Trash-<uid>.
-Fd openVolumeTrash(int topFd)
+OwnedFd openVolumeTrash(int topFd)
 {
     const std::string uid = std::to_string(::getuid());
     struct stat st {};
     if (::fstatat(topFd, ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
         (st.st_mode & S_ISVTX) != 0) {
-        const Fd shared = openSubfolder(topFd, ".Trash", false);
-        Fd own = shared.valid() ? openSubfolder(shared.get(), uid, true) : Fd();
+        const OwnedFd shared = openSubfolder(topFd, ".Trash", false);
+        OwnedFd own = shared.valid() ? openSubfolder(shared.get(), uid, true) : OwnedFd();
         if (ownedByUser(own))
             return own;
     }
-    Fd own = openSubfolder(topFd, ".Trash-" + uid, true);
-    return ownedByUser(own) ? std::move(own) : Fd();
+    OwnedFd own = openSubfolder(topFd, ".Trash-" + uid, true);
+    return ownedByUser(own) ? std::move(own) : OwnedFd();
 }
 
 // The Trash that takes a file of device from folderFd; invalid when none can.
-Fd openTrashFor(int folderFd, dev_t device)
+OwnedFd openTrashFor(int folderFd, dev_t device)
 {
     const std::string home = dataHome();
     dev_t homeDevice = 0;
     if (!home.empty() && deviceOfNearest(home, homeDevice) && homeDevice == device)
         return openMadeFolder(home + "/Trash");
-    const Fd top = openTopFolder(folderFd, device);
-    return top.valid() ? openVolumeTrash(top.get()) : Fd();
+    const OwnedFd top = openTopFolder(folderFd, device);
+    return top.valid() ? openVolumeTrash(top.get()) : OwnedFd();
 }
 
 // As in a URI: letters, digits, "-._~" and "/" stay, every other byte is %XX.
@@ -224,14 +205,14 @@ int renameWithoutReplacing(int folderFd, const std::string& name, int filesFd,
 // info goes again when the file cannot follow.
 TrashOutcome moveInto(int trashFd, int folderFd, const std::string& name, const std::string& info)
 {
-    const Fd files = openSubfolder(trashFd, "files", true);
-    const Fd infos = openSubfolder(trashFd, "info", true);
+    const OwnedFd files = openSubfolder(trashFd, "files", true);
+    const OwnedFd infos = openSubfolder(trashFd, "info", true);
     if (!files.valid() || !infos.valid())
         return TrashOutcome::Kept;
     for (int i = 1; i <= kMostNames; ++i) {
         const std::string trashName = i == 1 ? name : name + "." + std::to_string(i);
         const std::string infoName = trashName + ".trashinfo";
-        const Fd infoFile(
+        const OwnedFd infoFile(
             ::openat(infos.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!infoFile.valid()) {
             if (errno == EEXIST)
@@ -256,7 +237,7 @@ TrashOutcome moveToTrash(int folderFd, const std::string& folderPath, const std:
     struct stat st {};
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? TrashOutcome::Gone : TrashOutcome::Kept;
-    const Fd trash = openTrashFor(folderFd, st.st_dev);
+    const OwnedFd trash = openTrashFor(folderFd, st.st_dev);
     if (!trash.valid())
         return TrashOutcome::Kept;
     return moveInto(trash.get(), folderFd, name, trashInfo(originalPath(folderPath, name)));

@@ -104,6 +104,16 @@ const FormatEntry& entryFor(const std::string& name)
     return kFormats[0];
 }
 
+// The format whose signature data[0, size) carries; null for none.
+const PhotoFormat* signedFormat(const std::uint8_t* data, std::size_t size)
+{
+    for (const FormatEntry& entry : kFormats) {
+        if (entry.format().ownsBytes(data, size))
+            return &usedFormat(entry);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const PhotoFormat& photoFormatFor(const std::string& name)
@@ -126,20 +136,6 @@ std::vector<wall::HelperFormat> walledFormats()
     return formats;
 }
 
-namespace {
-
-// The format whose signature data[0, size) carries; null for none.
-const PhotoFormat* signedFormat(const std::uint8_t* data, std::size_t size)
-{
-    for (const FormatEntry& entry : kFormats) {
-        if (entry.format().ownsBytes(data, size))
-            return &usedFormat(entry);
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 const PhotoFormat& photoFormatOf(const std::string& name, const std::uint8_t* data,
                                  std::size_t size)
 {
@@ -152,12 +148,9 @@ const PhotoFormat& formatOfFile(const std::string& name, const SourceFile& file,
     // Signatures lie at the start; only a HEIF's list of brands may reach further.
     constexpr std::size_t kSignatureBytes = 64 << 10;
     file.readStart(kSignatureBytes, bytes);
-    const PhotoFormat* format = signedFormat(bytes.data(), bytes.size());
-    if (format == nullptr && bytes.size() < file.size()) {
+    if (signedFormat(bytes.data(), bytes.size()) == nullptr && bytes.size() < file.size())
         file.readWhole(bytes);
-        format = signedFormat(bytes.data(), bytes.size());
-    }
-    return format != nullptr ? *format : photoFormatFor(name);
+    return photoFormatOf(name, bytes.data(), bytes.size());
 }
 
 std::unique_ptr<OpenedPhoto> openPhoto(const std::string& name, std::uint8_t* data,

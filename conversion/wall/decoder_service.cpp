@@ -74,6 +74,7 @@ Reply DecoderService::open(const PhotoFormat& format, std::uint8_t* data, std::s
 Reply DecoderService::openFile(const PhotoFormat& format, int fd, std::size_t size)
 {
     photo_.reset();
+    // The earlier photo's mapping goes first: both would count against the memory limit.
     file_ = PhotoFileView();
     file_ = PhotoFileView(fd, size);
     return openOn(format, file_.data(), size);

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
+#include "conversion/files/owned_fd.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/wall/decoder_helper.h"
@@ -108,28 +108,11 @@ Reply openIn(DecoderHelper& helper, const WalledFormat& format, const PhotoSourc
     return reply;
 }
 
-// A file descriptor of the photo's own, closed with it.
-class OwnedFile {
-public:
-    explicit OwnedFile(int fd = -1) : fd_(fd) {}
-    ~OwnedFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    OwnedFile(const OwnedFile&) = delete;
-    OwnedFile& operator=(const OwnedFile&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 class WalledPhoto final : public RowDecodedPhoto {
 public:
     // file: the photo's own descriptor of source.file, if it is in one.
-    WalledPhoto(const WalledFormat& format, const PhotoSource& source,
-                std::unique_ptr<OwnedFile> file, const Reply& opened, std::uint64_t number)
+    WalledPhoto(const WalledFormat& format, const PhotoSource& source, OwnedFd file,
+                const Reply& opened, std::uint64_t number)
         : format_(format), source_(source), file_(std::move(file)), opened_(opened), number_(number)
     {
     }
@@ -254,7 +237,7 @@ private:
 
     const WalledFormat& format_;
     PhotoSource source_;
-    std::unique_ptr<OwnedFile> file_;
+    OwnedFd file_;
     Reply opened_;
     std::uint64_t number_;
 };
@@ -276,7 +259,7 @@ std::unique_ptr<OpenedPhoto> WalledFormat::openHeaders(std::uint8_t* data, std::
     const std::uint64_t number = DecoderHelper::newPhotoNumber();
     const PhotoSource source{data, size};
     const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, source, number);
-    return std::make_unique<WalledPhoto>(*this, source, nullptr, opened, number);
+    return std::make_unique<WalledPhoto>(*this, source, OwnedFd(), opened, number);
 }
 
 std::unique_ptr<OpenedPhoto> WalledFormat::openFile(const SourceFile& file, ByteBuffer& bytes) const
@@ -288,11 +271,11 @@ std::unique_ptr<OpenedPhoto> WalledFormat::openFile(const SourceFile& file, Byte
     if (file.size() == 0 || !file.cacheForMapping(bytes))
         return PhotoFormat::openFile(file, bytes);
     // The photo's own descriptor: the run's closes before the photo is decoded.
-    auto own = std::make_unique<OwnedFile>(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
-    if (own->get() < 0)
+    OwnedFd own(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
+    if (!own.valid())
         throw ConversionError(formatErrorText(name_, decoderNotStartedText(errno)));
     const std::uint64_t number = DecoderHelper::newPhotoNumber();
-    const PhotoSource source{nullptr, file.size(), own->get()};
+    const PhotoSource source{nullptr, file.size(), own.get()};
     const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, source, number);
     return std::make_unique<WalledPhoto>(*this, source, std::move(own), opened, number);
 }
