@@ -11,21 +11,6 @@
 #include "conversion/scaling/fit_to_box.h"
 
 namespace druvenke {
-namespace {
-
-// A small file may declare a picture this large whatever its size...
-constexpr std::uint64_t kPixelsFloor = std::uint64_t{8} << 20;
-// ...and beyond it no more pixels a byte than any real photo or screenshot compresses to
-// (flat PNG screenshots reach a few hundred).
-constexpr std::uint64_t kPixelsPerByte = 1024;
-
-}  // namespace
-
-bool isPictureBomb(std::uint64_t pixels, std::size_t bytes)
-{
-    return pixels > std::max(kPixelsFloor, kPixelsPerByte * bytes);
-}
-
 WholePicturePhoto::WholePicturePhoto(const char* format, std::size_t fileSize, Header header)
     : format_(format), fileSize_(fileSize), header_(std::move(header))
 {

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "conversion/base/picture_bomb.h"
 #include "conversion/base/sample_picture.h"
 #include "conversion/colour/colour_profile.h"
 #include "conversion/reading/photo_format.h"
 
 namespace druvenke {
-
-// Whether a picture of so many pixels is out of all proportion to the bytes that hold it, as a
-// decompression bomb's is: more than a few megapixels, and more pixels a byte than any real
-// photo or screenshot compresses to.
-bool isPictureBomb(std::uint64_t pixels, std::size_t bytes);
 
 class WholePicturePhoto : public RowDecodedPhoto {
 public:

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,24 +19,29 @@
 #include <system_error>
 #include <unistd.h>
 
-extern char** environ;
+#include "conversion/files/owned_fd.h"
 
 namespace druvenke::wall {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A helper that waits on nothing uses no processor time: the wall clock bounds it too, with
+// A child that waits on nothing uses no processor time: the wall clock bounds it too, with
 // room for a machine busy with other work.
 int wallSeconds(const HelperLimits& limits)
 {
     return 2 * limits.seconds + 10;
 }
 
+// A helper loads every decoding library before it says it is ready; a child that has answered
+// has only to end.
+constexpr int kStartSeconds = 30;
+constexpr int kEndSeconds = 5;
+
 #if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer's shadow memory counts as data, so the helper's memory is watched from here
+// AddressSanitizer's shadow memory counts as data, so a child's memory is watched from here
 // instead, as resident memory, every few milliseconds; the sanitizer's own bookkeeping and
-// quarantine come on top of what the helper would hold.
+// quarantine come on top of what the child would hold.
 constexpr bool kWatchResidentMemory = true;
 constexpr int kWatchMilliseconds = 10;
 std::size_t residentLimit(const HelperLimits& limits)
@@ -55,7 +59,7 @@ std::size_t residentLimit(const HelperLimits& limits)
 
 std::mutex programMutex;
 std::string chosenProgram;
-// The processor time of the helpers that have ended, for the benchmarks' account.
+// The processor time of the helpers and children that have ended, for the benchmarks' account.
 std::atomic<long long> endedMicroseconds{0};
 
 long long microsecondsOf(const timeval& time)
@@ -81,60 +85,83 @@ std::string decoderProgram()
 
 // As a run's workspace keeps its buffers.
 constexpr std::size_t kKeptExchange = std::size_t{64} << 20;
-// What a helper may go on holding between photos (its heap, its decoders' thread heaps, the
-// buffers it keeps); one that holds more is started afresh.
+// What the helper may hold itself (its libraries' data, its heap): a child's limit is on top.
 constexpr std::size_t kHeldAtMost = std::size_t{128} << 20;
 
-// The helper's hard data limit: the most a request is given, on top of what it may hold.
+// The helper's hard data limit, which its children inherit: the most a request is given, on
+// top of what the helper may hold.
 rlim_t dataCeiling()
 {
     return helperMemoryCeiling() + kHeldAtMost;
 }
 
-HelperAnswer endedAs(HelperAnswer::End end)
+HelperAnswer endedAs(HelperAnswer::End end, int error = 0)
 {
     HelperAnswer answer;
     answer.end = end;
+    answer.error = error;
     return answer;
+}
+
+// The helper's environment: nothing of the program's, but the C library's heap on large pages,
+// which a fresh child then faults in a few at a time rather than page by page.
+char kTunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+char* kEnvironment[] = {kTunables, nullptr};
+
+// Whether the socket has something to read (or its peer closed it) within milliseconds.
+bool readable(int socket, int milliseconds)
+{
+    pollfd wanted{socket, POLLIN, 0};
+    int ready;
+    while ((ready = ::poll(&wanted, 1, milliseconds)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}
+
+int millisecondsUntil(Clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
 }
 
 }  // namespace
 
 struct DecoderHelper::Process {
-    pid_t pid = -1;
-    int socket = -1;
-    int statm = -1;  // its /proc statm: the memory it holds
-    rlim_t cpuCeiling = RLIM_INFINITY;
+    pid_t pid = -1;  // also its process group, which its children share
+    OwnedFd socket;
+    OwnedFd statm;           // its /proc statm: the memory it holds
+    pid_t child = 0;         // the child of the last request
+    bool childLive = false;  // whose end the helper has yet to tell
     ExchangeMemory exchange;
 
-    ~Process()
-    {
-        reap();
-        if (socket >= 0)
-            ::close(socket);
-        if (statm >= 0)
-            ::close(statm);
-    }
+    ~Process() { reap(); }
 
-    // Ends the helper, whatever it is doing, and returns how it ended (its wait status).
-    int reap()
+    // Ends the helper and its child, whatever they are doing.
+    void reap()
     {
+        if (pid <= 0)
+            return;
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        rusage usage{};
         int status = 0;
-        if (pid > 0) {
-            // Already gone, it keeps the status it ended with.
-            ::kill(pid, SIGKILL);
-            rusage usage{};
-            while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-            }
-            endedMicroseconds += microsecondsOf(usage.ru_utime) + microsecondsOf(usage.ru_stime);
-            pid = -1;
+        while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
         }
-        return status;
+        endedMicroseconds += microsecondsOf(usage.ru_utime) + microsecondsOf(usage.ru_stime);
+        pid = -1;
     }
 
-    // What it holds now: its data (the limit's measure), or its resident memory where that
-    // is watched instead.
-    std::size_t heldBytes() const
+    // Reads one notice of the helper's within the deadline; false when none came whole.
+    bool notice(HelperNotice& notice, Clock::time_point deadline) const
+    {
+        return readable(socket.get(), millisecondsUntil(deadline)) &&
+               readExactly(socket.get(), &notice, sizeof notice) && notice.magic == kNoticeMagic;
+    }
+
+    // What a process holds now by its statm: its data (the limit's measure), or its resident
+    // memory where that is watched instead.
+    static std::size_t heldBy(int statm)
     {
         char text[160];
         const ssize_t got = ::pread(statm, text, sizeof text - 1, 0);
@@ -166,32 +193,32 @@ std::uint64_t DecoderHelper::newPhotoNumber()
 
 bool DecoderHelper::start(HelperAnswer& failed)
 {
-    opened_ = 0;
-    decoded_ = false;
-    failed = endedAs(HelperAnswer::End::NotStarted);
+    bytesHeld_ = 0;
     std::unique_ptr<Process> process;
     try {
         process = std::make_unique<Process>();
     } catch (const std::system_error& error) {
-        failed.error = error.code().value();
+        failed = endedAs(HelperAnswer::End::NotStarted, error.code().value());
         return false;
     }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        failed.error = errno;
+        failed = endedAs(HelperAnswer::End::NotStarted, errno);
         return false;
     }
-    process->socket = pair[0];
+    process->socket = OwnedFd(pair[0]);
+    const OwnedFd helperEnd(pair[1]);
     const std::string program = decoderProgram();
     const std::string parent = std::to_string(::getpid());
     const char* argv[] = {program.c_str(), "--serve", parent.c_str(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, helperEnd.get(), 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, process->exchange.fd(), 3);
+    posix_spawn_file_actions_addchdir_np(&actions, "/");
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // Signals this program ignores or blocks are the helper's own concern; and a terminal's
@@ -206,40 +233,63 @@ bool DecoderHelper::start(HelperAnswer& failed)
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
                                               POSIX_SPAWN_SETPGROUP);
     const int error = ::posix_spawn(&process->pid, program.c_str(), &actions, &attributes,
-                                    const_cast<char* const*>(argv), environ);
+                                    const_cast<char* const*>(argv), kEnvironment);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(pair[1]);
     if (error != 0) {
         process->pid = -1;
-        failed.error = error;
+        failed = endedAs(HelperAnswer::End::NotStarted, error);
         return false;
     }
-    rlimit cpu{};
-    if (::prlimit(process->pid, RLIMIT_CPU, nullptr, &cpu) == 0)
-        process->cpuCeiling = cpu.rlim_max;
     const std::string statm = "/proc/" + std::to_string(process->pid) + "/statm";
-    process->statm = ::open(statm.c_str(), O_RDONLY | O_CLOEXEC);
-    // The most any request is given; the helper cannot raise it again, nor can this program.
+    process->statm = OwnedFd(::open(statm.c_str(), O_RDONLY | O_CLOEXEC));
+    // The most any child is given; neither the helper nor its children can raise it again.
     const rlimit ceiling{dataCeiling(), dataCeiling()};
     if (!kWatchResidentMemory && ::prlimit(process->pid, RLIMIT_DATA, &ceiling, nullptr) != 0) {
-        failed.error = errno;
+        failed = endedAs(HelperAnswer::End::NotStarted, errno);
+        return false;
+    }
+    // It speaks first, once shut in: a helper of another build, or one that cannot shut itself
+    // in, reads nothing.
+    HelperNotice ready;
+    if (!process->notice(ready, Clock::now() + std::chrono::seconds(kStartSeconds)) ||
+        ready.notice != Notice::Ready || ready.version != kProtocolVersion) {
+        failed = endedAs(HelperAnswer::End::NotStarted, EPROTO);
         return false;
     }
     process_ = std::move(process);
     return true;
 }
 
+bool DecoderHelper::settleLastChild()
+{
+    Process& process = *process_;
+    if (!process.childLive)
+        return true;
+    HelperNotice ended;
+    if (!process.notice(ended, Clock::now() + std::chrono::seconds(kEndSeconds)) ||
+        ended.notice != Notice::Ended || ended.pid != process.child)
+        return false;
+    process.childLive = false;
+    endedMicroseconds += static_cast<long long>(ended.processorMicroseconds);
+    return true;
+}
+
+bool DecoderHelper::readyToAsk(HelperAnswer& failed)
+{
+    // A child that lingers after its answer, or a helper that ended or speaks out of turn
+    // while it waited, is stopped: the next one starts clean.
+    if (process_ && (!settleLastChild() || readable(process_->socket.get(), 0)))
+        stop();
+    return process_ || start(failed);
+}
+
 ExchangeMemory* DecoderHelper::exchange(std::size_t bytes, HelperAnswer* failed)
 {
-    HelperAnswer notStarted;
-    if (!process_ && !start(notStarted)) {
-        *failed = notStarted;
+    if (!readyToAsk(*failed))
         return nullptr;
-    }
     if (!process_->exchange.reserve(bytes)) {
-        *failed = endedAs(HelperAnswer::End::NotStarted);
-        failed->error = ENOMEM;
+        *failed = endedAs(HelperAnswer::End::NotStarted, ENOMEM);
         return nullptr;
     }
     return &process_->exchange;
@@ -247,72 +297,99 @@ ExchangeMemory* DecoderHelper::exchange(std::size_t bytes, HelperAnswer* failed)
 
 HelperAnswer DecoderHelper::ask(Request request, const HelperLimits& limits, int file)
 {
-    HelperAnswer answer;
-    if (!process_ && !start(answer))
-        return answer;
-    const pid_t pid = process_->pid;
-    // What it kept from earlier photos stays on top of what this request may take.
-    const std::size_t held = process_->heldBytes();
-    const rlimit memory{std::min<rlim_t>(held + limits.memory, dataCeiling()), dataCeiling()};
-    // The limit counts the helper's whole life: this request gets so many seconds more.
-    const auto used = static_cast<rlim_t>(std::ceil(processorSeconds()));
-    const rlimit cpu{std::min(used + static_cast<rlim_t>(limits.seconds), process_->cpuCeiling),
-                     process_->cpuCeiling};
-    // A helper whose limits cannot be set reads nothing.
-    if ((!kWatchResidentMemory && ::prlimit(pid, RLIMIT_DATA, &memory, nullptr) != 0) ||
-        ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr) != 0) {
-        answer = endedAs(HelperAnswer::End::NotStarted);
-        answer.error = errno;
+    for (int attempt = 0;; ++attempt) {
+        HelperAnswer answer;
+        if (!readyToAsk(answer))
+            return answer;
+        // A helper gone before it forked took nothing of this photo with it. The photo's bytes
+        // went with its exchange memory, so only a photo in its file goes again.
+        if (send(request, limits, file, answer) == Sent::Answered)
+            return answer;
         stop();
-        return answer;
+        if (attempt > 0 || file < 0)
+            return endedAs(HelperAnswer::End::BadAnswer);
     }
-
-    request.exchangeSize = process_->exchange.size();
-    if (!(file >= 0 ? writeWithFile(process_->socket, &request, sizeof request, file)
-                    : writeExactly(process_->socket, &request, sizeof request)))
-        return ended(limits);
-    answer = waitForReply(limits, held);
-    if (answer.end == HelperAnswer::End::Answered && request.ask != Ask::Open)
-        decoded_ = true;
-    if (answer.end != HelperAnswer::End::Answered && answer.end != HelperAnswer::End::ReaderFailed)
-        stop();
-    return answer;
 }
 
-HelperAnswer DecoderHelper::waitForReply(const HelperLimits& limits, std::size_t held)
+DecoderHelper::Sent DecoderHelper::send(const Request& sent, const HelperLimits& limits, int file,
+                                        HelperAnswer& answer)
+{
+    Process& process = *process_;
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        answer = endedAs(HelperAnswer::End::NotStarted, errno);
+        return Sent::Answered;
+    }
+    const OwnedFd child(pair[0]);
+    OwnedFd childEnd(pair[1]);
+    Request request = sent;
+    // A helper started afresh for this request has its exchange memory to grow again.
+    if (!process.exchange.reserve(request.answerOffset + request.answerRoom)) {
+        answer = endedAs(HelperAnswer::End::NotStarted, ENOMEM);
+        return Sent::Answered;
+    }
+    request.exchangeSize = process.exchange.size();
+    request.memoryLimit = kWatchResidentMemory
+                              ? 0
+                              : std::min<std::size_t>(heldBytes() + limits.memory, dataCeiling());
+    request.seconds = static_cast<std::uint32_t>(limits.seconds);
+    std::vector<int> files{childEnd.get()};
+    if (file >= 0)
+        files.push_back(file);
+    if (!writeWithFiles(process.socket.get(), &request, sizeof request, files))
+        return Sent::HelperGone;
+    childEnd = OwnedFd();
+    HelperNotice forked;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kEndSeconds);
+    if (!process.notice(forked, deadline))
+        return Sent::HelperGone;
+    if (forked.notice != Notice::Forked || forked.pid <= 0) {
+        answer = forked.notice == Notice::Forked
+                     ? endedAs(HelperAnswer::End::NotStarted, forked.error)
+                     : endedAs(HelperAnswer::End::BadAnswer);
+        if (answer.end == HelperAnswer::End::BadAnswer)
+            stop();
+        return Sent::Answered;
+    }
+    process.child = forked.pid;
+    process.childLive = true;
+    answer = waitForReply(child.get(), limits);
+    return Sent::Answered;
+}
+
+HelperAnswer DecoderHelper::waitForReply(int socket, const HelperLimits& limits)
 {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(wallSeconds(limits));
+    OwnedFd childStatm;
+    if (kWatchResidentMemory) {
+        const std::string path = "/proc/" + std::to_string(process_->child) + "/statm";
+        childStatm = OwnedFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    }
     std::string received;
     std::size_t wanted = sizeof(Reply);
     Reply reply;
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int left = millisecondsUntil(deadline);
         if (left <= 0) {
             stop();
             HelperAnswer answer = endedAs(HelperAnswer::End::TooLong);
             answer.seconds = wallSeconds(limits);
             return answer;
         }
-        pollfd socket{process_->socket, POLLIN, 0};
-        const int timeout = kWatchMilliseconds < 0
-                                ? static_cast<int>(std::min<long long>(left, INT_MAX))
-                                : kWatchMilliseconds;
-        const int ready = ::poll(&socket, 1, timeout);
-        if (ready < 0 && errno != EINTR)
-            return ended(limits);
-        if (kWatchResidentMemory && process_->heldBytes() > held + residentLimit(limits)) {
+        const bool ready =
+            readable(socket, kWatchMilliseconds < 0 ? left : std::min(left, kWatchMilliseconds));
+        if (kWatchResidentMemory && Process::heldBy(childStatm.get()) > residentLimit(limits)) {
             stop();
             return endedAs(HelperAnswer::End::OutOfMemory);
         }
-        if (ready <= 0)
+        if (!ready)
             continue;
         char chunk[4096];
-        const ssize_t got = ::recv(process_->socket, chunk, sizeof chunk, MSG_DONTWAIT);
+        const ssize_t got = ::recv(socket, chunk, sizeof chunk, MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (got <= 0)
-            return ended(limits);
+            return childEnded(limits);
         received.append(chunk, static_cast<std::size_t>(got));
         if (received.size() >= sizeof(Reply) && wanted == sizeof(Reply)) {
             std::memcpy(&reply, received.data(), sizeof reply);
@@ -346,39 +423,43 @@ HelperAnswer DecoderHelper::waitForReply(const HelperLimits& limits, std::size_t
     return answer;
 }
 
-HelperAnswer DecoderHelper::ended(const HelperLimits& limits)
+HelperAnswer DecoderHelper::childEnded(const HelperLimits& limits)
 {
-    const int status = process_->reap();
-    process_.reset();
-    opened_ = 0;
+    Process& process = *process_;
+    HelperNotice ended;
+    if (!process.notice(ended, Clock::now() + std::chrono::seconds(kEndSeconds)) ||
+        ended.notice != Notice::Ended || ended.pid != process.child) {
+        stop();
+        return endedAs(HelperAnswer::End::BadAnswer);
+    }
+    process.childLive = false;
+    endedMicroseconds += static_cast<long long>(ended.processorMicroseconds);
+    const int status = ended.status;
     if (!WIFSIGNALED(status))
         return endedAs(HelperAnswer::End::BadAnswer);
-    if (WTERMSIG(status) == SIGXCPU) {
+    // At its soft limit a child gets SIGXCPU; one that blocks it, SIGKILL at the hard limit.
+    const long long limit = static_cast<long long>(limits.seconds) * 1000000;
+    const int signal = WTERMSIG(status);
+    if (signal == SIGXCPU ||
+        (signal == SIGKILL && static_cast<long long>(ended.processorMicroseconds) >= limit)) {
         HelperAnswer answer = endedAs(HelperAnswer::End::TooLong);
         answer.seconds = limits.seconds;
         return answer;
     }
     HelperAnswer answer = endedAs(HelperAnswer::End::Stopped);
-    answer.signal = WTERMSIG(status);
+    answer.signal = signal;
     return answer;
 }
 
 void DecoderHelper::stop()
 {
     process_.reset();
-    opened_ = 0;
-    decoded_ = false;
+    bytesHeld_ = 0;
 }
 
 std::size_t DecoderHelper::heldBytes() const
 {
-    return process_ ? process_->heldBytes() : 0;
-}
-
-void DecoderHelper::lighten()
-{
-    if (heldBytes() > kHeldAtMost)
-        stop();
+    return process_ ? Process::heldBy(process_->statm.get()) : 0;
 }
 
 void DecoderHelper::releaseLargeExchange()
@@ -387,13 +468,25 @@ void DecoderHelper::releaseLargeExchange()
         stop();
 }
 
+std::uint8_t* DecoderHelper::exchangeData()
+{
+    return process_ ? process_->exchange.data() : nullptr;
+}
+
 pid_t DecoderHelper::process() const
 {
     return process_ ? process_->pid : 0;
 }
 
-double DecoderHelper::processorSeconds() const
+pid_t DecoderHelper::lastChild() const
 {
+    return process_ ? process_->child : 0;
+}
+
+double DecoderHelper::processorSeconds()
+{
+    if (process_ && !settleLastChild())
+        stop();
     clockid_t clock;
     timespec time{};
     if (!process_ || ::clock_getcpuclockid(process_->pid, &clock) != 0 ||

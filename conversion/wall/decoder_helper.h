@@ -1,15 +1,16 @@
-// The engine's side of the decoder wall: the helper process (druvenke-decoder) that decodes
-// the photos of outside libraries, one a thread (so one a job of a run, and one for the
-// window's previews), kept from photo to photo and started again after a failure. It is
-// started from the folder ../libexec/druvenke/ next to the program's own folder, where the
-// installation puts it and the build too.
+// The engine's side of the decoder wall: the helper process (druvenke-decoder), one a thread
+// (so one a job of a run, and one for the window's previews), started at the thread's first
+// photo and kept while it lives. The helper never reads a photo: for each request it forks a
+// fresh child that takes that request alone, within the limits the request carries, and ends,
+// so nothing of one photo's decoding reaches the next. It is started from the folder
+// ../libexec/druvenke/ next to the program's own folder, where the installation puts it and
+// the build too, with an empty environment, in "/".
 //
-// Each request runs within limits the engine sets from outside: the helper's memory
-// (RLIMIT_DATA, on top of what it kept from earlier photos; in a sanitizer build, whose
-// shadow memory that limit would count, a watch on its resident memory instead), its
-// processor time (RLIMIT_CPU), and a wall-clock bound for a helper that waits on nothing. The
-// helper sets its other limits itself before it reads anything, and the system filter that keeps it
-// from opening files, sockets or programs (helper_sandbox.h).
+// Each child runs within limits the engine sets from what it knows: its memory (RLIMIT_DATA, on
+// top of what the helper holds; in a sanitizer build, whose shadow memory that limit would
+// count, a watch on its resident memory instead), its processor time (RLIMIT_CPU, whose hard
+// limit a second later ends it whatever it blocks), and a wall-clock bound for one that waits
+// on nothing. The helper's own shutting in is helper_sandbox.h.
 #pragma once
 
 #include <cstddef>
@@ -30,11 +31,11 @@ struct HelperAnswer {
     enum class End {
         Answered,      // reply holds the answer, texts the photo's warnings
         ReaderFailed,  // texts[0] is the reader's own failure text
-        OutOfMemory,   // the helper reached its memory limit
+        OutOfMemory,   // the child reached its memory limit
         TooLong,       // its processor time, or the wall clock's bound
         Stopped,       // it ended on signal
         BadAnswer,     // it said something that is no answer, or ended without a word
-        NotStarted,    // it could not be started: error is the errno
+        NotStarted,    // no helper or child could be started, or memory not had: error is the errno
     };
     End end = End::BadAnswer;
     Reply reply;
@@ -60,20 +61,19 @@ public:
     // grown.
     ExchangeMemory* exchange(std::size_t bytes, HelperAnswer* failed);
 
-    // Sends request, with the exchange's size filled in (and file, when >= 0, along with it),
-    // and waits for its answer within limits. After any end but Answered and ReaderFailed the
-    // helper is stopped; the next request starts another.
+    // Sends request, with the exchange's size and the limits filled in (and file, when >= 0,
+    // along with it), to a fresh child and waits for its answer within limits. A helper that
+    // ended while it waited for the request is started afresh and the request goes to the new
+    // one: it costs the photo nothing.
     HelperAnswer ask(Request request, const HelperLimits& limits, int file = -1);
+    // The exchange memory as it is after the last request: where its answer lies.
+    std::uint8_t* exchangeData();
 
-    // Which photo the helper holds open: a number no other opening, in any helper, ever had;
-    // 0 for none. Set after an Open answered.
-    std::uint64_t openedPhoto() const { return opened_; }
-    void setOpenedPhoto(std::uint64_t photo) { opened_ = photo; }
+    // Which photo's bytes lie at the exchange's start: a number no other photo, in any helper,
+    // ever had; 0 for none.
+    std::uint64_t bytesHeld() const { return bytesHeld_; }
+    void setBytesHeld(std::uint64_t photo) { bytesHeld_ = photo; }
     static std::uint64_t newPhotoNumber();
-
-    // Whether the helper running now has decoded a photo before: what an earlier photo left
-    // in its heap may then have counted against the present one.
-    bool hasDecoded() const { return decoded_; }
 
     // Stops the helper, if one runs; the next request starts another.
     void stop();
@@ -81,29 +81,34 @@ public:
     // photo's answer): a new one starts small.
     void releaseLargeExchange();
 
-    // What the helper holds now of its own memory, kept from earlier photos: each request's
-    // memory limit is on top of it. Its data (in a sanitizer build, its resident memory).
+    // What the helper holds of its own memory, which each child starts with: a child's memory
+    // limit is on top of it. Its data (in a sanitizer build, its resident memory).
     std::size_t heldBytes() const;
-    // Stops it when it holds more than a helper should keep between photos.
-    void lighten();
 
-    // The helper running now, 0 for none, and the processor time it has used.
+    // The helper running now, 0 for none; the child that took its last request, 0 for none;
+    // and the processor time the helper and every child it has seen end have used.
     pid_t process() const;
-    double processorSeconds() const;
-    // What every helper of this process that has ended used, whichever thread's.
+    pid_t lastChild() const;
+    double processorSeconds();
+    // What every helper of this process that has ended used, children included, whichever
+    // thread's.
     static double endedProcessorSeconds();
 
 private:
     struct Process;
+    enum class Sent { Answered, HelperGone };
     bool start(HelperAnswer& failed);
-    // held: what it held when the request was sent.
-    HelperAnswer waitForReply(const HelperLimits& limits, std::size_t held);
-    // The helper closed its end: it is reaped, and named by how it ended.
-    HelperAnswer ended(const HelperLimits& limits);
+    // The helper, running and waiting for a request, started if need be.
+    bool readyToAsk(HelperAnswer& failed);
+    // Waits for the helper to tell how the last child ended; false when it does not.
+    bool settleLastChild();
+    Sent send(const Request& request, const HelperLimits& limits, int file, HelperAnswer& answer);
+    HelperAnswer waitForReply(int socket, const HelperLimits& limits);
+    // The child closed its socket without a whole answer: named by how it ended.
+    HelperAnswer childEnded(const HelperLimits& limits);
 
     std::unique_ptr<Process> process_;
-    std::uint64_t opened_ = 0;
-    bool decoded_ = false;
+    std::uint64_t bytesHeld_ = 0;
 };
 
 // For the tests' own builds of the programs only: the helper program to start instead of the

@@ -1,36 +1,17 @@
 #include "conversion/wall/decoder_service.h"
 
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <new>
 #include <stdexcept>
-#include <unistd.h>
 #include <variant>
 
 #include "conversion/base/picture_sink.h"
-#include "conversion/base/run_heap.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/wall/exchange_memory.h"
-#include "conversion/wall/helper_sandbox.h"
 
 namespace druvenke::wall {
 namespace {
-
-constexpr int kKeptFreeHeap = 16 << 20;
-
-// Set when an allocation failed during the present request: a library that turns that into
-// an error code of its own still ran out of memory.
-std::atomic<bool> allocationFailed{false};
-
-void noteFailedAllocation()
-{
-    allocationFailed = true;
-    throw std::bad_alloc();
-}
 
 // Rows straight into the answer's memory.
 class AnswerRows final : public DecodedRowSink {
@@ -149,107 +130,6 @@ Reply DecoderService::preview(int box, std::uint8_t* answer, std::size_t room)
     reply.photoWidth = preview.width;
     reply.photoHeight = preview.height;
     return reply;
-}
-
-namespace {
-
-const PhotoFormat* formatFor(const std::vector<HelperFormat>& formats, const Request& request)
-{
-    const std::string key(request.key, strnlen(request.key, kKeyRoom));
-    for (const HelperFormat& format : formats) {
-        if (format.key == key)
-            return format.format;
-    }
-    return nullptr;
-}
-
-bool fits(std::uint64_t offset, std::uint64_t bytes, std::size_t size)
-{
-    return offset <= size && bytes <= size - offset;
-}
-
-// The answer to one request; a request that makes no sense (the engine never sends one) ends
-// the helper.
-Reply answerTo(const Request& request, int file, const std::vector<HelperFormat>& formats,
-               ExchangeView& exchange, DecoderService& service, std::vector<std::string>& texts)
-{
-    const bool inFile = request.ask == Ask::Open && request.photoInFile != 0;
-    if (request.magic != kRequestMagic || !exchange.map(request.exchangeSize) ||
-        inFile != (file >= 0))
-        std::_Exit(3);
-    std::uint8_t* const memory = exchange.data();
-    switch (request.ask) {
-    case Ask::Open: {
-        const PhotoFormat* format = formatFor(formats, request);
-        if (format == nullptr ||
-            (inFile ? request.photoSize == 0 : !fits(0, request.photoSize, exchange.size())))
-            std::_Exit(3);
-        return inFile ? service.openFile(*format, file, request.photoSize)
-                      : service.open(*format, memory, request.photoSize);
-    }
-    case Ask::Decode:
-    case Ask::Preview:
-        if (!fits(request.answerOffset, request.answerRoom, exchange.size()))
-            std::_Exit(3);
-        return request.ask == Ask::Decode
-                   ? service.decode(request.scaleDenom, memory + request.answerOffset,
-                                    request.answerRoom, texts)
-                   : service.preview(request.box, memory + request.answerOffset,
-                                     request.answerRoom);
-    }
-    std::_Exit(3);
-}
-
-}  // namespace
-
-int serveDecoding(int argc, char** argv, const std::vector<HelperFormat>& formats)
-{
-    if (argc != 3 || std::strcmp(argv[1], "--serve") != 0) {
-        std::fprintf(stderr, "%s: started by druvenke and druvenke-batch only\n", argv[0]);
-        return 2;
-    }
-    if (!followParent(static_cast<pid_t>(std::atol(argv[2]))) || !shutIn(formats))
-        return 1;
-    std::set_new_handler(noteFailedAllocation);
-    // Tiles and planes stay in the heap, as in a run, so that photo after photo reuses them
-    // without faulting their pages in afresh; but what lies free on top of a heap beyond a
-    // small photo's worth goes back: the engine counts what the helper holds.
-    const RunHeap heap;
-    mallopt(M_TRIM_THRESHOLD, kKeptFreeHeap);
-    ExchangeView exchange(3);
-    DecoderService service;
-    for (;;) {
-        Request request;
-        int file = -1;
-        if (!readWithFile(0, &request, sizeof request, &file))
-            std::_Exit(0);
-        allocationFailed = false;
-        std::vector<std::string> texts;
-        Reply reply;
-        try {
-            reply = answerTo(request, file, formats, exchange, service, texts);
-        } catch (const std::bad_alloc&) {
-            reply = Reply();
-            reply.outcome = Outcome::OutOfMemory;
-        } catch (const std::exception& failure) {
-            reply = Reply();
-            reply.outcome = allocationFailed ? Outcome::OutOfMemory : Outcome::Failed;
-            texts = {failureText(failure)};
-        }
-        // Mapped if it was to be, the file itself is no longer needed.
-        if (file >= 0)
-            ::close(file);
-        if (reply.outcome == Outcome::OutOfMemory)
-            texts.clear();
-        std::string packed = packedTexts(texts);
-        if (packed.size() > kTextRoom)
-            packed = packedTexts({texts.front().substr(0, 1024)});
-        reply.textBytes = static_cast<std::uint32_t>(packed.size());
-        std::string message(reinterpret_cast<const char*>(&reply), sizeof reply);
-        message += packed;
-        if (!writeExactly(0, message.data(), message.size()))
-            std::_Exit(0);
-    }
 }
 
 }  // namespace druvenke::wall

@@ -65,8 +65,9 @@ private:
 };
 
 // druvenke-decoder's main: "--serve PARENT_PID", with its socket as standard input and the
-// exchange memory as file 3, as the engine starts it. Shuts itself in (limits, a system call
-// filter) once every format has been readied, then answers requests until the engine goes.
+// exchange memory as file 3, as the engine starts it. Shuts itself in (helper_sandbox.h) once
+// every format has been readied, says it is ready, then forks a child for each request until
+// the engine goes (helper_serving.cpp).
 int serveDecoding(int argc, char** argv, const std::vector<HelperFormat>& formats);
 
 }  // namespace druvenke::wall

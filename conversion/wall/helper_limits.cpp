@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversion/base/memory_budget.h"
+#include "conversion/base/picture_bomb.h"
 
 namespace druvenke::wall {
 namespace {
@@ -24,7 +25,9 @@ HelperLimits openingLimits()
 HelperLimits decodingLimits(std::uint64_t pixels, std::size_t decodingBytes, std::size_t photoBytes)
 {
     const std::size_t own = decodingBytes - std::min(decodingBytes, photoBytes);
-    const std::uint64_t seconds = kBaseSeconds + pixels / kPixelsASecond;
+    // The size a helper claims counts only as far as a file of this size can hold it.
+    const std::uint64_t seconds =
+        kBaseSeconds + std::min(pixels, mostPixelsFor(photoBytes)) / kPixelsASecond;
     // A decoder's own frames and the copies a library makes between its stages (dav1d's
     // picture beside libheif's planes) add up to half as much again.
     return {std::min(own + own / 2 + kHelperMargin, helperMemoryCeiling()),

@@ -1,7 +1,8 @@
-// What the decoder helper may take for one request. Its memory follows from the size the photo
-// declares: what decoding it in a process would hold (the library's planes and the picture)
-// with a margin for the helper itself; its processor time grows with the pixels too. Opening
-// a photo reads only its headers and gets a fixed, modest allowance.
+// What a decoder helper's child may take for one request. Its memory follows from what the
+// photo's decoding holds (the library's planes and the picture) as the helper reported it,
+// never beyond the decoding budget, with a margin for the child itself; its processor time
+// grows with the pixels, as far as the photo's file can hold them. Opening a photo reads only
+// its headers and gets a fixed, modest allowance.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +25,9 @@ inline constexpr std::size_t kHelperMargin = std::size_t{64} << 20;
 // Opening a photo: its boxes or chunks, parsed.
 HelperLimits openingLimits();
 
-// Decoding a photo of pixels pixels whose decoding in a process would hold decodingBytes, of
-// which photoBytes are the photo's own bytes (in the exchange memory for the helper).
+// Decoding a photo the helper said has pixels pixels and whose decoding in a process would
+// hold decodingBytes, of which photoBytes, the size of the photo's file, are the photo's own
+// bytes.
 HelperLimits decodingLimits(std::uint64_t pixels, std::size_t decodingBytes,
                             std::size_t photoBytes);
 

@@ -71,34 +71,38 @@ bool writeExactly(int fd, const void* data, std::size_t size)
     return true;
 }
 
-bool writeWithFile(int fd, const void* data, std::size_t size, int file)
+bool writeWithFiles(int fd, const void* data, std::size_t size, const std::vector<int>& files)
 {
+    if (files.size() > kMostFiles || size == 0)
+        return false;
     iovec part{const_cast<void*>(data), size};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    alignas(cmsghdr) char control[CMSG_SPACE(kMostFiles * sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &file, sizeof file);
+    if (!files.empty()) {
+        message.msg_control = control;
+        message.msg_controllen = CMSG_SPACE(files.size() * sizeof(int));
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(files.size() * sizeof(int));
+        std::memcpy(CMSG_DATA(header), files.data(), files.size() * sizeof(int));
+    }
     ssize_t put;
     while ((put = ::sendmsg(fd, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
     }
-    // The file goes with the first byte; the rest, if the socket took only part, follows.
+    // The files go with the first byte; the rest, if the socket took only part, follows.
     return put > 0 && writeExactly(fd, static_cast<const char*>(data) + put,
                                    size - static_cast<std::size_t>(put));
 }
 
-bool readWithFile(int fd, void* data, std::size_t size, int* file)
+bool readWithFiles(int fd, void* data, std::size_t size, std::vector<int>& files)
 {
-    *file = -1;
+    files.clear();
     iovec part{data, size};
-    // Room for two, so that a second one shows as more than was sent rather than as cut off.
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    // Room for one more, so that too many show as more than was sent rather than as cut off.
+    alignas(cmsghdr) char control[CMSG_SPACE((kMostFiles + 1) * sizeof(int))] = {};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
@@ -109,7 +113,7 @@ bool readWithFile(int fd, void* data, std::size_t size, int* file)
     }
     if (got <= 0)
         return false;
-    bool one = (message.msg_flags & MSG_CTRUNC) == 0;
+    bool fits = (message.msg_flags & MSG_CTRUNC) == 0;
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr;
          header = CMSG_NXTHDR(&message, header)) {
         if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS)
@@ -118,20 +122,16 @@ bool readWithFile(int fd, void* data, std::size_t size, int* file)
         for (std::size_t i = 0; i < count; ++i) {
             int received;
             std::memcpy(&received, CMSG_DATA(header) + i * sizeof(int), sizeof received);
-            if (*file < 0) {
-                *file = received;
-            } else {
-                ::close(received);
-                one = false;
-            }
+            files.push_back(received);
         }
     }
-    if (!one && *file >= 0) {
-        ::close(*file);
-        *file = -1;
+    if (!fits || files.size() > kMostFiles) {
+        for (const int file : files)
+            ::close(file);
+        files.clear();
+        return false;
     }
-    return one &&
-           readExactly(fd, static_cast<char*>(data) + got, size - static_cast<std::size_t>(got));
+    return readExactly(fd, static_cast<char*>(data) + got, size - static_cast<std::size_t>(got));
 }
 
 }  // namespace druvenke::wall

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <utility>
 
+#include "conversion/base/picture_bomb.h"
 #include "conversion/files/owned_fd.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/scaling/fit_to_box.h"
@@ -62,49 +63,68 @@ struct PhotoSource {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     int file = -1;
+    std::uint64_t number = 0;  // the photo's, for the exchange memory's account
 
     // What the photo's bytes take in this process and in the exchange memory.
     std::size_t heldBytes() const { return file >= 0 ? 0 : size + wall::wholePages(size); }
+    // Where an answer's pixels go in the exchange memory: after the bytes.
+    std::size_t answerOffset() const { return file >= 0 ? 0 : wall::wholePages(size); }
 };
 
-// The photo opened in the helper. Throws the photo's failure.
-Reply openIn(DecoderHelper& helper, const WalledFormat& format, const PhotoSource& source,
-             std::uint64_t number)
+// The child maps the photo's bytes, which it may write to, in its own copy: they count as its
+// memory.
+HelperLimits withPhotoMapping(HelperLimits limits, const PhotoSource& source)
 {
-    const bool inFile = source.file >= 0;
-    HelperLimits limits = wall::openingLimits();
-    // The helper maps a file it may write to in its own copy, which counts as its memory.
-    if (inFile)
-        limits.memory += wall::wholePages(source.size);
-    // What the helper kept from earlier photos counts against this one's limits: one that
-    // kept too much starts afresh.
-    helper.lighten();
+    limits.memory += wall::wholePages(source.size);
+    return limits;
+}
+
+// A request naming the photo whole, as each goes to a fresh child.
+Request requestFor(Ask ask, const WalledFormat& format, const PhotoSource& source)
+{
+    Request request;
+    request.ask = ask;
+    request.photoSize = source.size;
+    request.photoInFile = source.file >= 0 ? 1 : 0;
+    format.key().copy(request.key, sizeof request.key - 1);
+    return request;
+}
+
+// Makes sure the exchange memory holds the photo's bytes (when it came as bytes) with room
+// for room bytes of answer after them. Throws the photo's failure.
+void prepareExchange(DecoderHelper& helper, const WalledFormat& format, const PhotoSource& source,
+                     std::size_t room, const HelperLimits& limits)
+{
     HelperAnswer answer;
-    wall::ExchangeMemory* exchange = helper.exchange(inFile ? 0 : source.size, &answer);
+    wall::ExchangeMemory* exchange = helper.exchange(source.answerOffset() + room, &answer);
     if (exchange == nullptr)
         fail(format, answer, limits);
-    if (!inFile && !exchange->fill(source.data, source.size)) {
-        answer.end = HelperAnswer::End::NotStarted;
-        answer.error = errno;
-        fail(format, answer, limits);
-    }
-    // Opening closes what the helper held, whether or not this photo opens.
-    helper.setOpenedPhoto(0);
-    Request request;
-    request.ask = Ask::Open;
-    request.photoSize = source.size;
-    request.photoInFile = inFile ? 1 : 0;
-    format.key().copy(request.key, sizeof request.key - 1);
-    answer = helper.ask(request, limits, source.file);
+    if (source.file >= 0 || helper.bytesHeld() == source.number)
+        return;
+    if (!exchange->fill(source.data, source.size))
+        fail(format, HelperAnswer{HelperAnswer::End::NotStarted, {}, {}, 0, errno, 0}, limits);
+    helper.setBytesHeld(source.number);
+}
+
+// The photo opened in a child of the helper. Throws the photo's failure.
+Reply openIn(DecoderHelper& helper, const WalledFormat& format, const PhotoSource& source)
+{
+    HelperLimits limits = withPhotoMapping(wall::openingLimits(), source);
+    prepareExchange(helper, format, source, 0, limits);
+    const HelperAnswer answer =
+        helper.ask(requestFor(Ask::Open, format, source), limits, source.file);
     if (answer.end != HelperAnswer::End::Answered)
         fail(format, answer, limits);
     const Reply& reply = answer.reply;
     if (!isSide(reply.width) || !isSide(reply.height) || reply.orientation < 1 ||
-        reply.orientation > 8) {
-        helper.stop();
+        reply.orientation > 8)
         fail(format, HelperAnswer(), limits);
-    }
-    helper.setOpenedPhoto(number);
+    // A size no file of this one's could hold is refused as a reader refuses a bomb, whatever
+    // the helper made of it.
+    if (isPictureBomb(static_cast<std::uint64_t>(reply.width) *
+                          static_cast<std::uint64_t>(reply.height),
+                      source.size))
+        throw ConversionError(dataTooShortText(format.name()));
     return reply;
 }
 
@@ -112,8 +132,8 @@ class WalledPhoto final : public RowDecodedPhoto {
 public:
     // file: the photo's own descriptor of source.file, if it is in one.
     WalledPhoto(const WalledFormat& format, const PhotoSource& source, OwnedFd file,
-                const Reply& opened, std::uint64_t number)
-        : format_(format), source_(source), file_(std::move(file)), opened_(opened), number_(number)
+                const Reply& opened)
+        : format_(format), source_(source), file_(std::move(file)), opened_(opened)
     {
     }
 
@@ -136,8 +156,7 @@ public:
         // Refused as a reader in the process refuses it, with the same text.
         if (inProcessBytes(scaleDenom) > limits.memoryBudget)
             throw ConversionError(memoryBudgetText(limits.memoryBudget));
-        Request request;
-        request.ask = Ask::Decode;
+        Request request = requestFor(Ask::Decode, format_, source_);
         request.scaleDenom = scaleDenom;
         const int width = scaledSide(opened_.width, scaleDenom);
         const int height = scaledSide(opened_.height, scaleDenom);
@@ -159,8 +178,7 @@ public:
     {
         if (inProcessBytes(1) > kMemoryBudget)
             throw ConversionError(memoryBudgetText(kMemoryBudget));
-        Request request;
-        request.ask = Ask::Preview;
+        Request request = requestFor(Ask::Preview, format_, source_);
         request.box = box;
         const Answer answer = ask(request, limits(1), pictureBytes(box, box));
         const int width = answer.reply.pictureWidth;
@@ -196,50 +214,32 @@ private:
     {
         const auto pixels =
             static_cast<std::uint64_t>(opened_.width) * static_cast<std::uint64_t>(opened_.height);
-        return wall::decodingLimits(pixels, inProcessBytes(scaleDenom), source_.size);
+        return withPhotoMapping(
+            wall::decodingLimits(pixels, inProcessBytes(scaleDenom), source_.size), source_);
     }
 
-    [[noreturn]] void badAnswer() const
-    {
-        DecoderHelper::ofThisThread().stop();
-        fail(format_, HelperAnswer(), {});
-    }
+    [[noreturn]] void badAnswer() const { fail(format_, HelperAnswer(), {}); }
 
-    // Asks the helper of this thread, opening the photo there first when it holds another.
-    // A photo that runs out of memory in a helper that decoded earlier photos is tried once
-    // more in a fresh one: what they left in its heap must not count against this photo.
+    // Asks a fresh child of this thread's helper, which opens the photo again on its own.
     Answer ask(Request request, const HelperLimits& limits, std::size_t room)
     {
-        for (int attempt = 0;; ++attempt) {
-            DecoderHelper& helper = DecoderHelper::ofThisThread();
-            if (helper.openedPhoto() != number_) {
-                const Reply reopened = openIn(helper, format_, source_, number_);
-                if (reopened.width != opened_.width || reopened.height != opened_.height)
-                    badAnswer();
-            }
-            request.answerOffset = source_.file >= 0 ? 0 : wall::wholePages(source_.size);
-            request.answerRoom = room;
-            HelperAnswer failed;
-            wall::ExchangeMemory* exchange = helper.exchange(request.answerOffset + room, &failed);
-            if (exchange == nullptr)
-                fail(format_, failed, limits);
-            const bool decodedBefore = helper.hasDecoded();
-            HelperAnswer answer = helper.ask(request, limits);
-            // The helper closes a photo once it has answered for it.
-            helper.setOpenedPhoto(0);
-            if (answer.end == HelperAnswer::End::OutOfMemory && decodedBefore && attempt == 0)
-                continue;
-            if (answer.end != HelperAnswer::End::Answered)
-                fail(format_, answer, limits);
-            return {answer.reply, std::move(answer.texts), exchange->data() + request.answerOffset};
-        }
+        DecoderHelper& helper = DecoderHelper::ofThisThread();
+        prepareExchange(helper, format_, source_, room, limits);
+        request.width = opened_.width;
+        request.height = opened_.height;
+        request.answerOffset = source_.answerOffset();
+        request.answerRoom = room;
+        HelperAnswer answer = helper.ask(request, limits, source_.file);
+        if (answer.end != HelperAnswer::End::Answered)
+            fail(format_, answer, limits);
+        return {answer.reply, std::move(answer.texts),
+                helper.exchangeData() + request.answerOffset};
     }
 
     const WalledFormat& format_;
     PhotoSource source_;
     OwnedFd file_;
     Reply opened_;
-    std::uint64_t number_;
 };
 
 }  // namespace
@@ -256,10 +256,9 @@ std::size_t WalledFormat::openingBytes(std::size_t bytes) const
 
 std::unique_ptr<OpenedPhoto> WalledFormat::openHeaders(std::uint8_t* data, std::size_t size) const
 {
-    const std::uint64_t number = DecoderHelper::newPhotoNumber();
-    const PhotoSource source{data, size};
-    const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, source, number);
-    return std::make_unique<WalledPhoto>(*this, source, OwnedFd(), opened, number);
+    const PhotoSource source{data, size, -1, DecoderHelper::newPhotoNumber()};
+    const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, source);
+    return std::make_unique<WalledPhoto>(*this, source, OwnedFd(), opened);
 }
 
 std::unique_ptr<OpenedPhoto> WalledFormat::openFile(const SourceFile& file, ByteBuffer& bytes) const
@@ -274,16 +273,20 @@ std::unique_ptr<OpenedPhoto> WalledFormat::openFile(const SourceFile& file, Byte
     OwnedFd own(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
     if (!own.valid())
         throw ConversionError(formatErrorText(name_, decoderNotStartedText(errno)));
-    const std::uint64_t number = DecoderHelper::newPhotoNumber();
-    const PhotoSource source{nullptr, file.size(), own.get()};
-    const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, source, number);
-    return std::make_unique<WalledPhoto>(*this, source, std::move(own), opened, number);
+    const PhotoSource source{nullptr, file.size(), own.get(), DecoderHelper::newPhotoNumber()};
+    const Reply opened = openIn(DecoderHelper::ofThisThread(), *this, source);
+    return std::make_unique<WalledPhoto>(*this, source, std::move(own), opened);
 }
 
 namespace wall {
 pid_t helperProcess()
 {
     return DecoderHelper::ofThisThread().process();
+}
+
+pid_t helperLastChild()
+{
+    return DecoderHelper::ofThisThread().lastChild();
 }
 
 double helperProcessorSeconds()

@@ -46,6 +46,8 @@ namespace wall {
 // when none runs, and the processor time it and the helpers that ended before it have used
 // so far (it is another process's).
 pid_t helperProcess();
+// The child that took the helper's last request, 0 for none.
+pid_t helperLastChild();
 double helperProcessorSeconds();
 }  // namespace wall
 

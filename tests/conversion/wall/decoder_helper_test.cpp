@@ -1,6 +1,6 @@
-// The decoder helper as the engine runs it: one a thread, kept from photo to photo and started
-// afresh after a failure, shut in within its limits, and unable to take back the memory it
-// shares with the engine.
+// The decoder helper as the engine runs it: one a thread, kept while the thread lives, a fresh
+// child for each request that ends with it, shut in within its limits, and unable to take back
+// the memory it shares with the engine.
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -88,16 +89,52 @@ TEST(DecoderHelper, APhotoOpenedBeforeAnotherStillDecodes)
     EXPECT_EQ(canvas.width, 640);
 }
 
-// A grid whose canvas is far beyond its stated size runs the helper out of memory: the photo
-// fails with that, and the next photo gets a helper started afresh.
-TEST(DecoderHelper, AfterItFailsTheNextPhotoGetsAFreshOne)
+// Each request is taken by a child of its own, which is gone before the next one starts: a
+// grid whose canvas is far beyond its stated size runs its child out of memory, and the next
+// photo converts in a fresh child of the same helper.
+TEST(DecoderHelper, EachRequestInAFreshChildThatIsGoneBeforeTheNext)
 {
     ASSERT_EQ(convert("a.png", photo()), kConverted);
     const pid_t helper = wall::helperProcess();
+    const pid_t first = wall::helperLastChild();
     EXPECT_EQ(convert("canvas.heic", test::heifLocatedTwice())
                   .rfind(formatErrorText("HEIF", "the photo needs more than "), 0),
               0u);
+    const pid_t failed = wall::helperLastChild();
     EXPECT_EQ(convert("b.png", photo()), kConverted);
+    const pid_t last = wall::helperLastChild();
+    EXPECT_EQ(wall::helperProcess(), helper);
+    EXPECT_NE(first, failed);
+    EXPECT_NE(failed, last);
+    for (const pid_t child : {first, failed}) {
+        EXPECT_EQ(::kill(child, 0), -1) << child;
+        EXPECT_EQ(errno, ESRCH);
+    }
+}
+
+// A helper killed while it waits for a request costs the next photo nothing.
+TEST(DecoderHelper, AHelperThatEndedWhileIdleIsStartedAfresh)
+{
+    const test::TempFolder folder;
+    const std::string path = folder.file("a.png");
+    test::writeFileBytes(path, photo());
+    const auto fromFile = [&] {
+        return test::errorOf([&] {
+            const SourceFile file(path);
+            ByteBuffer bytes;
+            RgbPicture canvas;
+            ReaderMemory memory;
+            convertOnto(*photoFormatFor(path).openFile(file, bytes), 100, kResultBox, canvas,
+                        memory);
+        });
+    };
+    ASSERT_EQ(fromFile(), kConverted);
+    const pid_t helper = wall::helperProcess();
+    ASSERT_EQ(::kill(helper, SIGKILL), 0);
+    // Dead, and left for the engine to reap.
+    siginfo_t ended{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(helper), &ended, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(fromFile(), kConverted);
     EXPECT_NE(wall::helperProcess(), helper);
 }
 
@@ -163,13 +200,19 @@ TEST(DecoderHelper, RunsShutInWithinItsLimits)
     const std::string status = procText("status");
     EXPECT_NE(status.find("NoNewPrivs:\t1\n"), std::string::npos) << status;
     EXPECT_NE(status.find("Seccomp:\t2\n"), std::string::npos) << status;
+    // Never root, and no capability to be had.
+    EXPECT_EQ(status.find("Uid:\t0\t"), std::string::npos) << status;
+    EXPECT_NE(status.find("CapEff:\t0000000000000000\n"), std::string::npos) << status;
+    EXPECT_NE(status.find("CapBnd:\t0000000000000000\n"), std::string::npos) << status;
+    // Nothing of the program's environment.
+    EXPECT_EQ(procText("environ").find("PATH="), std::string::npos);
     const std::string limits = procText("limits");
 #if defined(__SANITIZE_ADDRESS__)
     // And the pipe the sanitizers probe memory with.
-    const char* openFiles = "Max open files            7                    7";
+    const char* openFiles = "Max open files            8                    8";
 #else
-    // One more while a photo's file is received.
-    const char* openFiles = "Max open files            5                    5";
+    // Two more while a request's child socket and photo file are received.
+    const char* openFiles = "Max open files            6                    6";
 #endif
     for (const char* line : {"Max file size             0                    0",
                              "Max stack size            8388608              8388608",
@@ -179,8 +222,6 @@ TEST(DecoderHelper, RunsShutInWithinItsLimits)
     // Its data, as the last request was given, under a ceiling it cannot raise.
     EXPECT_EQ(limits.find("Max data size             unlimited"), std::string::npos) << limits;
 #endif
-    // The processor time for one request at a time: never unlimited.
-    EXPECT_EQ(limits.find("Max cpu time              unlimited"), std::string::npos) << limits;
     // Its standard input is its socket; nothing beyond its four files.
     EXPECT_EQ(::access(("/proc/" + std::to_string(wall::helperProcess()) + "/fd/4").c_str(), F_OK),
               -1);
