@@ -371,17 +371,14 @@ HelperAnswer DecoderHelper::waitForReply(int socket, const HelperLimits& limits)
     for (;;) {
         const int left = millisecondsUntil(deadline);
         if (left <= 0) {
-            stop();
-            HelperAnswer answer = endedAs(HelperAnswer::End::TooLong);
+            HelperAnswer answer = endChild(HelperAnswer::End::TooLong);
             answer.seconds = wallSeconds(limits);
             return answer;
         }
         const bool ready =
             readable(socket, kWatchMilliseconds < 0 ? left : std::min(left, kWatchMilliseconds));
-        if (kWatchResidentMemory && Process::heldBy(childStatm.get()) > residentLimit(limits)) {
-            stop();
-            return endedAs(HelperAnswer::End::OutOfMemory);
-        }
+        if (kWatchResidentMemory && Process::heldBy(childStatm.get()) > residentLimit(limits))
+            return endChild(HelperAnswer::End::OutOfMemory);
         if (!ready)
             continue;
         char chunk[4096];
@@ -421,6 +418,15 @@ HelperAnswer DecoderHelper::waitForReply(int socket, const HelperLimits& limits)
         answer.end = HelperAnswer::End::BadAnswer;
     }
     return answer;
+}
+
+HelperAnswer DecoderHelper::endChild(HelperAnswer::End end)
+{
+    // The helper tells of its end as of any child's; one that does not is stopped with it.
+    ::kill(process_->child, SIGKILL);
+    if (!settleLastChild())
+        stop();
+    return endedAs(end);
 }
 
 HelperAnswer DecoderHelper::childEnded(const HelperLimits& limits)

@@ -104,6 +104,8 @@ private:
     bool settleLastChild();
     Sent send(const Request& request, const HelperLimits& limits, int file, HelperAnswer& answer);
     HelperAnswer waitForReply(int socket, const HelperLimits& limits);
+    // Ends the child that went past a limit the engine watches, as end.
+    HelperAnswer endChild(HelperAnswer::End end);
     // The child closed its socket without a whole answer: named by how it ended.
     HelperAnswer childEnded(const HelperLimits& limits);
 

@@ -1,6 +1,7 @@
 #include "tests/support/child_process.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,6 +32,12 @@ std::string fileText(const std::string& path)
 ChildProcess::ChildProcess(const std::vector<std::string>& command,
                            const std::vector<std::string>* environment, int stderrFd)
 {
+    // A spawned program starts with the peak of the memory it was spawned from, this test's:
+    // brought down to what the test holds now, so the child's own peak shows.
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath().c_str(), O_WRONLY | O_CREAT, 0600);
