@@ -198,12 +198,12 @@ bool DecoderHelper::start(HelperAnswer& failed)
     try {
         process = std::make_unique<Process>();
     } catch (const std::system_error& error) {
-        failed = endedAs(HelperAnswer::End::NotStarted, error.code().value());
+        failed = endedAs(HelperAnswer::End::SystemRefused, error.code().value());
         return false;
     }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        failed = endedAs(HelperAnswer::End::NotStarted, errno);
+        failed = endedAs(HelperAnswer::End::SystemRefused, errno);
         return false;
     }
     process->socket = OwnedFd(pair[0]);
@@ -238,7 +238,7 @@ bool DecoderHelper::start(HelperAnswer& failed)
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         process->pid = -1;
-        failed = endedAs(HelperAnswer::End::NotStarted, error);
+        failed = endedAs(HelperAnswer::End::SystemRefused, error);
         return false;
     }
     const std::string statm = "/proc/" + std::to_string(process->pid) + "/statm";
@@ -246,7 +246,7 @@ bool DecoderHelper::start(HelperAnswer& failed)
     // The most any child is given; neither the helper nor its children can raise it again.
     const rlimit ceiling{dataCeiling(), dataCeiling()};
     if (!kWatchResidentMemory && ::prlimit(process->pid, RLIMIT_DATA, &ceiling, nullptr) != 0) {
-        failed = endedAs(HelperAnswer::End::NotStarted, errno);
+        failed = endedAs(HelperAnswer::End::SystemRefused, errno);
         return false;
     }
     // It speaks first, once shut in: a helper of another build, or one that cannot shut itself
@@ -254,7 +254,7 @@ bool DecoderHelper::start(HelperAnswer& failed)
     HelperNotice ready;
     if (!process->notice(ready, Clock::now() + std::chrono::seconds(kStartSeconds)) ||
         ready.notice != Notice::Ready || ready.version != kProtocolVersion) {
-        failed = endedAs(HelperAnswer::End::NotStarted, EPROTO);
+        failed = endedAs(HelperAnswer::End::SystemRefused, EPROTO);
         return false;
     }
     process_ = std::move(process);
@@ -284,12 +284,12 @@ bool DecoderHelper::readyToAsk(HelperAnswer& failed)
     return process_ || start(failed);
 }
 
-ExchangeMemory* DecoderHelper::exchange(std::size_t bytes, HelperAnswer* failed)
+ExchangeMemory* DecoderHelper::readyExchange(std::size_t bytes, HelperAnswer* failed)
 {
     if (!readyToAsk(*failed))
         return nullptr;
     if (!process_->exchange.reserve(bytes)) {
-        *failed = endedAs(HelperAnswer::End::NotStarted, ENOMEM);
+        *failed = endedAs(HelperAnswer::End::SystemRefused, ENOMEM);
         return nullptr;
     }
     return &process_->exchange;
@@ -317,7 +317,7 @@ DecoderHelper::Sent DecoderHelper::send(const Request& sent, const HelperLimits&
     Process& process = *process_;
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        answer = endedAs(HelperAnswer::End::NotStarted, errno);
+        answer = endedAs(HelperAnswer::End::SystemRefused, errno);
         return Sent::Answered;
     }
     const OwnedFd child(pair[0]);
@@ -325,7 +325,7 @@ DecoderHelper::Sent DecoderHelper::send(const Request& sent, const HelperLimits&
     Request request = sent;
     // A helper started afresh for this request has its exchange memory to grow again.
     if (!process.exchange.reserve(request.answerOffset + request.answerRoom)) {
-        answer = endedAs(HelperAnswer::End::NotStarted, ENOMEM);
+        answer = endedAs(HelperAnswer::End::SystemRefused, ENOMEM);
         return Sent::Answered;
     }
     request.exchangeSize = process.exchange.size();
@@ -345,7 +345,7 @@ DecoderHelper::Sent DecoderHelper::send(const Request& sent, const HelperLimits&
         return Sent::HelperGone;
     if (forked.notice != Notice::Forked || forked.pid <= 0) {
         answer = forked.notice == Notice::Forked
-                     ? endedAs(HelperAnswer::End::NotStarted, forked.error)
+                     ? endedAs(HelperAnswer::End::SystemRefused, forked.error)
                      : endedAs(HelperAnswer::End::BadAnswer);
         if (answer.end == HelperAnswer::End::BadAnswer)
             stop();

@@ -29,13 +29,13 @@ namespace druvenke::wall {
 // How a request ended.
 struct HelperAnswer {
     enum class End {
-        Answered,      // reply holds the answer, texts the photo's warnings
-        ReaderFailed,  // texts[0] is the reader's own failure text
-        OutOfMemory,   // the child reached its memory limit
-        TooLong,       // its processor time, or the wall clock's bound
-        Stopped,       // it ended on signal
-        BadAnswer,     // it said something that is no answer, or ended without a word
-        NotStarted,    // no helper or child could be started, or memory not had: error is the errno
+        Answered,       // reply holds the answer, texts the photo's warnings
+        ReaderFailed,   // texts[0] is the reader's own failure text
+        OutOfMemory,    // the child reached its memory limit
+        TooLong,        // its processor time, or the wall clock's bound
+        Stopped,        // it ended on signal
+        BadAnswer,      // it said something that is no answer, or ended without a word
+        SystemRefused,  // the system refused a process, a limit or memory: error is the errno
     };
     End end = End::BadAnswer;
     Reply reply;
@@ -56,10 +56,10 @@ public:
     // The helper of the calling thread; it ends with the thread.
     static DecoderHelper& ofThisThread();
 
-    // The exchange memory, at least bytes large; the helper is started if it is not running.
-    // Null with *failed set (End::NotStarted) when it cannot be started or the memory not
-    // grown.
-    ExchangeMemory* exchange(std::size_t bytes, HelperAnswer* failed);
+    // The helper ready for a request (started if none runs) and its exchange memory at least
+    // bytes large. Null with *failed set (End::SystemRefused) when it cannot be started or the
+    // memory not grown.
+    ExchangeMemory* readyExchange(std::size_t bytes, HelperAnswer* failed);
 
     // Sends request, with the exchange's size and the limits filled in (and file, when >= 0,
     // along with it), to a fresh child and waits for its answer within limits. A helper that

@@ -38,7 +38,7 @@ constexpr int kMaxSide = 65535;
         throw ConversionError(formatErrorText(format.name(), decoderTimeText(answer.seconds)));
     case End::Stopped:
         throw ConversionError(formatErrorText(format.name(), decoderStoppedText(answer.signal)));
-    case End::NotStarted:
+    case End::SystemRefused:
         throw ConversionError(formatErrorText(format.name(), decoderNotStartedText(answer.error)));
     case End::Answered:
     case End::BadAnswer:
@@ -96,13 +96,13 @@ void prepareExchange(DecoderHelper& helper, const WalledFormat& format, const Ph
                      std::size_t room, const HelperLimits& limits)
 {
     HelperAnswer answer;
-    wall::ExchangeMemory* exchange = helper.exchange(source.answerOffset() + room, &answer);
+    wall::ExchangeMemory* exchange = helper.readyExchange(source.answerOffset() + room, &answer);
     if (exchange == nullptr)
         fail(format, answer, limits);
     if (source.file >= 0 || helper.bytesHeld() == source.number)
         return;
     if (!exchange->fill(source.data, source.size))
-        fail(format, HelperAnswer{HelperAnswer::End::NotStarted, {}, {}, 0, errno, 0}, limits);
+        fail(format, HelperAnswer{HelperAnswer::End::SystemRefused, {}, {}, 0, errno, 0}, limits);
     helper.setBytesHeld(source.number);
 }
 
