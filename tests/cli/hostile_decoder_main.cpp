@@ -35,7 +35,7 @@ std::optional<std::string> attackIn(const std::uint8_t* data, std::size_t size)
 {
     constexpr std::size_t kSignature = 8;
     constexpr std::size_t kFraming = 12;  // length, type and CRC
-    for (std::size_t at = kSignature; size - at >= kFraming && at < size;) {
+    for (std::size_t at = kSignature; at <= size && size - at >= kFraming;) {
         const std::size_t length = bigEndian32(data + at);
         if (length > size - at - kFraming)
             break;

@@ -134,7 +134,22 @@ void killDescendants(pid_t pid)
     }
 }
 
-// How the folder is converted besides that.
+// The program's own peaks converting two ordinary PNGs, for comparison.
+MemoryPeaks peaksOfOrdinaryPhotos()
+{
+    TempFolder folder;
+    for (const char* name : {"a.png", "b.png"})
+        test::writeFileBytes(folder.file(name), test::encodeTestPng(redPicture(64, 48)));
+    StoppedRun run;
+    run.args = {"-j", "1", folder.path()};
+    run.environment = {"DRUVENKE_TEST_DECODER=" DRUVENKE_HOSTILE_DECODER};
+    run.stopAfter = 2;
+    MemoryPeaks peaks;
+    runStopped(run, [&](pid_t batch) { peaks = ownMemoryPeaks(batch); });
+    return peaks;
+}
+
+// How the fixture converts its folder, always on one job with the hostile helper.
 struct Conversion {
     std::vector<std::string> environment;  // ahead of this process's own
     std::string workingFolder;
@@ -144,7 +159,7 @@ struct Conversion {
 };
 
 // A folder of small red PNGs named a.png, b.png, ..., some carrying an attack, converted by
-// druvenke-batch with the hostile helper, with --keep-going on one job.
+// druvenke-batch with the hostile helper.
 class TakenOverDecoder : public ::testing::Test {
 protected:
     // The next photo: ordinary, or asking for attack.
@@ -238,8 +253,8 @@ std::string request(const char* word, const std::string& argument = "")
     return argument.empty() ? std::string(word) : std::string(word) + " " + argument;
 }
 
-// Shared memory is memory: neither anonymous nor through a memfd of its own may it take more
-// than a helper is ever given.
+// Shared memory is memory: neither anonymous nor through a memfd of its own may a photo of a
+// few hundred bytes take more than its limits give it.
 TEST_F(TakenOverDecoder, SharedMemoryCountsAgainstItsLimit)
 {
     addPhoto();
@@ -276,13 +291,8 @@ TEST_F(TakenOverDecoder, BlockedSignalsDoNotOutlastTheProcessorLimit)
 // holds nor the shared memory it maps for the answer.
 TEST_F(TakenOverDecoder, ItsClaimsSizeNothingInTheProgram)
 {
+    const MemoryPeaks ordinary = peaksOfOrdinaryPhotos();
     addPhoto();
-    addPhoto();
-    run();
-    const MemoryPeaks ordinary = peaks_;
-    std::filesystem::remove_all(folder.file("Foto per Tarvoleni"));
-    names_.pop_back();
-    attacks_.pop_back();
     addPhoto(request(attack::kClaims, "65535 65535 943718400"));
     addPhoto(request(attack::kClaims, "65535 1 1152921504606846976"));
     addPhoto();
@@ -290,6 +300,7 @@ TEST_F(TakenOverDecoder, ItsClaimsSizeNothingInTheProgram)
     run();
 
     EXPECT_LT(peaks_.resident, kOwnPeakBound);
+    EXPECT_NE(ordinary.mapped, -1);
     EXPECT_LT(peaks_.mapped - ordinary.mapped, kMoreMappedBound);
     expectOrdinaryPhotosRed();
 }
@@ -357,6 +368,7 @@ TEST_F(TakenOverDecoder, StartsWithNothingOfTheProgramsOwn)
         folderReport.substr(prefix.size(), folderReport.find(';') - prefix.size());
     EXPECT_TRUE(where == "/" || where.rfind("not known", 0) == 0) << folderReport;
     EXPECT_EQ(folderReport.find("marker exists"), std::string::npos) << folderReport;
+    // Only reading them, capget is no call to refuse: a refusal would hide what is held.
     EXPECT_EQ(failureOf(4), "PNG error: effective capabilities 0x0");
     expectOrdinaryPhotosRed();
 }
