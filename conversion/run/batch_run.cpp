@@ -273,6 +273,20 @@ void refuseResultsAsSources(const RunRequest& request)
     }
 }
 
+// A photo folder that is itself some folder's "Foto per Tarvoleni" holds an earlier run's
+// results: converting them would nest a copy of every result in a folder of the same name.
+// Refused before its own output folder is made.
+void refuseResultsFolderAsPhotoFolder(const std::string& photoFolder)
+{
+    std::string folder = photoFolder;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::size_t slash = folder.rfind('/');
+    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    if (name == kOutputFolderName)
+        throw ConversionError(resultsAsSourcesText(folder + "/"));
+}
+
 // Whether every photo was converted: false only when photos failed in a run that keeps going.
 bool convertAll(const RunRequest& request, RunObserver& observer)
 {
@@ -282,6 +296,7 @@ bool convertAll(const RunRequest& request, RunObserver& observer)
 
     const int count = static_cast<int>(request.photos.size());
     observer.runStarted(count);
+    refuseResultsFolderAsPhotoFolder(request.photoFolder);
     prepareOutputFolder(request.photoFolder);
     refuseOutputFolderInPlaceOfPhotos(request.photoFolder);
     // A missing output folder was made just now, empty: no photo can lie in it.

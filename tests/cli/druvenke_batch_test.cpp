@@ -260,6 +260,15 @@ TEST_F(DruvenkeBatch, ReportsFailuresAndBadUsageWithTheirExitCodes)
         EXPECT_EQ(outcome.err, c.err);
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("Foto per Tarvoleni")));
+
+    // An earlier run's results given as the folder: refused, and nothing made inside.
+    const std::string results = folder.file("Foto per Tarvoleni");
+    std::filesystem::create_directory(results);
+    test::writeTestJpeg(results + "/1.jpg", 40, 30);
+    const Outcome outcome = runBatch({results});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, resultsAsSourcesText(results + "/") + ".\n");
+    EXPECT_FALSE(std::filesystem::exists(results + "/Foto per Tarvoleni"));
 }
 
 TEST_F(DruvenkeBatch, ChecksEveryNameBeforeWritingAnything)

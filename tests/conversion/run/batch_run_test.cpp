@@ -401,6 +401,24 @@ TEST_F(BatchRun, ARunOfItsOwnResultsIsRefusedBeforeAnythingIsTouched)
     EXPECT_TRUE(trash.entries().empty());
 }
 
+// A folder named as the results' own is an earlier run's results, however it is picked:
+// nothing is made in it, nothing read or moved.
+TEST_F(BatchRun, AResultsFolderPickedAsThePhotoFolderIsRefused)
+{
+    std::filesystem::create_directory(output());
+    test::writeTestJpeg(output() + "1.jpg", 40, 30);
+    trash.empty();
+    for (const std::string& picked : {output(), output().substr(0, output().size() - 1)}) {
+        SCOPED_TRACE(picked);
+        ListRun run(picked, {{"1.jpg", true}});
+        EXPECT_FALSE(run.go());
+        EXPECT_EQ(run.observer.log, (std::vector<std::string>{
+                                        "started 1", "failed " + resultsAsSourcesText(output())}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(output() + kOutputName));
+    EXPECT_TRUE(trash.entries().empty());
+}
+
 TEST_F(BatchRun, ACompletedRunPutsAwayTheResultsOfAnEarlierLongerRunAndSaysSo)
 {
     struct Case {
