@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace druvenke::wall {
@@ -40,7 +41,10 @@ struct Request {
     std::int32_t box = 0;            // Preview
     std::uint32_t photoInFile = 0;   // Open: 1 when the photo is the file sent with the request
     char key[kKeyRoom] = {};         // Open: which format reads the photo
+    std::int32_t intermediateQuality = 100;  // Decode: of a photo that pre-converts first
 };
+// Sent as it lies in memory: no byte of it may be padding.
+static_assert(std::has_unique_object_representations_v<Request>);
 
 enum class Outcome : std::uint32_t {
     Done = 0,

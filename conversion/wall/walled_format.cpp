@@ -94,7 +94,7 @@ Reply openIn(DecoderHelper& helper, const WalledFormat& format, const PhotoSourc
     request.ask = Ask::Open;
     request.photoSize = source.size;
     request.photoInFile = inFile ? 1 : 0;
-    format.key().copy(request.key, sizeof request.key - 1);
+    format.name().copy(request.key, sizeof request.key - 1);
     answer = helper.ask(request, limits, source.file);
     if (answer.end != HelperAnswer::End::Answered)
         fail(format, answer, limits);
@@ -139,6 +139,7 @@ public:
         Request request;
         request.ask = Ask::Decode;
         request.scaleDenom = scaleDenom;
+        request.intermediateQuality = limits.intermediateQuality;
         const int width = scaledSide(opened_.width, scaleDenom);
         const int height = scaledSide(opened_.height, scaleDenom);
         const Answer answer = ask(request, this->limits(scaleDenom), answerBytes(scaleDenom));
@@ -244,8 +245,8 @@ private:
 
 }  // namespace
 
-WalledFormat::WalledFormat(const PhotoFormat& inProcess, std::string key, std::string name)
-    : inProcess_(inProcess), key_(std::move(key)), name_(std::move(name))
+WalledFormat::WalledFormat(std::string name, Signature signature, std::size_t bytesPerWork)
+    : name_(std::move(name)), signature_(signature), bytesPerWork_(bytesPerWork)
 {
 }
 

@@ -16,9 +16,11 @@
 
 #include "conversion/photos/photo_conversion.h"
 #include "conversion/photos/photo_formats.h"
+#include "conversion/photos/photo_readers.h"
 #include "conversion/run/run_request.h"
 #include "conversion/wall/exchange_memory.h"
 #include "conversion/wall/walled_format.h"
+#include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/error_text.h"
 #include "tests/support/format_fixtures.h"
@@ -103,7 +105,8 @@ TEST(DecoderHelper, AfterItFailsTheNextPhotoGetsAFreshOne)
 
 // Behind the wall or in the process, a photo comes out the same bytes: the helper converts
 // the averaged picture to sRGB before the stretch, which only picks pixels, and gives rows
-// it need not convert as they come.
+// it need not convert as they come; a bitmap pre-converts there, and a JPEG is turned and
+// converted from its profile as it is in the process.
 TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
 {
     const RgbPicture picture = test::photoLikePicture(900, 600);
@@ -115,6 +118,13 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
     alpha.alpha.assign(900 * 600, 100);
     test::HeifOptions turned;
     turned.rotation = 6;
+    test::JpegOptions turnedJpeg;
+    turnedJpeg.orientation = 6;
+    turnedJpeg.iccProfile = test::displayP3Profile();
+    test::JpegOptions progressive = turnedJpeg;
+    progressive.progressive = true;
+    const test::BitmapForm version5{"v5-24", 124, 24, 0, {}, false};
+    const test::BitmapForm palette{"pal8", 40, 8, 0, {}, false};
     const std::pair<const char*, test::Bytes> photos[] = {
         {"a.png", test::encodeTestPng(picture)},
         {"profiled.png", test::encodeTestPng(picture, profiled)},
@@ -122,6 +132,11 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
         {"alpha.webp", test::encodeTestWebp(picture, alpha)},
         {"turned.heic", test::encodeTestHeif(picture, turned)},
         {"a.tif", test::encodeTestTiff(picture, {})},
+        {"turned.jpg", test::encodeTestJpeg(picture, turnedJpeg)},
+        {"progressive.jpg", test::encodeTestJpeg(picture, progressive)},
+        {"profiled.bmp", test::withEmbeddedProfile(test::encodeBitmap(picture, version5),
+                                                   test::displayP3Profile())},
+        {"palette.bmp", test::encodeBitmap(test::knownColours(900, 600, 8), palette)},
     };
     const test::TempFolder folder;
     for (auto [name, bytes] : photos) {
@@ -148,6 +163,28 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
             photoFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels ==
             inProcessFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels);
     }
+}
+
+// The run's intermediate quality goes with the request: the helper pre-converts a bitmap at
+// it, as the process would.
+TEST(DecoderHelper, BitmapsPreConvertAtTheRunsQuality)
+{
+    test::Bytes bitmap =
+        test::encodeBitmap(test::photoLikePicture(300, 200), {"24", 40, 24, 0, {}, false});
+    const auto converted = [&](const PhotoFormat& format, int quality) {
+        RgbPicture canvas;
+        ReaderMemory memory;
+        convertOnto(*format.open(bitmap.data(), bitmap.size()), quality, kResultBox, canvas,
+                    memory);
+        return canvas.pixels;
+    };
+    const PhotoFormat& walled = photoFormatFor("a.bmp");
+    const PhotoFormat& own = inProcessFormatFor("a.bmp");
+    EXPECT_TRUE(converted(walled, 30) == converted(own, 30));
+    EXPECT_FALSE(converted(walled, 30) == converted(walled, 100));
+    EXPECT_EQ(test::errorOf([&] { converted(walled, 0); }),
+              test::errorOf([&] { converted(own, 0); }));
+    EXPECT_EQ(test::errorOf([&] { converted(walled, 0); }), "Range check error");
 }
 
 // What /proc says of the helper running for this thread.
