@@ -1,6 +1,7 @@
 // The decoder helper as the engine runs it: one a thread, kept from photo to photo and started
 // afresh after a failure, shut in within its limits, and unable to take back the memory it
 // shares with the engine.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "tests/support/format_fixtures.h"
 #include "tests/support/hostile_heif.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/tiff_fixture.h"
 
 namespace druvenke {
@@ -125,6 +127,8 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
     progressive.progressive = true;
     const test::BitmapForm version5{"v5-24", 124, 24, 0, {}, false};
     const test::BitmapForm palette{"pal8", 40, 8, 0, {}, false};
+    test::Bytes cut = test::encodeBitmap(picture, {"24", 40, 24, 0, {}, false});
+    cut.resize(cut.size() * 2 / 3);
     const std::pair<const char*, test::Bytes> photos[] = {
         {"a.png", test::encodeTestPng(picture)},
         {"profiled.png", test::encodeTestPng(picture, profiled)},
@@ -137,6 +141,7 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
         {"profiled.bmp", test::withEmbeddedProfile(test::encodeBitmap(picture, version5),
                                                    test::displayP3Profile())},
         {"palette.bmp", test::encodeBitmap(test::knownColours(900, 600, 8), palette)},
+        {"cut.bmp", cut},
     };
     const test::TempFolder folder;
     for (auto [name, bytes] : photos) {
@@ -145,8 +150,10 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
         RgbPicture fromFile;
         RgbPicture own;
         ReaderMemory memory;
+        std::vector<std::string> walledWarnings;
+        std::vector<std::string> ownWarnings;
         convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox, walled,
-                    memory);
+                    memory, &walledWarnings);
         test::writeFileBytes(folder.file(name), bytes);
         const SourceFile file(folder.file(name));
         ByteBuffer notRead;
@@ -156,13 +163,22 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
         // The helper read it from the file itself.
         EXPECT_EQ(notRead.size(), 0u);
         convertOnto(*inProcessFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox,
-                    own, memory);
+                    own, memory, &ownWarnings);
         EXPECT_EQ(walled.width, own.width);
         EXPECT_TRUE(walled.pixels == own.pixels);
+        EXPECT_EQ(walledWarnings, ownWarnings);
         EXPECT_TRUE(
             photoFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels ==
             inProcessFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels);
     }
+    // The cut bitmap's warning, which its pre-conversion gave in the helper.
+    std::vector<std::string> warnings;
+    test::Bytes bytes = cut;
+    RgbPicture canvas;
+    ReaderMemory memory;
+    convertOnto(*photoFormatFor("cut.bmp").open(bytes.data(), bytes.size()), 100, kResultBox,
+                canvas, memory, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Bitmap data is cut short"});
 }
 
 // The run's intermediate quality goes with the request: the helper pre-converts a bitmap at
@@ -185,6 +201,61 @@ TEST(DecoderHelper, BitmapsPreConvertAtTheRunsQuality)
     EXPECT_EQ(test::errorOf([&] { converted(walled, 0); }),
               test::errorOf([&] { converted(own, 0); }));
     EXPECT_EQ(test::errorOf([&] { converted(walled, 0); }), "Range check error");
+}
+
+// The most this process has held since the last call, and a fresh start for the next one.
+std::size_t peakSinceLast()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t kilobytes = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            kilobytes = std::stoul(line.substr(6));
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return kilobytes << 10;
+}
+
+// An RLE bitmap of size x size pixels in bands of its two colours: a few bytes a row.
+test::Bytes rleBitmap(int size)
+{
+    test::Bytes data;
+    for (int y = 0; y < size; ++y) {
+        const std::uint8_t colour = (y / 64) % 2;
+        for (int left = size; left > 0; left -= 255)
+            data.insert(data.end(), {static_cast<std::uint8_t>(std::min(left, 255)), colour});
+        data.insert(data.end(), {0, 0});
+    }
+    data.insert(data.end(), {0, 1});
+    return test::bitmapWithData({"rle8", 40, 8, 1, {}, false}, size, size,
+                                {{200, 40, 40}, {40, 40, 200}}, data);
+}
+
+// A photo's decoding holds its memory in the helper, never here: a bitmap of 150 KB whose
+// picture takes 48 MB, and a progressive JPEG whose coefficients take 36 MB, leave this
+// process with what it holds of the answer and the canvas.
+TEST(DecoderHelper, APhotosDecodingMemoryIsTheHelpersNotTheProcesss)
+{
+    test::JpegOptions progressive;
+    progressive.progressive = true;
+    const std::pair<const char*, test::Bytes> photos[] = {
+        {"bands.bmp", rleBitmap(4096)},
+        {"progressive.jpg", test::encodeTestJpeg(test::photoLikePicture(4000, 3000), progressive)},
+    };
+    for (auto [name, bytes] : photos) {
+        SCOPED_TRACE(name);
+        RgbPicture canvas;
+        ReaderMemory memory;
+        const std::unique_ptr<OpenedPhoto> photo =
+            photoFormatFor(name).open(bytes.data(), bytes.size());
+        peakSinceLast();
+        const std::size_t before = test::residentBytes();
+        EXPECT_EQ(test::errorOf([&] { convertOnto(*photo, 100, kResultBox, canvas, memory); }),
+                  kConverted);
+        EXPECT_LT(peakSinceLast(), before + (std::size_t{12} << 20));
+        EXPECT_EQ(canvas.height, 480);
+    }
 }
 
 // What /proc says of the helper running for this thread.
