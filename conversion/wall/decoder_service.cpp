@@ -104,9 +104,8 @@ void DecoderService::close()
         memory_.samples.release();
     if (memory_.intermediate.bytes.capacity() > kKeptBetweenPhotos)
         memory_.intermediate.bytes.release();
-    // A progressive JPEG's coefficient room is held as the room the budget allows, pages or
-    // not: kept, it would count against every later photo's limit.
-    memory_.coefficients.release();
+    if (memory_.coefficients.held() > kKeptBetweenPhotos)
+        memory_.coefficients.release();
     for (RgbPicture* picture : {&memory_.decoded, &decoded_}) {
         if (picture->pixels.capacity() > kKeptBetweenPhotos)
             *picture = RgbPicture();
