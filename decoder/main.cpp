@@ -1,6 +1,6 @@
 // druvenke-decoder: the helper process in which the engine's outside libraries decode photos,
 // shut in and limited (conversion/wall/). Started by druvenke and druvenke-batch only.
-#include "conversion/photos/photo_formats.h"
+#include "conversion/photos/photo_readers.h"
 #include "conversion/wall/decoder_service.h"
 #include "conversion/wall/helper_sanitizer_options.h"
 

@@ -12,7 +12,7 @@
 #include "conversion/jpeg/jpeg_decoder.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/photos/photo_conversion.h"
-#include "conversion/photos/photo_formats.h"
+#include "conversion/photos/photo_readers.h"
 #include "conversion/run/run_request.h"
 #include "fuzz/fuzz_limits.h"
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint8_t* bytes = const_cast<std::uint8_t*>(data);
         druvenke::RgbPicture canvas;
         druvenke::resizeOnto(
-            druvenke::rowDecoded(*druvenke::photoFormatFor("photo.jpg").open(bytes, size)),
+            druvenke::rowDecoded(*druvenke::inProcessFormatFor("photo.jpg").open(bytes, size)),
             druvenke::kResultBox, canvas, nullptr, limits);
     } catch (const druvenke::ConversionError&) {
     }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "conversion/messages/error_texts.h"
-#include "conversion/photos/photo_formats.h"
+#include "conversion/photos/photo_readers.h"
 #include "conversion/run/run_request.h"
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/wall/decoder_service.h"
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static_cast<std::size_t>(scaledSide(stored.width, fit.scaleDenom)) *
             scaledSide(stored.height, fit.scaleDenom) * 3);
         std::vector<std::string> warnings;
-        service.decode(fit.scaleDenom, answer.data(), answer.size(), warnings);
+        service.decode(fit.scaleDenom, 100, answer.data(), answer.size(), warnings);
     } catch (const ConversionError&) {
     } catch (const std::bad_alloc&) {
         // A library's own out-of-memory status; an allocation over the limit fails earlier.

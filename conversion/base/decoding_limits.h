@@ -1,4 +1,4 @@
-// What decoding one photo may cost.
+// What decoding one photo may cost, and how it goes about it.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,9 @@ struct DecodingLimits {
     // At 1/8, a progressive JPEG's AC scans that the picture never reads are skipped unread
     // (see streamWithoutAcScans); false reads every scan, to compare against.
     bool skipUnreadScans = true;
+    // The JPEG quality a photo that pre-converts (a bitmap) is first encoded at, where its
+    // decoding does that too: behind the decoder wall.
+    int intermediateQuality = 100;
 };
 
 }  // namespace druvenke

@@ -5,7 +5,10 @@
 
 #include "conversion/bmp/bitmap_pre_conversion.h"
 #include "conversion/bmp/bitmap_reader.h"
+#include "conversion/bmp/bitmap_signature.h"
 #include "conversion/colour/colour_profile.h"
+#include "conversion/jpeg/jpeg_photo.h"
+#include "conversion/reading/fitted_upright.h"
 
 namespace druvenke {
 namespace {
@@ -22,9 +25,11 @@ public:
         return {size.width, size.height, 1};
     }
 
-    void preConvert(int quality, ReaderMemory& memory, std::vector<std::string>* warnings) override
+    std::unique_ptr<OpenedPhoto> preConvert(int quality, ReaderMemory& memory,
+                                            std::vector<std::string>* warnings) override
     {
         preConvertBitmap(file_, data_, quality, memory, warnings);
+        return jpegFormat().open(memory.intermediate.bytes.data(), memory.intermediate.size());
     }
 
     // Bitmaps are read whole, whatever the scale.
@@ -60,21 +65,14 @@ private:
 
 class BitmapFormat final : public PhotoFormat {
 public:
-    // "BM" alone is too weak a sign: the info header's size must be one a bitmap has.
     bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
     {
-        if (size < 18 || data[0] != 'B' || data[1] != 'M')
-            return false;
-        const std::uint32_t header = le32(data + 14);
-        return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 ||
-               header == 108 || header == 124;
+        return bitmapSignature(data, size);
     }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
         return std::make_unique<BitmapPhoto>(data, size);
     }
-    // A bitmap's bytes are pixels as they are: a third of a JPEG byte's work, about.
-    std::size_t workOf(std::size_t bytes) const override { return bytes / 3; }
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "conversion/base/planar_rows.h"
 #include "conversion/colour/nclx_profile.h"
+#include "conversion/heif/heif_signature.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/reading/whole_picture_photo.h"
 
@@ -271,25 +272,9 @@ private:
 
 class HeifFormat final : public PhotoFormat {
 public:
-    // An ISO-BMFF file type box whose major or compatible brands name a HEIF still image.
     bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
     {
-        if (size < 16 || std::memcmp(data + 4, "ftyp", 4) != 0)
-            return false;
-        const std::size_t box = std::min<std::size_t>(
-            size, std::uint32_t{data[0]} << 24 | std::uint32_t{data[1]} << 16 |
-                      std::uint32_t{data[2]} << 8 | data[3]);
-        static const char* const kBrands[] = {"heic", "heix", "heim", "heis", "hevc",
-                                              "hevx", "hevm", "hevs", "mif1", "msf1",
-                                              "mif2", "avif", "avis"};
-        // The major brand at 8, then the minor version, then the compatible brands.
-        for (std::size_t at = 8; at + 4 <= box; at += at == 8 ? 8 : 4) {
-            for (const char* brand : kBrands) {
-                if (std::memcmp(data + at, brand, 4) == 0)
-                    return true;
-            }
-        }
-        return false;
+        return heifSignature(data, size);
     }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "conversion/jpeg/jpeg_decoder.h"
+#include "conversion/jpeg/jpeg_signature.h"
+#include "conversion/reading/fitted_upright.h"
 #include "conversion/scaling/fit_to_box.h"
 
 namespace druvenke {
@@ -47,6 +49,7 @@ public:
     {
         header_.toSrgb.convertPicture(picture);
     }
+    bool changesColours() const override { return static_cast<bool>(header_.toSrgb); }
 
     PhotoPreview preview(int box) override
     {
@@ -69,10 +72,9 @@ private:
 
 class JpegFormat final : public PhotoFormat {
 public:
-    // The start of image and the first marker's lead byte.
     bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
     {
-        return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+        return jpegSignature(data, size);
     }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {

@@ -10,6 +10,7 @@
 #include <jxl/decode.h>
 
 #include "conversion/colour/nclx_profile.h"
+#include "conversion/jxl/jxl_signature.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/reading/whole_picture_photo.h"
 
@@ -197,8 +198,7 @@ class JxlFormat final : public PhotoFormat {
 public:
     bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
     {
-        const JxlSignature signature = JxlSignatureCheck(data, size);
-        return signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER;
+        return jxlSignature(data, size);
     }
 
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override

@@ -2,7 +2,6 @@
 
 #include <variant>
 
-#include "conversion/photos/photo_formats.h"
 #include "conversion/scaling/nearest_stretch.h"
 
 namespace druvenke {
@@ -40,14 +39,15 @@ void convertOnto(OpenedPhoto& photo, int intermediateQuality, BoxSize box, RgbPi
 {
     const PhotoReading reading = photo.reading();
     if (RowDecodedPhoto* const* rows = std::get_if<RowDecodedPhoto*>(&reading)) {
-        resizeOnto(**rows, box, canvas, &memory, {}, warnings);
+        // A photo decoded behind the wall pre-converts there, if it must.
+        DecodingLimits limits;
+        limits.intermediateQuality = intermediateQuality;
+        resizeOnto(**rows, box, canvas, &memory, limits, warnings);
         return;
     }
-    std::get<PreConvertedPhoto*>(reading)->preConvert(intermediateQuality, memory, warnings);
-    EncodedJpeg& intermediate = memory.intermediate;
-    const std::unique_ptr<OpenedPhoto> jpeg =
-        preConversionFormat().open(intermediate.bytes.data(), intermediate.size());
-    resizeOnto(rowDecoded(*jpeg), box, canvas, &memory);
+    const std::unique_ptr<OpenedPhoto> intermediate =
+        std::get<PreConvertedPhoto*>(reading)->preConvert(intermediateQuality, memory, warnings);
+    resizeOnto(rowDecoded(*intermediate), box, canvas, &memory);
 }
 
 std::size_t conversionMemory(OpenedPhoto& photo, BoxSize box)

@@ -28,7 +28,8 @@ void resizeOnto(RowDecodedPhoto& photo, BoxSize box, RgbPicture& canvas,
 
 // Fits photo into box on canvas as a run does. A photo that pre-converts is first
 // pre-converted at intermediateQuality, and that JPEG is fitted instead (its own warnings
-// are not the photo's). Throws as resizeOnto and the pre-conversion do.
+// are not the photo's): here, or behind the decoder wall for a photo decoded there. Throws as
+// resizeOnto and the pre-conversion do.
 void convertOnto(OpenedPhoto& photo, int intermediateQuality, BoxSize box, RgbPicture& canvas,
                  ReaderMemory& memory, std::vector<std::string>* warnings = nullptr);
 

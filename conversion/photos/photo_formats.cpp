@@ -2,68 +2,47 @@
 
 #include <deque>
 
-#include "conversion/bmp/bitmap_photo.h"
-#include "conversion/heif/heif_photo.h"
-#include "conversion/jpeg/jpeg_photo.h"
-#include "conversion/jxl/jxl_photo.h"
 #include "conversion/messages/sentence_list.h"
-#include "conversion/png/png_photo.h"
-#include "conversion/tiff/tiff_photo.h"
+#include "conversion/photos/format_list.h"
 #include "conversion/wall/walled_format.h"
-#include "conversion/webp/webp_photo.h"
 
 namespace druvenke {
 namespace {
 
 struct FormatEntry {
-    const PhotoFormat& (*format)();
-    // Set for a format an outside library decodes: it is then decoded behind the decoder
-    // wall (wall/), in the helper process, and named so in the wall's failure texts.
-    const char* walledAs;
+    WalledFormat::Signature signature;
+    const char* name;  // in the wall's texts, and its reader's key
+    std::size_t bytesPerWork;
     std::vector<const char*> names;       // as people know them
     std::vector<const char*> extensions;  // with their dot, in upper case
     std::vector<const char*> mimeTypes;   // as shared-mime-info names them
 };
 
-// Our own readers, whose work is bounded by their own checks, decode in the process.
-constexpr const char* kInProcess = nullptr;
+#define DRUVENKE_PROGRAM_ENTRY(signature, reader, name, bytesPerWork, names, extensions,           \
+                               mimeTypes)                                                          \
+    {signature,                                                                                    \
+     name,                                                                                         \
+     bytesPerWork,                                                                                 \
+     DRUVENKE_FORMAT_ITEMS names,                                                                  \
+     DRUVENKE_FORMAT_ITEMS extensions,                                                             \
+     DRUVENKE_FORMAT_ITEMS mimeTypes},
 
-// The one list of formats: the list's mask, both programs' help, the desktop file, the
-// metainfo, the man pages and the bash completion are all made from it. The first is also the
-// format of names with no listed extension.
-const FormatEntry kFormats[] = {
-    {jpegFormat, kInProcess, {"JPEG"}, {".JPG", ".JPEG", ".JFIF", ".JPE", ".JIF"}, {"image/jpeg"}},
-    {bitmapFormat, kInProcess, {"BMP"}, {".BMP"}, {"image/bmp"}},
-    {heifFormat,
-     "HEIF",
-     {"HEIC", "HEIF", "AVIF"},
-     {".HEIC", ".HEIF", ".HIF", ".AVIF"},
-     {"image/heic", "image/heif", "image/avif"}},
-    {pngFormat, "PNG", {"PNG"}, {".PNG"}, {"image/png"}},
-    {webpFormat, "WebP", {"WebP"}, {".WEBP"}, {"image/webp"}},
-    {tiffFormat, "TIFF", {"TIFF"}, {".TIF", ".TIFF"}, {"image/tiff"}},
-    {jxlFormat, "JPEG XL", {"JPEG XL"}, {".JXL"}, {"image/jxl"}},
-};
+// The list's mask, both programs' help, the desktop file, the metainfo, the man pages and the
+// bash completion are all made from it.
+const FormatEntry kFormats[] = {DRUVENKE_PHOTO_FORMATS(DRUVENKE_PROGRAM_ENTRY)};
 
-// Each entry's format as a run, a preview and the tests use it: behind the wall where the
-// entry says so.
-const PhotoFormat& usedFormat(const FormatEntry& entry)
+#undef DRUVENKE_PROGRAM_ENTRY
+
+// Each entry's format as a run, a preview and the tests use it: behind the decoder wall.
+const PhotoFormat& walledFormatOf(const FormatEntry& entry)
 {
     static const std::deque<WalledFormat> walled = [] {
         std::deque<WalledFormat> formats;
-        for (const FormatEntry& each : kFormats) {
-            if (each.walledAs != kInProcess)
-                formats.emplace_back(each.format(), each.extensions.front(), each.walledAs);
-        }
+        for (const FormatEntry& each : kFormats)
+            formats.emplace_back(each.name, each.signature, each.bytesPerWork);
         return formats;
     }();
-    if (entry.walledAs == kInProcess)
-        return entry.format();
-    for (const WalledFormat& format : walled) {
-        if (format.key() == entry.extensions.front())
-            return format;
-    }
-    return entry.format();
+    return walled[static_cast<std::size_t>(&entry - kFormats)];
 }
 
 // The extension from the last ".", ASCII upper-cased: a locale's upper-casing must not change
@@ -108,8 +87,8 @@ const FormatEntry& entryFor(const std::string& name)
 const PhotoFormat* signedFormat(const std::uint8_t* data, std::size_t size)
 {
     for (const FormatEntry& entry : kFormats) {
-        if (entry.format().ownsBytes(data, size))
-            return &usedFormat(entry);
+        if (entry.signature(data, size))
+            return &walledFormatOf(entry);
     }
     return nullptr;
 }
@@ -118,22 +97,12 @@ const PhotoFormat* signedFormat(const std::uint8_t* data, std::size_t size)
 
 const PhotoFormat& photoFormatFor(const std::string& name)
 {
-    return usedFormat(entryFor(name));
+    return walledFormatOf(entryFor(name));
 }
 
-const PhotoFormat& inProcessFormatFor(const std::string& name)
+std::string photoFormatKey(const std::string& name)
 {
-    return entryFor(name).format();
-}
-
-std::vector<wall::HelperFormat> walledFormats()
-{
-    std::vector<wall::HelperFormat> formats;
-    for (const FormatEntry& entry : kFormats) {
-        if (entry.walledAs != kInProcess)
-            formats.push_back({entry.extensions.front(), &entry.format()});
-    }
-    return formats;
+    return entryFor(name).name;
 }
 
 const PhotoFormat& photoFormatOf(const std::string& name, const std::uint8_t* data,
@@ -157,11 +126,6 @@ std::unique_ptr<OpenedPhoto> openPhoto(const std::string& name, std::uint8_t* da
                                        std::size_t size)
 {
     return photoFormatOf(name, data, size).open(data, size);
-}
-
-const PhotoFormat& preConversionFormat()
-{
-    return jpegFormat();
 }
 
 std::vector<std::string> photoFormatNames()

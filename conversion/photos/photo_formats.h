@@ -1,17 +1,17 @@
-// The one table of photo formats: which format reads a photo, and the names the formats go by.
+// The program's table of photo formats (format_list.h): which format a photo is, and the names
+// the formats go by. Every format decodes behind the decoder wall; the program itself only
+// checks a file's first bytes for a format's signature.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "conversion/reading/photo_format.h"
-#include "conversion/wall/decoder_service.h"
 
 namespace druvenke {
 
 // The format of the photo named name, decided by its extension (ASCII letters in any case).
-// A name of no listed format is read as a JPEG, and fails as one when it is none. A format an
-// outside library decodes is decoded behind the decoder wall.
+// A name of no listed format is read as a JPEG, and fails as one when it is none.
 const PhotoFormat& photoFormatFor(const std::string& name);
 
 // The format of the photo named name whose bytes are data[0, size): the format whose
@@ -28,16 +28,9 @@ const PhotoFormat& formatOfFile(const std::string& name, const SourceFile& file,
 std::unique_ptr<OpenedPhoto> openPhoto(const std::string& name, std::uint8_t* data,
                                        std::size_t size);
 
-// The same format's own reader, as it runs in this process even where the table puts it
-// behind the decoder wall: what the decoder helper runs, and the fuzzers.
-const PhotoFormat& inProcessFormatFor(const std::string& name);
-
-// The formats the table puts behind the decoder wall, for the decoder helper: each one's own
-// reader, by the key the engine's requests name it with.
-std::vector<wall::HelperFormat> walledFormats();
-
-// The format of what OpenedPhoto::preConvert makes: JPEG.
-const PhotoFormat& preConversionFormat();
+// The name of the format photoFormatFor(name) is ("JPEG", "HEIF", ...): the key by which the
+// decoder helper finds its reader.
+std::string photoFormatKey(const std::string& name);
 
 // Every format's names as people know them ("JPEG", "BMP", "HEIC", ...), in the table's order.
 std::vector<std::string> photoFormatNames();

@@ -11,6 +11,7 @@
 #include "conversion/colour/nclx_profile.h"
 #include "conversion/messages/error_texts.h"
 #include "conversion/png/png_chunks.h"
+#include "conversion/png/png_signature.h"
 #include "conversion/reading/exif_orientation.h"
 #include "conversion/reading/missing_rows.h"
 #include "conversion/reading/whole_picture_photo.h"
@@ -206,8 +207,7 @@ class PngFormat final : public PhotoFormat {
 public:
     bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
     {
-        static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        return size >= 8 && std::equal(kSignature, kSignature + 8, data);
+        return pngSignature(data, size);
     }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {

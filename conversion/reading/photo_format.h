@@ -67,10 +67,11 @@ public:
 class PreConvertedPhoto : public OpenedPhoto {
 public:
     // Encodes the photo into memory.intermediate at quality (1 to 100; "Range check error"
-    // otherwise), its colours in sRGB; may convert the photo's bytes in place. Warnings (a
-    // profile ignored, data cut short) are added to *warnings when given.
-    virtual void preConvert(int quality, ReaderMemory& memory,
-                            std::vector<std::string>* warnings) = 0;
+    // otherwise), its colours in sRGB, and opens that as a photo decoded row by row, which
+    // reads memory.intermediate and must not outlive it; may convert the photo's bytes in
+    // place. Warnings (a profile ignored, data cut short) are added to *warnings when given.
+    virtual std::unique_ptr<OpenedPhoto> preConvert(int quality, ReaderMemory& memory,
+                                                    std::vector<std::string>* warnings) = 0;
 
     PhotoReading reading() final { return this; }
 };

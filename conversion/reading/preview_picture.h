@@ -1,5 +1,5 @@
-// What every reader's preview is made of: the picture a preview shows, the size it fits to,
-// and the shrink and turn that bring a decoded picture there.
+// What every preview is made of: the picture a preview shows and the size it fits to. The
+// shrink and turn that bring a reader's decoded picture there are in fitted_upright.h.
 #pragma once
 
 #include "conversion/base/photo_geometry.h"
@@ -27,9 +27,5 @@ PhotoPreview previewOf(const PhotoGeometry& stored);
 
 // The size of the preview in box, as the photo is stored (before its turn).
 PreviewSize storedPreviewSize(const PhotoGeometry& stored, int box);
-
-// picture shrunk by averaging to size (as stored), then turned upright as the EXIF orientation
-// says. For the readers' previews.
-RgbPicture fittedUpright(RgbPicture picture, PreviewSize size, int orientation);
 
 }  // namespace druvenke

@@ -7,6 +7,7 @@
 #include "conversion/base/byte_buffer.h"
 #include "conversion/base/picture_sink.h"
 #include "conversion/messages/error_texts.h"
+#include "conversion/reading/fitted_upright.h"
 #include "conversion/scaling/block_average.h"
 #include "conversion/scaling/fit_to_box.h"
 

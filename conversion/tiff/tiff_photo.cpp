@@ -17,6 +17,7 @@
 #include "conversion/messages/error_texts.h"
 #include "conversion/reading/missing_rows.h"
 #include "conversion/reading/whole_picture_photo.h"
+#include "conversion/tiff/tiff_signature.h"
 
 namespace druvenke {
 namespace {
@@ -488,12 +489,7 @@ public:
     // "II*\0" or "MM\0*", and BigTIFF's 43.
     bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
     {
-        if (size < 4)
-            return false;
-        return (data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) &&
-                data[3] == 0) ||
-               (data[0] == 'M' && data[1] == 'M' && data[2] == 0 &&
-                (data[3] == 42 || data[3] == 43));
+        return tiffSignature(data, size);
     }
 
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override

@@ -78,25 +78,43 @@ Reply DecoderService::openOn(const PhotoFormat& format, std::uint8_t* data, std:
 // what the helper keeps between photos counts against the next one's memory limit.
 void DecoderService::close()
 {
+    intermediate_.reset();
     photo_.reset();
     file_ = PhotoFileView();
     if (memory_.samples.capacity() > kKeptBetweenPhotos)
         memory_.samples.release();
+    if (memory_.intermediate.bytes.capacity() > kKeptBetweenPhotos)
+        memory_.intermediate.bytes.release();
+    if (memory_.coefficients.held() > kKeptBetweenPhotos)
+        memory_.coefficients.release();
     for (RgbPicture* picture : {&memory_.decoded, &decoded_}) {
         if (picture->pixels.capacity() > kKeptBetweenPhotos)
             *picture = RgbPicture();
     }
 }
 
-Reply DecoderService::decode(int scaleDenom, std::uint8_t* answer, std::size_t room,
-                             std::vector<std::string>& warnings)
+// The rows of photo, or of its pre-conversion: that JPEG's own warnings are not the photo's,
+// as in a run in a process.
+RowDecodedPhoto& DecoderService::rowsOf(OpenedPhoto& photo, int intermediateQuality,
+                                        std::vector<std::string>& warnings)
+{
+    const PhotoReading reading = photo.reading();
+    if (RowDecodedPhoto* const* rows = std::get_if<RowDecodedPhoto*>(&reading))
+        return **rows;
+    intermediate_ =
+        std::get<PreConvertedPhoto*>(reading)->preConvert(intermediateQuality, memory_, &warnings);
+    return *std::get<RowDecodedPhoto*>(intermediate_->reading());
+}
+
+Reply DecoderService::decode(int scaleDenom, int intermediateQuality, std::uint8_t* answer,
+                             std::size_t room, std::vector<std::string>& warnings)
 {
     const Closing closing{*this};
     if (scaleIndex(scaleDenom) < 0)
         throw std::invalid_argument("no such scale");
     OpenedPhoto& photo = opened();
-    const PhotoReading reading = photo.reading();
-    RowDecodedPhoto& rows = *std::get<RowDecodedPhoto*>(reading);
+    RowDecodedPhoto& rows = rowsOf(photo, intermediateQuality, warnings);
+    std::vector<std::string>* const rowWarnings = intermediate_ ? nullptr : &warnings;
     const PhotoGeometry stored = photo.geometry();
     Reply reply;
     reply.pictureWidth = scaledSide(stored.width, scaleDenom);
@@ -106,7 +124,7 @@ Reply DecoderService::decode(int scaleDenom, std::uint8_t* answer, std::size_t r
         throw std::length_error("answer larger than its room");
     if (!rows.changesColours()) {
         AnswerRows sink(answer, stride);
-        rows.decodeRows(scaleDenom, sink, &memory_, limits_, &warnings);
+        rows.decodeRows(scaleDenom, sink, &memory_, limits_, rowWarnings);
         return reply;
     }
     // Every row is written, so nothing is cleared first.
@@ -114,7 +132,7 @@ Reply DecoderService::decode(int scaleDenom, std::uint8_t* answer, std::size_t r
     decoded_.height = reply.pictureHeight;
     decoded_.pixels.resize(stride * static_cast<std::size_t>(decoded_.height));
     PictureSink sink(decoded_);
-    rows.decodeRows(scaleDenom, sink, &memory_, limits_, &warnings);
+    rows.decodeRows(scaleDenom, sink, &memory_, limits_, rowWarnings);
     // The stretch only picks pixels, so converting them before it gives the same result.
     rows.convertToSrgb(decoded_);
     copyAnswer(decoded_, answer, room, reply);

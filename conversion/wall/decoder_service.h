@@ -34,10 +34,13 @@ public:
     Reply open(const PhotoFormat& format, std::uint8_t* data, std::size_t size);
     // The same for the photo in the open file fd, size bytes, mapped while the photo is open.
     Reply openFile(const PhotoFormat& format, int fd, std::size_t size);
-    // The open photo averaged to 1/scaleDenom (1, 2, 4 or 8), alpha onto white, in sRGB, as
-    // rows of three bytes a pixel at answer (room bytes, which it must fit). Its warnings are
-    // added to warnings. The photo is closed after it, whatever happens.
-    Reply decode(int scaleDenom, std::uint8_t* answer, std::size_t room,
+    // The open photo reduced to 1/scaleDenom (1, 2, 4 or 8), alpha onto white, in sRGB, as
+    // rows of three bytes a pixel at answer (room bytes, which it must fit). A photo that
+    // pre-converts (a bitmap) is first encoded into a JPEG at intermediateQuality, which is
+    // decoded in its place, as a run in a process converts it. Its warnings (for a bitmap,
+    // those of its pre-conversion) are added to warnings. The photo is closed after it,
+    // whatever happens.
+    Reply decode(int scaleDenom, int intermediateQuality, std::uint8_t* answer, std::size_t room,
                  std::vector<std::string>& warnings);
     // The open photo's preview fitted into box x box, the same way, and closed after it.
     Reply preview(int box, std::uint8_t* answer, std::size_t room);
@@ -54,12 +57,15 @@ private:
     };
 
     OpenedPhoto& opened();
+    RowDecodedPhoto& rowsOf(OpenedPhoto& photo, int intermediateQuality,
+                            std::vector<std::string>& warnings);
     Reply openOn(const PhotoFormat& format, std::uint8_t* data, std::size_t size);
     void close();
 
     DecodingLimits limits_;
     std::unique_ptr<OpenedPhoto> photo_;
-    PhotoFileView file_;  // the open photo's file, when it came as one
+    std::unique_ptr<OpenedPhoto> intermediate_;  // the open photo pre-converted, in memory_
+    PhotoFileView file_;                         // the open photo's file, when it came as one
     ReaderMemory memory_;
     RgbPicture decoded_;
 };

@@ -77,18 +77,23 @@ bool ExchangeMemory::fill(const std::uint8_t* bytes, std::size_t count)
 
 ExchangeView::ExchangeView(int fd) : fd_(fd)
 {
-    // Address space only: nothing is taken until the memory is mapped over it.
-    void* range =
-        ::mmap(nullptr, kRange, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (range != MAP_FAILED)
-        base_ = static_cast<std::uint8_t*>(range);
+    // Address space only: nothing is taken until the memory is mapped over it. Under a limit
+    // on the address space (ulimit -v), as much as it leaves: larger photos then fail alone.
+    for (std::size_t range = kRange; range >= kLeastRange && base_ == nullptr; range /= 2) {
+        void* reserved =
+            ::mmap(nullptr, range, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (reserved != MAP_FAILED) {
+            base_ = static_cast<std::uint8_t*>(reserved);
+            range_ = range;
+        }
+    }
 }
 
 bool ExchangeView::map(std::size_t size)
 {
     if (size == size_)
         return true;
-    if (base_ == nullptr || size > kRange || size % kPage != 0 || size < size_)
+    if (base_ == nullptr || size > range_ || size % kPage != 0 || size < size_)
         return false;
     if (::mmap(base_, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd_, 0) == MAP_FAILED)
         return false;

@@ -51,10 +51,13 @@ public:
 
     // The most the engine ever shares: more than the decoding budget with an answer besides.
     static constexpr std::size_t kRange = std::size_t{4} << 30;
+    // The least range reserved where the address space is limited.
+    static constexpr std::size_t kLeastRange = std::size_t{16} << 20;
 
 private:
     int fd_;
     std::uint8_t* base_ = nullptr;
+    std::size_t range_ = 0;  // reserved at base_
     std::size_t size_ = 0;
 };
 

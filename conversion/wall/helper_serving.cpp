@@ -66,7 +66,8 @@ Reply answerTo(const Request& request, int file, const std::vector<HelperFormat>
         std::_Exit(3);
     std::uint8_t* const answer = exchange.data() + request.answerOffset;
     if (request.ask == Ask::Decode)
-        return service.decode(request.scaleDenom, answer, request.answerRoom, texts);
+        return service.decode(request.scaleDenom, request.intermediateQuality, answer,
+                              request.answerRoom, texts);
     if (request.ask == Ask::Preview)
         return service.preview(request.box, answer, request.answerRoom);
     std::_Exit(3);

@@ -47,13 +47,14 @@ struct Request {
     std::uint64_t answerOffset = 0;  // where an answer's pixels go in the exchange
     std::uint64_t answerRoom = 0;    // and how many bytes they may take
     std::uint64_t memoryLimit = 0;   // the child's data, in bytes (0: watched from outside)
-    std::uint32_t seconds = 0;       // the child's processor time
+    std::uint64_t seconds = 0;       // the child's processor time
     std::int32_t scaleDenom = 1;     // Decode
     std::int32_t box = 0;            // Preview
     std::int32_t width = 0;          // Decode and Preview: the size the photo opened with
     std::int32_t height = 0;
-    std::uint32_t photoInFile = 0;  // 1 when the photo is the file sent with the request
-    char key[kKeyRoom] = {};        // which format reads the photo
+    std::int32_t intermediateQuality = 100;  // Decode: of a photo that pre-converts first
+    std::uint32_t photoInFile = 0;           // 1 when the photo is the file sent with the request
+    char key[kKeyRoom] = {};                 // which format reads the photo
 };
 
 enum class Outcome : std::uint32_t {

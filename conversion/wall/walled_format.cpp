@@ -86,7 +86,7 @@ Request requestFor(Ask ask, const WalledFormat& format, const PhotoSource& sourc
     request.ask = ask;
     request.photoSize = source.size;
     request.photoInFile = source.file >= 0 ? 1 : 0;
-    format.key().copy(request.key, sizeof request.key - 1);
+    format.name().copy(request.key, sizeof request.key - 1);
     return request;
 }
 
@@ -119,12 +119,6 @@ Reply openIn(DecoderHelper& helper, const WalledFormat& format, const PhotoSourc
     if (!isSide(reply.width) || !isSide(reply.height) || reply.orientation < 1 ||
         reply.orientation > 8)
         fail(format, HelperAnswer(), limits);
-    // A size no file of this one's could hold is refused as a reader refuses a bomb, whatever
-    // the helper made of it.
-    if (isPictureBomb(static_cast<std::uint64_t>(reply.width) *
-                          static_cast<std::uint64_t>(reply.height),
-                      source.size))
-        throw ConversionError(dataTooShortText(format.name()));
     return reply;
 }
 
@@ -156,8 +150,13 @@ public:
         // Refused as a reader in the process refuses it, with the same text.
         if (inProcessBytes(scaleDenom) > limits.memoryBudget)
             throw ConversionError(memoryBudgetText(limits.memoryBudget));
+        // An answer larger than any file of this size could hold is a claim, not a picture:
+        // it grows nothing here, whatever the helper says.
+        if (isPictureBomb(answerBytes(scaleDenom) / 3, source_.size))
+            throw ConversionError(dataTooShortText(format_.name()));
         Request request = requestFor(Ask::Decode, format_, source_);
         request.scaleDenom = scaleDenom;
+        request.intermediateQuality = limits.intermediateQuality;
         const int width = scaledSide(opened_.width, scaleDenom);
         const int height = scaledSide(opened_.height, scaleDenom);
         const Answer answer = ask(request, this->limits(scaleDenom), answerBytes(scaleDenom));
@@ -244,8 +243,8 @@ private:
 
 }  // namespace
 
-WalledFormat::WalledFormat(const PhotoFormat& inProcess, std::string key, std::string name)
-    : inProcess_(inProcess), key_(std::move(key)), name_(std::move(name))
+WalledFormat::WalledFormat(std::string name, Signature signature, std::size_t bytesPerWork)
+    : name_(std::move(name)), signature_(signature), bytesPerWork_(bytesPerWork)
 {
 }
 

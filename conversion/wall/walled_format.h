@@ -1,12 +1,14 @@
-// A photo format whose outside library decodes behind the decoder wall: opening, decoding and
-// the preview are each one request to the helper of the calling thread (decoder_helper.h),
-// which runs the format's own reader there. What comes back is what the conversion needs and
-// nothing the size of the whole picture: the headers' facts, or the picture averaged to the
-// fit's scale, alpha onto white and already in sRGB. A failure of the helper, whatever it
-// was, is the photo's ConversionError, in the form of the format's other texts.
+// A photo format as the engine sees it: every photo is decoded behind the decoder wall, and
+// the engine itself only checks a file's signature. Opening, decoding and the preview are each
+// one request to the helper of the calling thread (decoder_helper.h), which runs the format's
+// reader there. What comes back is what the conversion needs and nothing the size of the whole
+// picture: the headers' facts, or the picture reduced to the fit's scale, alpha onto white and
+// already in sRGB. A failure of the helper, whatever it was, is the photo's ConversionError, in
+// the form of the format's other texts.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -17,28 +19,30 @@ namespace druvenke {
 
 class WalledFormat final : public PhotoFormat {
 public:
-    // inProcess: the format's own reader, which the helper runs; key: what the helper finds it
-    // by; name: the format in texts ("HEIF").
-    WalledFormat(const PhotoFormat& inProcess, std::string key, std::string name);
+    // Whether a file's first bytes are the format's: all the engine reads of a photo itself.
+    using Signature = bool (*)(const std::uint8_t* data, std::size_t size);
+
+    // name: the format in texts ("HEIF"), and the key the helper finds its reader by;
+    // bytesPerWork: how many of its bytes take the work of one byte of a JPEG.
+    WalledFormat(std::string name, Signature signature, std::size_t bytesPerWork);
 
     bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
     {
-        return inProcess_.ownsBytes(data, size);
+        return signature_(data, size);
     }
-    std::size_t workOf(std::size_t bytes) const override { return inProcess_.workOf(bytes); }
+    std::size_t workOf(std::size_t bytes) const override { return bytes / bytesPerWork_; }
     std::size_t openingBytes(std::size_t bytes) const override;
     // The helper reads the file itself: its bytes are neither read here nor copied.
     std::unique_ptr<OpenedPhoto> openFile(const SourceFile& file, ByteBuffer& bytes) const override;
 
-    const std::string& key() const { return key_; }
     const std::string& name() const { return name_; }
 
 private:
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override;
 
-    const PhotoFormat& inProcess_;
-    std::string key_;
     std::string name_;
+    Signature signature_;
+    std::size_t bytesPerWork_;
 };
 
 namespace wall {

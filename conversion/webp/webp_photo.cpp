@@ -14,6 +14,7 @@
 #include "conversion/reading/exif_orientation.h"
 #include "conversion/reading/missing_rows.h"
 #include "conversion/reading/whole_picture_photo.h"
+#include "conversion/webp/webp_signature.h"
 
 namespace druvenke {
 namespace {
@@ -177,8 +178,7 @@ class WebpFormat final : public PhotoFormat {
 public:
     bool ownsBytes(const std::uint8_t* data, std::size_t size) const override
     {
-        return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 &&
-               std::memcmp(data + 8, "WEBP", 4) == 0;
+        return webpSignature(data, size);
     }
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "conversion/photos/photo_formats.h"
+#include "conversion/photos/photo_readers.h"
 #include "conversion/wall/decoder_service.h"
 #include "conversion/wall/helper_sanitizer_options.h"
 #include "tests/cli/crash_marker.h"
@@ -91,7 +91,11 @@ public:
 private:
     std::unique_ptr<OpenedPhoto> openHeaders(std::uint8_t* data, std::size_t size) const override
     {
-        return std::make_unique<MisbehavingPhoto>(format_.open(data, size), faultIn(data, size));
+        std::unique_ptr<OpenedPhoto> photo = format_.open(data, size);
+        // A bitmap, which pre-converts, behaves.
+        if (!std::holds_alternative<RowDecodedPhoto*>(photo->reading()))
+            return photo;
+        return std::make_unique<MisbehavingPhoto>(std::move(photo), faultIn(data, size));
     }
 
     const PhotoFormat& format_;

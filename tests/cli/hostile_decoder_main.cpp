@@ -14,7 +14,7 @@
 
 #include "conversion/base/conversion_error.h"
 #include "conversion/messages/error_texts.h"
-#include "conversion/photos/photo_formats.h"
+#include "conversion/photos/photo_readers.h"
 #include "conversion/scaling/fit_to_box.h"
 #include "conversion/wall/decoder_service.h"
 #include "conversion/wall/helper_sanitizer_options.h"

@@ -162,14 +162,14 @@ TEST_F(NothingLost, AClosedPipeAndAFileSizeLimitFailLikeAnyWrite)
         {"closed pipe",
          {"bash", "-c", "\"$0\" \"$@\" | :; exit ${PIPESTATUS[0]}"},
          "Cannot write to standard output. Broken pipe.\n"},
+        // The limit counts the memory the decoder helper answers in as well: one page for
+        // the fixture's small first photo, whose result alone passes it.
         {"file-size limit",
-         {"bash", "-c", "ulimit -f 1; exec \"$0\" \"$@\""},
+         {"bash", "-c", "ulimit -f 4; exec \"$0\" \"$@\""},
          "druvenke-batch: photo 1 \"a.jpg\" failed:\nFile too large.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A bigger first photo, so that its result passes the 1 KiB limit.
-        test::writeTestJpeg(folder.file("a.jpg"), 400, 300);
         const Outcome outcome = Batch({folder.path()}, -1, c.wrapper).outcome();
 
         EXPECT_EQ(outcome.exitCode, 1);

@@ -11,15 +11,17 @@
 #include "conversion/files/pending_file.h"
 #include "conversion/photos/photo_conversion.h"
 #include "conversion/photos/photo_formats.h"
+#include "conversion/photos/photo_readers.h"
 #include "conversion/run/run_request.h"
 #include "tests/support/error_text.h"
 
 namespace druvenke::test {
 namespace {
 
+// The JPEG reader itself, in this process, so that the limits given reach it.
 const PhotoFormat& jpeg()
 {
-    return photoFormatFor("photo.jpg");
+    return inProcessFormatFor("photo.jpg");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The decoder helper as the engine runs it: one a thread, kept while the thread lives, a fresh
 // child for each request that ends with it, shut in within its limits, and unable to take back
 // the memory it shares with the engine.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -17,14 +18,17 @@
 
 #include "conversion/photos/photo_conversion.h"
 #include "conversion/photos/photo_formats.h"
+#include "conversion/photos/photo_readers.h"
 #include "conversion/run/run_request.h"
 #include "conversion/wall/exchange_memory.h"
 #include "conversion/wall/walled_format.h"
+#include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/error_text.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/hostile_heif.h"
 #include "tests/support/jpeg_test_support.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/tiff_fixture.h"
 
 namespace druvenke {
@@ -140,7 +144,8 @@ TEST(DecoderHelper, AHelperThatEndedWhileIdleIsStartedAfresh)
 
 // Behind the wall or in the process, a photo comes out the same bytes: the helper converts
 // the averaged picture to sRGB before the stretch, which only picks pixels, and gives rows
-// it need not convert as they come.
+// it need not convert as they come; a bitmap pre-converts there, and a JPEG is turned and
+// converted from its profile as it is in the process.
 TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
 {
     const RgbPicture picture = test::photoLikePicture(900, 600);
@@ -152,6 +157,15 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
     alpha.alpha.assign(900 * 600, 100);
     test::HeifOptions turned;
     turned.rotation = 6;
+    test::JpegOptions turnedJpeg;
+    turnedJpeg.orientation = 6;
+    turnedJpeg.iccProfile = test::displayP3Profile();
+    test::JpegOptions progressive = turnedJpeg;
+    progressive.progressive = true;
+    const test::BitmapForm version5{"v5-24", 124, 24, 0, {}, false};
+    const test::BitmapForm palette{"pal8", 40, 8, 0, {}, false};
+    test::Bytes cut = test::encodeBitmap(picture, {"24", 40, 24, 0, {}, false});
+    cut.resize(cut.size() * 2 / 3);
     const std::pair<const char*, test::Bytes> photos[] = {
         {"a.png", test::encodeTestPng(picture)},
         {"profiled.png", test::encodeTestPng(picture, profiled)},
@@ -159,6 +173,12 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
         {"alpha.webp", test::encodeTestWebp(picture, alpha)},
         {"turned.heic", test::encodeTestHeif(picture, turned)},
         {"a.tif", test::encodeTestTiff(picture, {})},
+        {"turned.jpg", test::encodeTestJpeg(picture, turnedJpeg)},
+        {"progressive.jpg", test::encodeTestJpeg(picture, progressive)},
+        {"profiled.bmp", test::withEmbeddedProfile(test::encodeBitmap(picture, version5),
+                                                   test::displayP3Profile())},
+        {"palette.bmp", test::encodeBitmap(test::knownColours(900, 600, 8), palette)},
+        {"cut.bmp", cut},
     };
     const test::TempFolder folder;
     for (auto [name, bytes] : photos) {
@@ -167,8 +187,10 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
         RgbPicture fromFile;
         RgbPicture own;
         ReaderMemory memory;
+        std::vector<std::string> walledWarnings;
+        std::vector<std::string> ownWarnings;
         convertOnto(*photoFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox, walled,
-                    memory);
+                    memory, &walledWarnings);
         test::writeFileBytes(folder.file(name), bytes);
         const SourceFile file(folder.file(name));
         ByteBuffer notRead;
@@ -178,12 +200,98 @@ TEST(DecoderHelper, ResultsAndPreviewsAreTheSameBytesAsInTheProcess)
         // The helper read it from the file itself.
         EXPECT_EQ(notRead.size(), 0u);
         convertOnto(*inProcessFormatFor(name).open(bytes.data(), bytes.size()), 100, kResultBox,
-                    own, memory);
+                    own, memory, &ownWarnings);
         EXPECT_EQ(walled.width, own.width);
         EXPECT_TRUE(walled.pixels == own.pixels);
+        EXPECT_EQ(walledWarnings, ownWarnings);
         EXPECT_TRUE(
             photoFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels ==
             inProcessFormatFor(name).open(bytes.data(), bytes.size())->preview(256).picture.pixels);
+    }
+    // The cut bitmap's warning, which its pre-conversion gave in the helper.
+    std::vector<std::string> warnings;
+    test::Bytes bytes = cut;
+    RgbPicture canvas;
+    ReaderMemory memory;
+    convertOnto(*photoFormatFor("cut.bmp").open(bytes.data(), bytes.size()), 100, kResultBox,
+                canvas, memory, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Bitmap data is cut short"});
+}
+
+// The run's intermediate quality goes with the request: the helper pre-converts a bitmap at
+// it, as the process would.
+TEST(DecoderHelper, BitmapsPreConvertAtTheRunsQuality)
+{
+    test::Bytes bitmap =
+        test::encodeBitmap(test::photoLikePicture(300, 200), {"24", 40, 24, 0, {}, false});
+    const auto converted = [&](const PhotoFormat& format, int quality) {
+        RgbPicture canvas;
+        ReaderMemory memory;
+        convertOnto(*format.open(bitmap.data(), bitmap.size()), quality, kResultBox, canvas,
+                    memory);
+        return canvas.pixels;
+    };
+    const PhotoFormat& walled = photoFormatFor("a.bmp");
+    const PhotoFormat& own = inProcessFormatFor("a.bmp");
+    EXPECT_TRUE(converted(walled, 30) == converted(own, 30));
+    EXPECT_FALSE(converted(walled, 30) == converted(walled, 100));
+    EXPECT_EQ(test::errorOf([&] { converted(walled, 0); }),
+              test::errorOf([&] { converted(own, 0); }));
+    EXPECT_EQ(test::errorOf([&] { converted(walled, 0); }), "Range check error");
+}
+
+// The most this process has held since the last call, and a fresh start for the next one.
+std::size_t peakSinceLast()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t kilobytes = 0;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            kilobytes = std::stoul(line.substr(6));
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return kilobytes << 10;
+}
+
+// An RLE bitmap of size x size pixels in bands of its two colours: a few bytes a row.
+test::Bytes rleBitmap(int size)
+{
+    test::Bytes data;
+    for (int y = 0; y < size; ++y) {
+        const std::uint8_t colour = (y / 64) % 2;
+        for (int left = size; left > 0; left -= 255)
+            data.insert(data.end(), {static_cast<std::uint8_t>(std::min(left, 255)), colour});
+        data.insert(data.end(), {0, 0});
+    }
+    data.insert(data.end(), {0, 1});
+    return test::bitmapWithData({"rle8", 40, 8, 1, {}, false}, size, size,
+                                {{200, 40, 40}, {40, 40, 200}}, data);
+}
+
+// A photo's decoding holds its memory in the helper, never here: a bitmap of 150 KB whose
+// picture takes 48 MB, and a progressive JPEG whose coefficients take 36 MB, leave this
+// process with what it holds of the answer and the canvas.
+TEST(DecoderHelper, APhotosDecodingMemoryIsTheHelpersNotTheProcesss)
+{
+    test::JpegOptions progressive;
+    progressive.progressive = true;
+    const std::pair<const char*, test::Bytes> photos[] = {
+        {"bands.bmp", rleBitmap(4096)},
+        {"progressive.jpg", test::encodeTestJpeg(test::photoLikePicture(4000, 3000), progressive)},
+    };
+    for (auto [name, bytes] : photos) {
+        SCOPED_TRACE(name);
+        RgbPicture canvas;
+        ReaderMemory memory;
+        const std::unique_ptr<OpenedPhoto> photo =
+            photoFormatFor(name).open(bytes.data(), bytes.size());
+        peakSinceLast();
+        const std::size_t before = test::residentBytes();
+        EXPECT_EQ(test::errorOf([&] { convertOnto(*photo, 100, kResultBox, canvas, memory); }),
+                  kConverted);
+        EXPECT_LT(peakSinceLast(), before + (std::size_t{12} << 20));
+        EXPECT_EQ(canvas.height, 480);
     }
 }
 
