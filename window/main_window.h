@@ -1,21 +1,20 @@
-// The program's one window: the folder tree and the file list side by side above the bottom
-// area with the links, the banner, the convert button and the status bar; the hidden
-// settings the conversion reads. Every control keeps its form name as objectName; the
-// member list below maps each form name to its member.
+// The program's one window and its behaviour: its form (main_window_form.h: the folder tree
+// and the file list side by side above the bottom area with the links, the banner, the convert
+// button and the status bar; the hidden settings the conversion reads) connected to the
+// handlers here. Every control keeps its form name as objectName.
 //
 // Handlers run through the error guard: what they throw is shown in the error box. A run
 // (convertSelected) goes on a worker thread; meanwhile runInProgress() is true, the window
 // takes no input and refuses to close, and the tree's announcements must not move the list.
 //
 // The browsing: every cause that may move the list (the tree's announcements, a click on a
-// node, F5 in the list, the first show, a folder from outside, a run's output folder) goes to
-// follow, which does what ListFollow decides for it: mostly, point the list at the selected
-// node's folder and put its path into the folder pane. The list's announcements and mouse
-// releases (refreshSelectionCount) bring the count pane and the button up to date. Before the
-// first show the list reads the working directory. A folder given from outside (druvenke
-// FOLDER, a drop of folders or photos) is picked as a click on its node would pick it
-// (pickFolder). The window fits the screen it is on: its smallest size gives way to a smaller
-// screen.
+// node, F5 in the list, a change in the list's folder, the window made and first shown, a
+// folder from outside, a run's output folder) goes through the ListMover, which does what
+// ListFollow decides for it: mostly, point the list at the selected node's folder and put its
+// path into the folder pane. The list's announcements and mouse releases
+// (refreshSelectionCount) bring the count pane and the button up to date. A folder given from
+// outside (druvenke FOLDER, a drop of folders or photos) is picked as a click on its node would
+// pick it (pickFolder). The window fits the screen it is on (window_fit.h).
 #pragma once
 
 #include <functional>
@@ -26,36 +25,24 @@
 #include <QWidget>
 
 #include "window/browsing/list_follow.h"
+#include "window/main_window_form.h"
 #include "window/run/run_snapshot.h"
+#include "window/window_fit.h"
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QStatusBar;
 class QUrl;
 
 namespace druvenke {
 
-class Banner;
 class ConversionRun;
-class FileList;
 class FilePreview;
-class FolderTree;
-class Gauge;
-class GlyphButton;
-class LinkLabel;
-class OutlookSplitter;
-class RecessedLabel;
-class SizeGripStrip;
-class SpinEdit;
-class StatusPane;
+class ListMover;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // The client size as laid out and the smallest window, frame included (96 dpi pixels); on
     // a screen with less room, the smallest window is the room and the window opens in it.
-    static constexpr QSize kLaidOutClient{584, 412};
+    static constexpr QSize kLaidOutClient = MainWindowForm::kClientSize;
     static constexpr QSize kMinimumFrame{600, 450};
 
     explicit MainWindow(QWidget* parent = nullptr);
@@ -121,72 +108,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildUpperAreas();
-    void buildBottomArea();
-    void buildHiddenSettings();
-    void buildStatusBar();
-    void placeBottomArea();
-    void adoptFrame();
-    QSize screenRoom() const;
-    QSize minimumFrame() const;
+    void connectControls();
     void firstShow();
-    void centre();
     void focusFirstControl();
     void runFinished(std::exception_ptr error);
     void returnFocus();
     void readWorkingDirectory();
-    void moveListFor(FollowCause cause);
-    void pointListAtTreeFolder();
+    void moveListFor(FollowCause cause, const QByteArray& runOutput = {});
+    void moveListQuietly(FollowCause cause);
     void showSelectionCount();
     void showRunning(bool running);
 
-    // The controls, in the order the form declares them, each with its form name (its
-    // objectName): the one table from form name to member. The window itself is
-    // "TImgConvertJPG".
-    QWidget* bottomPanel_ = nullptr;               // "Panel1"
-    QLabel* qualityLabel_ = nullptr;               // "Label9"
-    QLabel* bitDepthLabel_ = nullptr;              // "Label10"
-    QLabel* percentLabel_ = nullptr;               // "Label11"
-    QGroupBox* resolutionBox_ = nullptr;           // "GroupBox2"
-    QLabel* timesLabel_ = nullptr;                 // "Label4"
-    SpinEdit* boxWidth_ = nullptr;                 // "W"
-    SpinEdit* boxHeight_ = nullptr;                // "H"
-    SpinEdit* quality_ = nullptr;                  // "sKompres"
-    QComboBox* bitDepth_ = nullptr;                // "cBit"
-    OutlookSplitter* splitter_ = nullptr;          // "JvOutlookSplitter1"
-    QStatusBar* statusBar_ = nullptr;              // "stBar"
-    StatusPane* countPane_ = nullptr;              // "lSelektuar"
-    StatusPane* folderPane_ = nullptr;             // "lDir"
-    Gauge* gauge_ = nullptr;                       // "G"
-    Banner* banner_ = nullptr;                     // "Image1"
-    GlyphButton* convertButton_ = nullptr;         // "btkonvert"
-    RecessedLabel* informFriendsLabel_ = nullptr;  // "RzLabel1"
-    LinkLabel* serviceLink_ = nullptr;             // "RzURLLabel1"
-    RecessedLabel* thanksLabel_ = nullptr;         // "RzLabel2"
-    LinkLabel* statusBarLink_ = nullptr;           // "RzURLLabel2"
-    LinkLabel* creditLink_ = nullptr;              // "RzURLLabel3"
-    QWidget* treePanel_ = nullptr;                 // "Panel2"
-    RecessedLabel* treeTitle_ = nullptr;           // "RzLabel4"
-    FolderTree* folderTree_ = nullptr;             // "Dir"
-    QWidget* listPanel_ = nullptr;                 // "Panel3"
-    RecessedLabel* listTitle_ = nullptr;           // "RzLabel3"
-    FileList* fileList_ = nullptr;                 // "ListF"
-    FilePreview* filePreview_ = nullptr;           // the list's preview tooltip, no form name
-    QLabel* ctrlClickHint_ = nullptr;              // "RzLabel5"
-
-    QWidget* statusPanes_ = nullptr;
-    SizeGripStrip* sizeGrip_ = nullptr;
+    MainWindowForm form_;
+    WindowFit fit_{*this, kLaidOutClient, kMinimumFrame};
+    FilePreview* filePreview_ = nullptr;  // the list's preview tooltip, no form name
+    std::unique_ptr<ListMover> listMover_;
     // The control that had the focus when the run started, to have it again after.
     QPointer<QWidget> focusBeforeRun_;
     bool treeNotificationAttached_ = true;
-    ListFollow listFollow_;
     // The busy cursor and the button held down, from the click to the run's first box.
     bool showingRun_ = false;
-    // The folder pane's folder as the file system spells it; the pane shows it as text.
-    QByteArray photoFolder_;
     bool shown_ = false;
-    bool frameAdopted_ = false;
-    QSize openingSize_;
     std::unique_ptr<ConversionRun> run_;
 };
 

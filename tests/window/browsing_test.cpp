@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QMimeData>
@@ -150,6 +151,31 @@ private slots:
         QVERIFY(!browser.button->isEnabled());
         QCOMPARE(browser.tree->currentItem(), browser.tree->topLevelItem(0));
         QTRY_VERIFY(browser.tree->hasFocus());
+    }
+
+    // A working directory that cannot be read (its name is no valid text, so the path Qt gives
+    // names no folder) leaves the list empty without a word; the first show fills it.
+    void aWorkingDirectoryThatCannotBeReadLeavesTheListEmpty()
+    {
+        Home home;
+        home.emptyFile(home.onDesktop("a.jpg"));
+        const QByteArray cafe = QFile::encodeName(home.path()) + "/caf\xe9";
+        QCOMPARE(::mkdir(cafe.constData(), 0777), 0);
+        druvenke::test::writeFileBytes((cafe + "/w.jpg").toStdString(), {});
+        const QString before = QDir::currentPath();
+        QCOMPARE(::chdir(cafe.constData()), 0);
+        druvenke::test::MessageBoxWatcher boxes;
+        MainWindow window;
+        QDir::setCurrent(before);
+        Browser browser(window);
+        QCOMPARE(browser.list->listFolder(), QString());
+        QCOMPARE(browser.countPane->text(), QString("Per te konvertuar 0/0"));
+        QVERIFY(!browser.button->isEnabled());
+
+        showWindow(window);
+        QCOMPARE(browser.list->listFolder(), home.desktop());
+        QCOMPARE(browser.rows(), QStringList({"a.jpg"}));
+        QVERIFY(boxes.seen.isEmpty());
     }
 
     // The desktop folder went away before the first show: the error box says so, and the
@@ -630,6 +656,35 @@ private slots:
         QCOMPARE(browser.folderPane->text(), home.desktop());
         QTest::keyClick(browser.tree, Qt::Key_F5);
         QCOMPARE(browser.list->listFolder(), home.desktop());
+    }
+
+    // A change in the list's folder while the run's end holds the list is announced, again and
+    // again, but not read: the rows stay until the run shows its output folder.
+    void aChangeInTheListsFolderWaitsForTheRun()
+    {
+        Home home;
+        druvenke::test::writeTestJpeg(home.onDesktop("a.jpg").toStdString(), 40, 30);
+        MainWindow window;
+        showWindow(window);
+        Browser browser(window);
+        browser.tree->setRefreshDelays(60 * 1000, 60 * 1000);
+        browser.list->setRefreshDelays(20, 20);
+        browser.clickRow(0);
+        QSignalSpy announced(browser.list, &FileList::folderChanged);
+        QStringList rowsWhileHeld;
+        druvenke::test::MessageBoxWatcher boxes;
+        boxes.onOpen = [&](QMessageBox*) {
+            const int before = announced.count();
+            home.emptyFile(home.onDesktop("b.jpg"));
+            QTRY_VERIFY(announced.count() >= before + 2);
+            rowsWhileHeld = browser.rows();
+        };
+        QTest::mouseClick(browser.button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.runInProgress(), 30000);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(rowsWhileHeld, QStringList({"a.jpg"}));
+        QCOMPARE(browser.list->listFolder(), home.onDesktop("Foto per Tarvoleni"));
+        QCOMPARE(browser.rows(), QStringList({"1.jpg"}));
     }
 
     // The output folder shown after a run gives way to the photo folder when the user asks for

@@ -151,13 +151,15 @@ private slots:
         QVERIFY(edge() != highlight);
     }
 
-    // Photos added, removed and renamed in the shown folder appear and go after the delay;
-    // the photos that remain keep their selection and the focus. Other files change nothing.
+    // Photos added, removed and renamed in the shown folder are announced after the delay and
+    // then read: they appear and go, the photos that remain keeping their selection and the
+    // focus. Other files change nothing.
     void theListFollowsItsFolderKeepingTheSelection()
     {
         PhotoFolder folder({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
         FileList list;
         list.setRefreshDelays(20, 20);
+        QObject::connect(&list, &FileList::folderChanged, &list, &FileList::refresh);
         list.showFolder(folder.path());
         list.item(1)->setSelected(true);
         list.setCurrentRow(3, QItemSelectionModel::Select);
@@ -174,21 +176,24 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
-    // During a run the rows stay as they are; the change is read once the run is over.
-    void aChangeWaitsWhileTheListIsHeld()
+    // A change that cannot be read yet (a run goes on) is announced again, until it is read.
+    void aDeferredChangeIsAnnouncedAgain()
     {
         PhotoFolder folder({"a.jpg"});
         FileList list;
         list.setRefreshDelays(10, 10);
         bool held = true;
-        int asked = 0;
-        list.setHeld([&] {
-            ++asked;
-            return held;
+        int announced = 0;
+        QObject::connect(&list, &FileList::folderChanged, &list, [&] {
+            ++announced;
+            if (held)
+                list.deferFolderChange();
+            else
+                list.refresh();
         });
         list.showFolder(folder.path());
         touch(folder.file("b.jpg"));
-        QTRY_VERIFY(asked >= 1);
+        QTRY_VERIFY(announced >= 2);
         QCOMPARE(rowNames(list), QStringList({"a.jpg"}));
         held = false;
         QTRY_COMPARE(rowNames(list), QStringList({"a.jpg", "b.jpg"}));

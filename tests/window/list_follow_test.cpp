@@ -1,5 +1,5 @@
 // What the list does for each cause: follow the tree, or stay on a run's output folder until
-// the user asks for the photos again.
+// the user asks for the photos again; keep up with its own folder, but not during a run.
 #include <QtTest>
 
 #include "window/browsing/list_follow.h"
@@ -11,15 +11,16 @@ using Move = druvenke::ListFollow::Move;
 namespace {
 
 constexpr FollowCause kEveryCause[] = {
-    FollowCause::NodePicked,        FollowCause::TreeRefreshAsked, FollowCause::FoldersChanged,
-    FollowCause::NodeGone,          FollowCause::NodeClicked,      FollowCause::ListRefreshAsked,
-    FollowCause::PickedFromOutside, FollowCause::FirstShow,        FollowCause::RunOutputShown,
+    FollowCause::NodePicked,        FollowCause::TreeRefreshAsked,  FollowCause::FoldersChanged,
+    FollowCause::NodeGone,          FollowCause::NodeClicked,       FollowCause::ListRefreshAsked,
+    FollowCause::ListFolderChanged, FollowCause::PickedFromOutside, FollowCause::WindowMade,
+    FollowCause::FirstShow,         FollowCause::RunFinished,
 };
 
 ListFollow onRunOutput()
 {
     ListFollow follow;
-    follow.decide(FollowCause::RunOutputShown, true);
+    follow.decide(FollowCause::RunFinished, true);
     return follow;
 }
 
@@ -66,6 +67,12 @@ private slots:
              false},
             {"following: folders came or went", false, FollowCause::FoldersChanged,
              Move::ShowTreeFolder, false},
+            {"the output folder changed", true, FollowCause::ListFolderChanged,
+             Move::ReadListFolderAnew, true},
+            {"following: the list's folder changed", false, FollowCause::ListFolderChanged,
+             Move::ReadListFolderAnew, false},
+            {"the window made", false, FollowCause::WindowMade, Move::ShowWorkingDirectory, false},
+            {"the first show", false, FollowCause::FirstShow, Move::ShowTreeFolder, false},
         };
         for (const Case& c : cases) {
             ListFollow follow = c.fromRunOutput ? onRunOutput() : ListFollow();
@@ -75,19 +82,22 @@ private slots:
         }
     }
 
-    // While a run goes on or its end holds the tree, only the run moves the list, and nothing
-    // ends the output folder's view.
+    // While a run goes on or its end holds the tree, only the run moves the list: a change in
+    // the list's folder waits, and nothing ends the output folder's view.
     void aHeldTreeMovesNothing()
     {
         for (FollowCause cause : kEveryCause) {
-            if (cause == FollowCause::FirstShow || cause == FollowCause::RunOutputShown)
+            if (cause == FollowCause::WindowMade || cause == FollowCause::FirstShow ||
+                cause == FollowCause::RunFinished)
                 continue;
             ListFollow follow = onRunOutput();
-            QVERIFY2(follow.decide(cause, true) == Move::Stay, causeName(cause));
+            const Move held =
+                cause == FollowCause::ListFolderChanged ? Move::ReadListFolderLater : Move::Stay;
+            QVERIFY2(follow.decide(cause, true) == held, causeName(cause));
             QVERIFY2(staysOnRunOutput(follow), causeName(cause));
         }
         ListFollow following;
-        QCOMPARE(following.decide(FollowCause::RunOutputShown, true), Move::Stay);
+        QCOMPARE(following.decide(FollowCause::RunFinished, true), Move::ShowRunOutput);
         QVERIFY(staysOnRunOutput(following));
     }
 };

@@ -10,7 +10,6 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-#include "conversion/base/conversion_error.h"
 #include "conversion/files/path_forms.h"
 #include "conversion/photos/photo_listing.h"
 #include "window/browsing/enterable_folder.h"
@@ -106,18 +105,9 @@ void FileList::watchListFolder()
         watcher_.addPath(folder);
 }
 
-// A folder that cannot be read any more keeps its rows: the tree, which watches its parent,
-// moves the list elsewhere.
-void FileList::folderChanged()
+void FileList::deferFolderChange()
 {
-    if (held_ && held_()) {
-        delay_.start(unfocusedDelayMs_);
-        return;
-    }
-    try {
-        refresh();
-    } catch (const ConversionError&) {
-    }
+    delay_.start(unfocusedDelayMs_);
 }
 
 std::vector<std::string> FileList::rowNames() const

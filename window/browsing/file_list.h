@@ -9,14 +9,14 @@
 // With the focus and no row to carry it (an empty folder), the list outlines itself in the
 // highlight colour, as it outlines a focused row.
 //
-// The list follows its folder as the tree does: photos added, removed or renamed there are
-// read after a delay restarted by each change (400 ms with the focus, 2000 ms without), and
-// F5 asks for the same at once (refreshAsked()). Rows of photos that remain keep their
-// selection and the focus; changed() comes only when the rows changed. While held() says so
-// (a run goes on), a change waits.
+// The list watches its folder as the tree does: a change there (photos added, removed or
+// renamed among others) is announced (folderChanged()) after a delay restarted by each change
+// (400 ms with the focus, 2000 ms without), and F5 asks for a reading at once (refreshAsked()).
+// Its owner reads the folder (refresh(): rows of photos that remain keep their selection and
+// the focus; changed() comes only when the rows changed) or has the change announced again
+// later (deferFolderChange()).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,8 +54,9 @@ public:
     void refresh();
     // Refresh delays in milliseconds while the list has the focus and while it does not.
     void setRefreshDelays(int focusedMs, int unfocusedMs);
-    // A folder change that comes while held returns true waits until it returns false.
-    void setHeld(std::function<bool()> held) { held_ = std::move(held); }
+    // The folder change announced now cannot be read yet: folderChanged() comes again after
+    // the longer delay, unless the list is read or pointed elsewhere first.
+    void deferFolderChange();
 
     // Reads the list folder anew when a row's file has gone from it (a run put it away), so
     // that no row names a file that is not there; otherwise changes nothing.
@@ -79,6 +80,8 @@ signals:
     void mouseReleased();
     // F5 was pressed in the list.
     void refreshAsked();
+    // Something changed in the list folder, perhaps its photos (after the delay).
+    void folderChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -98,7 +101,6 @@ private:
     void restore(const Kept& kept);
     std::vector<std::string> rowNames() const;
     void watchListFolder();
-    void folderChanged();
     void announce();
     void onSelectionChanged();
     void fitColumnWidth();
@@ -109,7 +111,6 @@ private:
     QTimer delay_;
     int focusedDelayMs_ = 400;
     int unfocusedDelayMs_ = 2000;
-    std::function<bool()> held_;
     bool restoring_ = false;
     int announcedRow_ = -1;
     QString typed_;

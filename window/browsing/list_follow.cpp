@@ -4,14 +4,19 @@ namespace druvenke {
 
 ListFollow::Move ListFollow::decide(FollowCause cause, bool held)
 {
-    // The run points the list at its output folder while it still holds the tree; the first
-    // show comes before any run.
-    if (cause == FollowCause::RunOutputShown) {
-        onRunOutput_ = true;
-        return Move::Stay;
-    }
+    // The window is made and first shown before any run; the run shows its output folder
+    // while it still holds the tree.
+    if (cause == FollowCause::WindowMade)
+        return Move::ShowWorkingDirectory;
     if (cause == FollowCause::FirstShow)
         return Move::ShowTreeFolder;
+    if (cause == FollowCause::RunFinished) {
+        onRunOutput_ = true;
+        return Move::ShowRunOutput;
+    }
+    // The list keeps up with whatever folder it shows, but a run reads the folder meanwhile.
+    if (cause == FollowCause::ListFolderChanged)
+        return held ? Move::ReadListFolderLater : Move::ReadListFolderAnew;
     if (held)
         return Move::Stay;
 
@@ -37,8 +42,10 @@ ListFollow::Move ListFollow::decide(FollowCause cause, bool held)
     case FollowCause::FoldersChanged:
         // Whenever the tree's delay runs out, it is no choice of the user's.
         return wasOnRunOutput ? Move::Stay : Move::ShowTreeFolder;
+    case FollowCause::ListFolderChanged:
+    case FollowCause::WindowMade:
     case FollowCause::FirstShow:
-    case FollowCause::RunOutputShown:
+    case FollowCause::RunFinished:
         break;
     }
     return Move::Stay;
