@@ -57,6 +57,15 @@ constexpr QSize kBanner{257, 97};
 constexpr int kStatusHeight = 19;
 constexpr int kGaugeWidth = 129;
 
+// text as a tooltip shows it, literally: Qt shows a tooltip that might be rich text as rich
+// text, so it goes escaped into a paragraph that keeps its blanks, and a folder named
+// "<b>x</b>" shows as it is named.
+QString plainToolTip(const QString& text)
+{
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 // A "\r" breaks a caption's line.
 QString shown(const char* text)
 {
@@ -461,7 +470,7 @@ void MainWindow::pointListAtTreeFolder()
     photoFolder_ = folder;
     folderPane_->setText(folderTree_->selectedPath());
     // The pane may show the path with its middle left out.
-    folderPane_->setToolTip(folderPane_->text());
+    folderPane_->setToolTip(plainToolTip(folderPane_->text()));
 }
 
 void MainWindow::refreshSelectionCount()
