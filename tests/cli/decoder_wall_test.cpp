@@ -67,11 +67,13 @@ const Hostile kHostile[] = {
      ".heic",
      [] { return test::heifWithPaddedCanvas(std::size_t{256} << 10); },
      {kOutOfMemory}},
-    // Each level holds a picture: the memory limit or the stack's, whichever comes first.
+    // Each level holds a picture: the memory limit or the stack's, whichever comes first, or,
+    // where the sanitizers slow the helper down, its processor time.
     {"iden_chain",
      ".heic",
      [] { return test::heifWithIdenChain(7000); },
-     {kOutOfMemory, formatErrorText("HEIF", decoderStoppedText(SIGSEGV))}},
+     {kOutOfMemory, formatErrorText("HEIF", decoderStoppedText(SIGSEGV)),
+      formatErrorText("HEIF", "the decoding took longer than ")}},
     // libheif reads the parameter sets again for every item, but for a hundred of them that
     // is well within the limits; the photo converts.
     {"shared_parameter_sets",
