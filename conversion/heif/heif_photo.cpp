@@ -47,48 +47,41 @@ void check(const heif_error& error)
         throw ConversionError(formatErrorText(kFormat, error.message));
 }
 
-// ------------------------------------------------------------ what libheif has decoded
+// ------------------------------------------------------ what libheif's decoders are given
 
-// What one decoding of a picture has given libheif's decoders, and what they made of it. A
-// grid decodes each of its cells, a tile that several cells show once for each of them, and
-// a derived picture what it derives from; so what is decoded is counted where the decoders
-// are, as libheif reads the file, rather than from the container. Repeated cells count toward
-// the pixels-per-byte rule, and their coded data toward the file's own size.
-class DecodingTally {
+// The coded data one decoding of a picture has given libheif's decoders. A grid decodes each
+// of its cells, a tile that several cells show once for each of them, so it is counted where
+// the decoders are, as libheif reads the file, rather than read from the container. A real
+// photo's data is decoded once, its parameter sets again with each cell: beyond twice the
+// file and a megabyte, the same data is being decoded over and over, as a bomb has it. (The
+// cells' pixels lie on the canvas, which the pixels-per-byte rule counts: libheif decodes no
+// cell off it, and Debian's libheif limits what an overlay composes.)
+class CodedDataTally {
 public:
-    explicit DecodingTally(std::size_t fileSize) : fileSize_(fileSize) {}
+    explicit CodedDataTally(std::size_t fileSize) : fileSize_(fileSize) {}
 
-    // False, from then on, once the coded data given to the decoders is more than twice the
-    // file and a megabyte (a tile's parameter sets come with each cell of a grid).
-    bool takeCoded(std::size_t bytes)
+    // False, from then on, once the data is beyond the file's worth.
+    bool take(std::size_t bytes)
     {
-        codedBytes_ += bytes;
-        exceeded_ = exceeded_ || codedBytes_ > 2 * std::uint64_t{fileSize_} + (1u << 20);
-        return !exceeded_;
-    }
-    // The same once the pictures decoded are too many pixels for the file.
-    bool takePixels(std::uint64_t pixels)
-    {
-        pixels_ += pixels;
-        exceeded_ = exceeded_ || isPictureBomb(pixels_, fileSize_);
+        bytes_ += bytes;
+        exceeded_ = exceeded_ || bytes_ > 2 * std::uint64_t{fileSize_} + (1u << 20);
         return !exceeded_;
     }
     bool exceeded() const { return exceeded_; }
 
 private:
     std::size_t fileSize_;
-    std::uint64_t codedBytes_ = 0;
-    std::uint64_t pixels_ = 0;
+    std::uint64_t bytes_ = 0;
     bool exceeded_ = false;
 };
 
 // The tally of the decoding on this thread, where libheif decodes every tile when it starts
 // no threads of its own; none outside a decoding.
-thread_local DecodingTally* tallyOfThisThread = nullptr;
+thread_local CodedDataTally* tallyOfThisThread = nullptr;
 
 class TallyingOnThisThread {
 public:
-    explicit TallyingOnThisThread(DecodingTally& tally) { tallyOfThisThread = &tally; }
+    explicit TallyingOnThisThread(CodedDataTally& tally) { tallyOfThisThread = &tally; }
     ~TallyingOnThisThread() { tallyOfThisThread = nullptr; }
     TallyingOnThisThread(const TallyingOnThisThread&) = delete;
     TallyingOnThisThread& operator=(const TallyingOnThisThread&) = delete;
@@ -97,12 +90,12 @@ public:
 heif_error refusedAsTooMuch()
 {
     return {heif_error_Decoder_plugin_error, heif_suberror_Unspecified,
-            "more decoded than the file holds"};
+            "more coded data than the file holds"};
 }
 
 // One of libheif's own decoders (libde265, dav1d), registered over it with a higher priority:
-// it passes everything on, tallying what it is given and makes for the decoding of the thread
-// that created it, and refuses once the tally is exceeded. Slot tells the wrapped decoders
+// it passes everything on, tallying the data it is given for the decoding of the thread that
+// created it, and refuses once the tally is exceeded. Slot tells the wrapped decoders
 // apart: a plugin's functions take no data of their own.
 template <int Slot>
 class TallyingDecoder {
@@ -130,7 +123,7 @@ public:
 private:
     struct Context {
         void* decoder;
-        DecodingTally* tally;
+        CodedDataTally* tally;
     };
 
     static Context& contextOf(void* decoder) { return *static_cast<Context*>(decoder); }
@@ -157,7 +150,7 @@ private:
     static heif_error push(void* decoder, const void* data, std::size_t size)
     {
         const Context& context = contextOf(decoder);
-        if (context.tally != nullptr && !context.tally->takeCoded(size))
+        if (context.tally != nullptr && !context.tally->take(size))
             return refusedAsTooMuch();
         return real_->push_data(context.decoder, data, size);
     }
@@ -167,17 +160,7 @@ private:
         const Context& context = contextOf(decoder);
         if (context.tally != nullptr && context.tally->exceeded())
             return refusedAsTooMuch();
-        const heif_error error = real_->decode_image(context.decoder, image);
-        if (error.code != heif_error_Ok || context.tally == nullptr || *image == nullptr)
-            return error;
-        const auto pixels =
-            static_cast<std::uint64_t>(std::max(heif_image_get_primary_width(*image), 0)) *
-            static_cast<std::uint64_t>(std::max(heif_image_get_primary_height(*image), 0));
-        if (context.tally->takePixels(pixels))
-            return error;
-        heif_image_release(*image);
-        *image = nullptr;
-        return refusedAsTooMuch();
+        return real_->decode_image(context.decoder, image);
     }
 
     static void strict(void* decoder, int flag)
@@ -352,7 +335,7 @@ private:
             throw std::bad_alloc();
         options->convert_hdr_to_8bit = 0;
         heif_image* decoded = nullptr;
-        DecodingTally tally(size_);
+        CodedDataTally tally(size_);
         heif_error error{};
         {
             const TallyingOnThisThread tallying(tally);

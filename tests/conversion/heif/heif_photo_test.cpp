@@ -93,8 +93,7 @@ TEST(HeifPhoto, AHeifWhosePicturesOutgrowItsStatedSizeFailsWithinTheHelpersLimit
               0u);
 
     // A flat picture codes to a few kilobytes however large; the container then says 64 x 64.
-    // Its 8 megapixels are what any file may decode to, whatever its size.
-    Bytes flat = test::encodeTestHeif(RgbPicture(4096, 2000, 128));
+    Bytes flat = test::encodeTestHeif(RgbPicture(4096, 2176, 128));
     const auto ispe =
         std::search(flat.begin(), flat.end(), std::begin("ispe"), std::end("ispe") - 1);
     ASSERT_NE(ispe, flat.end());
@@ -108,8 +107,8 @@ TEST(HeifPhoto, AHeifWhosePicturesOutgrowItsStatedSizeFailsWithinTheHelpersLimit
 
 // A grid decodes each of its cells, so one 237 KB tile shown by the 256 cells of a 16 x 16
 // grid is decoded 256 times, seconds of work that the file's size never shows. What libheif
-// gives its decoder counts, every cell's data and pixels: the photo fails as a bomb does. A
-// tile shown by a few cells is decoded a few times, and converts.
+// gives its decoder counts, every cell's data: the photo fails as a bomb does. A tile shown
+// by a few cells is decoded a few times, and converts.
 TEST(HeifPhoto, CellsThatRepeatATileCountForWhatIsDecoded)
 {
     const Bytes repeated = test::heifGridRepeatingOneTile(512, 16, 16);
