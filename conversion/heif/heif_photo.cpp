@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <libheif/heif.h>
+#include <libheif/heif_plugin.h>
 
 #include "conversion/base/planar_rows.h"
 #include "conversion/colour/nclx_profile.h"
@@ -47,10 +48,149 @@ void check(const heif_error& error)
         throw ConversionError(formatErrorText(kFormat, error.message));
 }
 
+// ------------------------------------------------------ what libheif's decoders are given
+
+// The coded data one decoding of a picture has given libheif's decoders. A grid decodes each
+// of its cells, a tile that several cells show once for each of them, so it is counted where
+// the decoders are, as libheif reads the file, rather than read from the container. A real
+// photo's data is decoded once, its parameter sets again with each cell: beyond twice the
+// file and a megabyte, the same data is being decoded over and over, as a bomb has it. (The
+// cells' pixels lie on the canvas, which the pixels-per-byte rule counts: libheif decodes no
+// cell off it, and Debian's libheif limits what an overlay composes.)
+class CodedDataTally {
+public:
+    explicit CodedDataTally(std::size_t fileSize) : fileSize_(fileSize) {}
+
+    // False, from then on, once the data is beyond the file's worth.
+    bool take(std::size_t bytes)
+    {
+        bytes_ += bytes;
+        exceeded_ = exceeded_ || bytes_ > 2 * std::uint64_t{fileSize_} + (1u << 20);
+        return !exceeded_;
+    }
+    bool exceeded() const { return exceeded_; }
+
+private:
+    std::size_t fileSize_;
+    std::uint64_t bytes_ = 0;
+    bool exceeded_ = false;
+};
+
+// The tally of the decoding on this thread, where libheif decodes every tile when it starts
+// no threads of its own; none outside a decoding.
+thread_local CodedDataTally* tallyOfThisThread = nullptr;
+
+class TallyingOnThisThread {
+public:
+    explicit TallyingOnThisThread(CodedDataTally& tally) { tallyOfThisThread = &tally; }
+    ~TallyingOnThisThread() { tallyOfThisThread = nullptr; }
+    TallyingOnThisThread(const TallyingOnThisThread&) = delete;
+    TallyingOnThisThread& operator=(const TallyingOnThisThread&) = delete;
+};
+
+heif_error refusedAsTooMuch()
+{
+    return {heif_error_Decoder_plugin_error, heif_suberror_Unspecified,
+            "more coded data than the file holds"};
+}
+
+// One of libheif's own decoders (libde265, dav1d), registered over it with a higher priority:
+// it passes everything on, tallying the data it is given for the decoding of the thread that
+// created it, and refuses once the tally is exceeded. Slot tells the wrapped decoders
+// apart: a plugin's functions take no data of their own.
+template <int Slot>
+class TallyingDecoder {
+public:
+    static void install(const heif_decoder_plugin* decoder)
+    {
+        real_ = decoder;
+        plugin_.plugin_api_version = std::min(decoder->plugin_api_version, 3);
+        plugin_.get_plugin_name = decoder->get_plugin_name;
+        plugin_.does_support_format = [](heif_compression_format format) {
+            const int priority = real_->does_support_format(format);
+            return priority > 0 ? priority + 1 : 0;
+        };
+        plugin_.new_decoder = create;
+        plugin_.free_decoder = destroy;
+        plugin_.push_data = push;
+        plugin_.decode_image = decode;
+        if (plugin_.plugin_api_version >= 2)
+            plugin_.set_strict_decoding = strict;
+        if (plugin_.plugin_api_version >= 3)
+            plugin_.id_name = decoder->id_name;
+        heif_register_decoder_plugin(&plugin_);
+    }
+
+private:
+    struct Context {
+        void* decoder;
+        CodedDataTally* tally;
+    };
+
+    static Context& contextOf(void* decoder) { return *static_cast<Context*>(decoder); }
+
+    static heif_error create(void** decoder)
+    {
+        auto* context = new (std::nothrow) Context{nullptr, tallyOfThisThread};
+        if (context == nullptr)
+            return {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "no memory"};
+        const heif_error error = real_->new_decoder(&context->decoder);
+        if (error.code != heif_error_Ok)
+            delete context;
+        else
+            *decoder = context;
+        return error;
+    }
+
+    static void destroy(void* decoder)
+    {
+        real_->free_decoder(contextOf(decoder).decoder);
+        delete &contextOf(decoder);
+    }
+
+    static heif_error push(void* decoder, const void* data, std::size_t size)
+    {
+        const Context& context = contextOf(decoder);
+        if (context.tally != nullptr && !context.tally->take(size))
+            return refusedAsTooMuch();
+        return real_->push_data(context.decoder, data, size);
+    }
+
+    static heif_error decode(void* decoder, heif_image** image)
+    {
+        const Context& context = contextOf(decoder);
+        if (context.tally != nullptr && context.tally->exceeded())
+            return refusedAsTooMuch();
+        return real_->decode_image(context.decoder, image);
+    }
+
+    static void strict(void* decoder, int flag)
+    {
+        real_->set_strict_decoding(contextOf(decoder).decoder, flag);
+    }
+
+    static inline const heif_decoder_plugin* real_ = nullptr;
+    static inline heif_decoder_plugin plugin_{};
+};
+
+// libheif's best decoder of format, as libheif gives it: a decoder's descriptor is the
+// decoder itself (libheif casts one to the other). None where libheif has none.
+const heif_decoder_plugin* bestDecoderOf(heif_compression_format format)
+{
+    const heif_decoder_descriptor* best = nullptr;
+    if (heif_get_decoder_descriptors(format, &best, 1) < 1 || best == nullptr)
+        return nullptr;
+    return reinterpret_cast<const heif_decoder_plugin*>(best);
+}
+
 void initialiseOnce()
 {
     static const bool initialised = [] {
         heif_init(nullptr);
+        if (const heif_decoder_plugin* hevc = bestDecoderOf(heif_compression_HEVC))
+            TallyingDecoder<0>::install(hevc);
+        if (const heif_decoder_plugin* av1 = bestDecoderOf(heif_compression_AV1))
+            TallyingDecoder<1>::install(av1);
         return true;
     }();
     static_cast<void>(initialised);
@@ -131,8 +271,8 @@ heif_chroma chromaOf(const WholePicturePhoto::Header& header)
 class HeifPhoto final : public WholePicturePhoto {
 public:
     HeifPhoto(std::size_t size, Context context, Handle handle, Header header)
-        : WholePicturePhoto(kFormat, size, std::move(header)), context_(std::move(context)),
-          handle_(std::move(handle))
+        : WholePicturePhoto(kFormat, size, std::move(header)), size_(size),
+          context_(std::move(context)), handle_(std::move(handle))
     {
     }
 
@@ -196,9 +336,16 @@ private:
             throw std::bad_alloc();
         options->convert_hdr_to_8bit = 0;
         heif_image* decoded = nullptr;
-        const heif_error error = heif_decode_image(handle, &decoded, space, chroma, options);
+        CodedDataTally tally(size_);
+        heif_error error{};
+        {
+            const TallyingOnThisThread tallying(tally);
+            error = heif_decode_image(handle, &decoded, space, chroma, options);
+        }
         heif_decoding_options_free(options);
         image_.reset(decoded);
+        if (tally.exceeded())
+            throw ConversionError(dataTooShortText(kFormat));
         check(error);
     }
 
@@ -264,6 +411,7 @@ private:
         return picture;
     }
 
+    std::size_t size_;  // the file's
     Context context_;
     Handle handle_;
     Image image_;                     // the last picture decoded

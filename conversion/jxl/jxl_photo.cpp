@@ -1,6 +1,8 @@
 #include "conversion/jxl/jxl_photo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -102,6 +104,30 @@ std::vector<std::uint8_t> profileOf(const JxlDecoder* decoder)
     return profile;
 }
 
+// The pixels of the layers libjxl merges into the first picture: an animation's frames up to
+// the first one shown for a while, or every layer of a still picture. Told by the frames'
+// headers alone, which libjxl reads without decoding the frames. (Frames kept only to be
+// referred to are not told; the decoder wall bounds what they cost.)
+std::uint64_t firstPicturePixels(const std::uint8_t* data, std::size_t size, bool animated)
+{
+    const Decoder decoder = decoderFor(data, size, JXL_DEC_FRAME);
+    check(JxlDecoderSetCoalescing(decoder.get(), JXL_FALSE));
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t pixels = 0;
+    for (JxlDecoderStatus status; (status = next(decoder.get())) != JXL_DEC_SUCCESS;) {
+        if (status != JXL_DEC_FRAME)
+            continue;
+        JxlFrameHeader frame{};
+        check(JxlDecoderGetFrameHeader(decoder.get(), &frame));
+        const std::uint64_t layer =
+            std::uint64_t{frame.layer_info.xsize} * std::uint64_t{frame.layer_info.ysize};
+        pixels = layer > kMost - pixels ? kMost : pixels + layer;
+        if (frame.is_last || (animated && frame.duration > 0))
+            break;
+    }
+    return pixels;
+}
+
 struct Facts {
     WholePicturePhoto::Header header;
     bool grey = false;
@@ -129,6 +155,7 @@ Facts readHeader(const std::uint8_t* data, std::size_t size)
     header.channels = info.alpha_bits > 0 ? 4 : 3;
     // libjxl decodes into planes of floats of its own, a few of them at once.
     header.libraryBytes = static_cast<std::size_t>(info.xsize) * info.ysize * 16;
+    header.decodedPixels = firstPicturePixels(data, size, info.have_animation != JXL_FALSE);
     const std::vector<std::uint8_t> profile = profileOf(decoder.get());
     const PhotoColours colours = facts.grey    ? PhotoColours::Grey
                                  : header.wide ? PhotoColours::Rgb16

@@ -3,8 +3,105 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <utility>
 
 namespace druvenke {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// The character that starts at text[at] and its length in bytes; a byte that starts no valid
+// UTF-8 sequence (a stray continuation, an overlong form, a surrogate, past U+10FFFF, cut
+// short) is U+FFFD of one byte.
+std::pair<char32_t, std::size_t> characterAt(const std::string& text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {lead, 1};
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || text.size() - at < length)
+        return {kReplacement, 1};
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {kReplacement, 1};
+        c = c << 6 | (byte(i) & 0x3F);
+    }
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kShortest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return {kReplacement, 1};
+    return {c, length};
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return;
+    }
+    const int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(kLead[length] | (c >> (6 * (length - 1))));
+    for (int i = length - 2; i >= 0; --i)
+        out += static_cast<char>(0x80 | ((c >> (6 * i)) & 0x3F));
+}
+
+// What ends a line or moves the cursor (C0, DEL, C1, the Unicode line and paragraph
+// separators), and the marks that reorder the text around them.
+bool breaksTheLine(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x200E ||
+           c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// text as one line of valid UTF-8 with single spaces, trimmed as a library's text is.
+std::string oneLine(const std::string& text)
+{
+    std::string line;
+    bool afterBlank = true;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, length] = characterAt(text, at);
+        at += length;
+        if (c == ' ' || breaksTheLine(c)) {
+            if (!afterBlank)
+                line += ' ';
+            afterBlank = true;
+        } else {
+            appendUtf8(line, c);
+            afterBlank = false;
+        }
+    }
+    return trimmedLibraryText(std::move(line));
+}
+
+// line (valid UTF-8) cut to at most limit characters, the last of them "…" when it was cut.
+std::string cutToLength(std::string line, std::size_t limit)
+{
+    std::size_t characters = 0;
+    std::size_t keep = 0;  // bytes of the first limit - 1 characters
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if ((static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+            continue;
+        if (++characters == limit)
+            keep = at;
+        if (characters > limit) {
+            line.resize(keep);
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            return line + "\u2026";
+        }
+    }
+    return line;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
 
 std::string systemErrorText(int errnum)
 {
@@ -68,6 +165,39 @@ std::string trimmedLibraryText(std::string text)
 std::string dataTooShortText(const std::string& format)
 {
     return format + " data too short for the picture it declares";
+}
+
+std::string helperText(const std::string& format, const std::string& text, HelperSaid kind)
+{
+    const bool failure = kind == HelperSaid::Failure;
+    const std::string own = failure ? formatErrorText(format, "") : damagedDataText(format, "");
+    const std::string other = failure ? dataTooShortText(format) : colourProfileIgnoredText("");
+    std::string line = oneLine(text);
+    if (line.empty())
+        line = own + text::kDecoderBadAnswer;
+    else if (!startsWith(line, own) && !startsWith(line, other))
+        line = own + line;
+    return cutToLength(std::move(line), kHelperTextLength);
+}
+
+std::vector<std::string> countedWarnings(const std::vector<std::string>& warnings)
+{
+    std::vector<std::string> said;
+    std::vector<int> times;
+    std::unordered_map<std::string, std::size_t> index;
+    for (const std::string& warning : warnings) {
+        const auto [at, first] = index.emplace(warning, said.size());
+        if (first) {
+            said.push_back(warning);
+            times.push_back(0);
+        }
+        ++times[at->second];
+    }
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        if (times[i] > 1)
+            said[i] += " (" + std::to_string(times[i]) + " times)";
+    }
+    return said;
 }
 
 std::string jpegErrorText(int messageCode)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "conversion/base/conversion_error.h"
 
@@ -73,6 +74,27 @@ std::string damagedDataText(const std::string& format, const std::string& reason
 // "PNG data too short for the picture it declares", for a photo of that format whose header
 // declares far more pixels than its file could hold (a decompression bomb).
 std::string dataTooShortText(const std::string& format);
+
+// The longest text a decoder helper may put before the user, in characters.
+inline constexpr std::size_t kHelperTextLength = 200;
+
+// What a decoder helper says of a photo of format, which the engine does not trust.
+enum class HelperSaid {
+    Failure,  // why the photo failed: "PNG error: …" or dataTooShortText
+    Warning,  // damagedDataText or colourProfileIgnoredText
+};
+
+// A decoder helper's text as the user sees it, whatever the helper sent (many lines, control
+// characters, bytes that are no UTF-8, kilobytes, another format's name): one line, its control
+// characters and runs of blanks one space, bytes that are no UTF-8 U+FFFD, at most
+// kHelperTextLength characters (cut where a character ends, "…" last). It carries format's
+// name as the texts of that kind do: a text that starts otherwise gets "PNG error: " (or
+// "PNG data damaged: ") before it, and an empty one is text::kDecoderBadAnswer.
+std::string helperText(const std::string& format, const std::string& text, HelperSaid kind);
+
+// A photo's warnings each said once, in the order first said; one said n > 1 times gets
+// " (n times)" after it.
+std::vector<std::string> countedWarnings(const std::vector<std::string>& warnings);
 
 // Reasons after "<format> error: " for a photo the decoder helper did not decode:
 // "the decoder stopped on signal SIGSEGV" (a crash, or any other signal that ended it),

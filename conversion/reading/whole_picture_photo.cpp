@@ -17,7 +17,7 @@ WholePicturePhoto::WholePicturePhoto(const char* format, std::size_t fileSize, H
 {
     const std::uint64_t pixels = static_cast<std::uint64_t>(header_.geometry.width) *
                                  static_cast<std::uint64_t>(header_.geometry.height);
-    if (isPictureBomb(pixels, fileSize))
+    if (isPictureBomb(std::max(pixels, header_.decodedPixels), fileSize))
         throw ConversionError(dataTooShortText(format_));
 }
 

@@ -29,6 +29,9 @@ public:
         std::string colourWarning;
         // What the library holds while decoding besides the decoded picture.
         std::size_t libraryBytes = 0;
+        // The pixels the library decodes to make the picture, where it merges more into it
+        // than the picture's own (an animation's first frames, layers); 0: its own.
+        std::uint64_t decodedPixels = 0;
     };
 
     PhotoGeometry geometry() const override { return header_.geometry; }
@@ -41,8 +44,8 @@ public:
 
 protected:
     // format: "HEIF", "PNG", "WebP", for the texts. Throws "<format> data too short for the
-    // picture it declares" for a header whose picture is out of all proportion to the file's
-    // size, as a decompression bomb's is.
+    // picture it declares" for a header whose picture, or what the library decodes to make it,
+    // is out of all proportion to the file's size, as a decompression bomb's is.
     WholePicturePhoto(const char* format, std::size_t fileSize, Header header);
 
     // The whole picture as stored (before geometry's turn), valid until the next call or

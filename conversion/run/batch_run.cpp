@@ -122,8 +122,8 @@ std::unique_ptr<OpenedPhoto> openWithinBudget(PhotoTask& task, PhotoWorkspace& w
 
 // One photo's conversion up to its encoded result in workspace.result, on whichever thread
 // runs it; it touches nothing of another photo. Returns the warnings about the photo: a
-// colour profile ignored, its data damaged or cut short. Throws PhotoFailure, which names the
-// photo, with the text of whatever failed.
+// colour profile ignored, its data damaged or cut short, each once with how often it was said.
+// Throws PhotoFailure, which names the photo, with the text of whatever failed.
 std::vector<std::string> convertPhoto(PhotoTask& task, PhotoWorkspace& workspace)
 {
     // Also after a failure: an idle worker must not keep a huge photo's buffers.
@@ -139,7 +139,7 @@ std::vector<std::string> convertPhoto(PhotoTask& task, PhotoWorkspace& workspace
                     &warnings);
         encodeJpeg(rowsOf(workspace.canvas), kResultQuality, workspace.result);
     });
-    return warnings;
+    return countedWarnings(warnings);
 }
 
 // What the photos finished so far add up to, on the run's own thread.

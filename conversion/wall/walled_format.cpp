@@ -31,7 +31,7 @@ constexpr int kMaxSide = 65535;
     using End = HelperAnswer::End;
     switch (answer.end) {
     case End::ReaderFailed:
-        throw ConversionError(answer.texts.front());
+        throw ConversionError(helperText(format.name(), answer.texts.front(), HelperSaid::Failure));
     case End::OutOfMemory:
         throw ConversionError(formatErrorText(format.name(), decoderMemoryText(limits.memory)));
     case End::TooLong:
@@ -166,8 +166,10 @@ public:
         for (int y = 0; y < height; ++y)
             sink.takeRow(y, answer.pixels + stride * static_cast<std::size_t>(y));
         DecoderHelper::ofThisThread().releaseLargeExchange();
-        if (warnings != nullptr)
-            warnings->insert(warnings->end(), answer.texts.begin(), answer.texts.end());
+        if (warnings == nullptr)
+            return;
+        for (const std::string& text : answer.texts)
+            warnings->push_back(helperText(format_.name(), text, HelperSaid::Warning));
     }
 
     // The helper gave sRGB.

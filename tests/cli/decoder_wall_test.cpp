@@ -2,8 +2,8 @@
 // took gigabytes or minutes, or the whole run with them, and TIFF and JPEG XL files declaring
 // what a few bytes can, end within the helper's limits, as their photo's named failure (or
 // converted, where the library reads them well); a decoder that
-// crashes fails its photo and nothing more. Each case is a test of its own, which CTest gives
-// a few seconds.
+// crashes fails its photo and nothing more. Each case is a test of its own, which checks how
+// the photo ended (its named failure, no signal, the memory taken), not how long it took.
 #include <algorithm>
 #include <chrono>
 #include <csignal>

@@ -9,6 +9,7 @@
 
 #include "tests/support/heif_boxes.h"
 #include "tests/support/heif_grid_fixture.h"
+#include "tests/support/jpeg_test_support.h"
 
 namespace druvenke::test {
 namespace {
@@ -180,14 +181,14 @@ Bytes ispe(int width, int height)
     return fullBox("ispe", 0, 0, Fields().number(width, 4).number(height, 4).bytes);
 }
 
-// The ImageGrid record: one tile, stretched over a canvas of width x height.
-Bytes gridRecord(int width, int height)
+// The ImageGrid record: rows x columns cells over a canvas of width x height.
+Bytes gridRecord(int width, int height, int columns = 1, int rows = 1)
 {
     return Fields()
         .number(0, 1)
         .number(0, 1)
-        .number(0, 1)
-        .number(0, 1)
+        .number(rows - 1, 1)
+        .number(columns - 1, 1)
         .number(width, 2)
         .number(height, 2)
         .bytes;
@@ -199,14 +200,14 @@ const HeifTile& tile()
     return encoded;
 }
 
-// Item id, the tile: its properties and data.
-Item tileItem(HeifFile& file, std::uint32_t id, bool hidden)
+// Item id, the tile (by default the 64 x 64 one): its properties and data.
+Item tileItem(HeifFile& file, std::uint32_t id, bool hidden, const HeifTile& encoded = tile())
 {
     Item item;
     item.id = id;
     item.hidden = hidden;
-    item.locations = {tile().data};
-    for (const auto& [property, essential] : tile().properties)
+    item.locations = {encoded.data};
+    for (const auto& [property, essential] : encoded.properties)
         item.properties.emplace_back(file.property(property), essential);
     return item;
 }
@@ -256,6 +257,24 @@ Bytes withRepeatedSps(const Bytes& hvcC, int units)
 }
 
 }  // namespace
+
+Bytes heifGridRepeatingOneTile(int side, int columns, int rows, int canvasWidth, int canvasHeight)
+{
+    const int width = canvasWidth > 0 ? canvasWidth : side * columns;
+    const int height = canvasHeight > 0 ? canvasHeight : side * rows;
+    HeifFile file;
+    file.items.push_back(tileItem(file, 1, true, encodeHeifTile(photoLikePicture(side, side))));
+    Item grid;
+    grid.id = 2;
+    grid.type = "grid";
+    grid.inIdat = true;
+    grid.locations = {gridRecord(width, height, columns, rows)};
+    grid.properties = {{file.property(ispe(width, height)), false}};
+    grid.derivedFrom.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 1);
+    file.items.push_back(grid);
+    file.primary = 2;
+    return file.file();
+}
 
 Bytes heifWithSecondMeta()
 {

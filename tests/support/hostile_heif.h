@@ -26,5 +26,10 @@ Bytes heifWithIdenChain(int depth);
 // The tile's hvcC with its sequence parameter set repeated units times, shared by the primary
 // tile and items more hidden items besides.
 Bytes heifWithSharedParameterSets(int items, int units);
+// A grid of columns x rows cells that are all one tile (side x side, a photo-like picture):
+// its one item referred to by every cell. The canvas is the cells' own size, or
+// canvasWidth x canvasHeight where given.
+Bytes heifGridRepeatingOneTile(int side, int columns, int rows, int canvasWidth = 0,
+                               int canvasHeight = 0);
 
 }  // namespace druvenke::test

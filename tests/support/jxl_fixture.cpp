@@ -40,8 +40,8 @@ std::vector<std::uint8_t> encodeTestJxl(const RgbPicture& picture, const JxlOpti
                                                                      JxlEncoderDestroy);
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
-    info.xsize = static_cast<std::uint32_t>(picture.width);
-    info.ysize = static_cast<std::uint32_t>(picture.height);
+    info.xsize = static_cast<std::uint32_t>(picture.width * o.upsampling);
+    info.ysize = static_cast<std::uint32_t>(picture.height * o.upsampling);
     info.bits_per_sample = 8;
     info.num_color_channels = o.grey ? 1 : 3;
     info.num_extra_channels = o.alpha.empty() ? 0 : 1;
@@ -67,17 +67,26 @@ std::vector<std::uint8_t> encodeTestJxl(const RgbPicture& picture, const JxlOpti
     check(JxlEncoderSetFrameLossless(settings, o.lossless ? JXL_TRUE : JXL_FALSE), "lossless");
     if (!o.lossless)
         check(JxlEncoderSetFrameDistance(settings, 0.5f), "distance");
+    if (o.upsampling > 1) {
+        check(JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_RESAMPLING,
+                                               o.upsampling),
+              "resampling");
+        check(JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_ALREADY_DOWNSAMPLED,
+                                               1),
+              "downsampled input");
+    }
     const JxlPixelFormat format{
         static_cast<std::uint32_t>((o.grey ? 1 : 3) + (o.alpha.empty() ? 0 : 1)), JXL_TYPE_UINT8,
         JXL_NATIVE_ENDIAN, 0};
     std::vector<const RgbPicture*> frames{&picture};
     for (const RgbPicture& frame : o.laterFrames)
         frames.push_back(&frame);
-    for (const RgbPicture* frame : frames) {
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const RgbPicture* frame = frames[f];
         if (!o.laterFrames.empty()) {
             JxlFrameHeader header;
             JxlEncoderInitFrameHeader(&header);
-            header.duration = 1;
+            header.duration = f < o.durations.size() ? o.durations[f] : 1;
             check(JxlEncoderSetFrameHeader(settings, &header), "frame header");
         }
         const std::vector<std::uint8_t> samples = samplesOf(*frame, o);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "app/opening_paths.h"
 #include "conversion/messages/error_texts.h"
@@ -114,6 +115,16 @@ void showWindow(MainWindow& window)
 {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+// A tooltip's text as Qt shows it: as rich text where it might be rich text.
+QString shownToolTip(const QString& toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText();
 }
 
 }  // namespace
@@ -297,7 +308,7 @@ private slots:
         QVERIFY(browser.tree->selectPath(deep));
         auto* pane = window.findChild<druvenke::StatusPane*>("lDir");
         QCOMPARE(pane->text(), deep);
-        QCOMPARE(pane->toolTip(), deep);
+        QCOMPARE(shownToolTip(pane->toolTip()), deep);
         window.resize(window.minimumSize());
         QTRY_VERIFY(pane->shownText() != deep);
         const QString shown = pane->shownText();
@@ -305,6 +316,21 @@ private slots:
         QVERIFY2(shown.startsWith(deep.left(4)) && shown.endsWith("e pare"), qPrintable(shown));
         // The panes on its right stay whole.
         QVERIFY(browser.countPane->geometry().right() <= window.width());
+    }
+
+    // A folder named as markup is shown as it is named, in the pane and in its tooltip.
+    void aFolderNamedLikeMarkupShowsAsNamed()
+    {
+        Home home;
+        const QString marked = home.onDesktop("<b>Vera<i>  &amp; dimri");
+        QVERIFY(QDir().mkpath(marked));
+        MainWindow window;
+        showWindow(window);
+        Browser browser(window);
+        QVERIFY(browser.tree->selectPath(marked));
+        auto* pane = window.findChild<druvenke::StatusPane*>("lDir");
+        QCOMPARE(pane->text(), marked);
+        QCOMPARE(shownToolTip(pane->toolTip()), marked);
     }
 
     void anEmptyFolderCountsNothing()

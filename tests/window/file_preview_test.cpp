@@ -204,6 +204,36 @@ private slots:
         QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("JPEG error #53"));
     }
 
+    // Names and error texts show as they are: as rich text, their tags would vanish and their
+    // lines come out shorter.
+    void namesAndErrorTextsShowAsPlainText()
+    {
+        TempFolder folder;
+        druvenke::test::writeFileBytes(folder.file("<b>x<i> & y.jpg"), {'n', 'o', 't'});
+        PreviewedList shown(folder);
+        const PreviewTooltip& tooltip = shown.tooltip();
+        restOn(shown.list, 0);
+        QTRY_VERIFY(tooltip.isVisible());
+        const QString caption = QString::fromUtf8("<b>x<i> & y.jpg \u2014 3 bytes");
+        QCOMPARE(tooltip.caption(), caption);
+        const auto* captionLabel = tooltip.findChild<QLabel*>(QStringLiteral("caption"));
+        QVERIFY(captionLabel->sizeHint().width() >=
+                captionLabel->fontMetrics().horizontalAdvance(caption));
+
+        const QString error = QStringLiteral("PNG error: ") +
+                              QStringLiteral("<i>a</i> ").repeated(40) + QStringLiteral("&lt;");
+        PreviewTooltip alone;
+        alone.showError(error, caption, QRect(0, 0, 1, 1));
+        QTRY_VERIFY(alone.isVisible());
+        QCOMPARE(alone.errorText(), error);
+        const auto* errorLabel = alone.findChild<QLabel*>(QStringLiteral("error"));
+        const QFontMetrics metrics = errorLabel->fontMetrics();
+        const int lines = metrics.horizontalAdvance(error) / errorLabel->width();
+        QVERIFY2(lines >= 4, qPrintable(QString::number(lines)));
+        QVERIFY2(errorLabel->height() >= (lines - 1) * metrics.lineSpacing(),
+                 qPrintable(QString::number(errorLabel->height())));
+    }
+
     // An error's text once took over the picture's place: every later picture showed 0
     // pixels high.
     void aPictureAfterABrokenPhotosErrorShowsWhole()

@@ -74,6 +74,9 @@ FolderTree::FolderTree(QWidget* parent, const QString& desktopFolder)
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     header()->setStretchLastSection(false);
 
+    // A child named "refreshDelay", so that its interval can be seen.
+    delay_.setParent(this);
+    delay_.setObjectName(QStringLiteral("refreshDelay"));
     delay_.setSingleShot(true);
     connect(&delay_, &QTimer::timeout, this, [this] { refreshFor(false); });
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderTree::folderChanged);

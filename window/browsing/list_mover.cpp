@@ -8,6 +8,18 @@
 #include "window/widgets/status_pane.h"
 
 namespace druvenke {
+namespace {
+
+// text as a tooltip shows it, literally: Qt shows a tooltip that might be rich text as rich
+// text, so it goes escaped into a paragraph that keeps its blanks, and a folder named
+// "<b>x</b>" shows as it is named.
+QString plainToolTip(const QString& text)
+{
+    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+}  // namespace
 
 ListMover::ListMover(FolderTree& tree, FileList& list, StatusPane& folderPane)
     : tree_(tree), list_(list), folderPane_(folderPane)
@@ -55,7 +67,7 @@ void ListMover::showTreeFolder()
     photoFolder_ = folder;
     folderPane_.setText(tree_.selectedPath());
     // The pane may show the path with its middle left out.
-    folderPane_.setToolTip(folderPane_.text());
+    folderPane_.setToolTip(plainToolTip(folderPane_.text()));
 }
 
 // A list that showed the output folder already is read anew only if the run put away files of

@@ -43,6 +43,10 @@ PreviewTooltip::PreviewTooltip(QWidget* parent)
     captionLabel_->setObjectName(QStringLiteral("caption"));
     errorLabel_->setAlignment(Qt::AlignCenter);
     errorLabel_->setWordWrap(true);
+    // Names and error texts are shown as they are: a label would take a file named
+    // "<b>x</b>.png", or an error text with a "<", for rich text.
+    errorLabel_->setTextFormat(Qt::PlainText);
+    captionLabel_->setTextFormat(Qt::PlainText);
     for (QLabel* label : {pictureLabel_, errorLabel_, captionLabel_})
         label->setForegroundRole(QPalette::ToolTipText);
     auto* layout = new QVBoxLayout(this);

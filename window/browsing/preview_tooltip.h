@@ -1,7 +1,8 @@
 // The preview tooltip of the file list: a tooltip window holding a photo's picture, or the
 // text of the error that kept it from being decoded, above a caption that names the photo.
 // Assistive technology sees a tool tip named by the caption, described by the error text. The
-// labels are named "picture", "error" and "caption"; only one of the first two shows.
+// labels are named "picture", "error" and "caption"; only one of the first two shows. Texts
+// and names show as plain text, never as rich text.
 #pragma once
 
 #include <QFrame>

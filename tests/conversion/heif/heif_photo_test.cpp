@@ -13,6 +13,7 @@
 #include "tests/support/format_checks.h"
 #include "tests/support/format_fixtures.h"
 #include "tests/support/heif_grid_fixture.h"
+#include "tests/support/hostile_heif.h"
 #include "tests/support/jpeg_test_support.h"
 #include "tests/support/photo_conversions.h"
 
@@ -102,6 +103,22 @@ TEST(HeifPhoto, AHeifWhosePicturesOutgrowItsStatedSizeFailsWithinTheHelpersLimit
     ASSERT_LT(flat.size(), std::size_t{8} << 10);
     EXPECT_EQ(test::conversionErrorOf("flat.heic", flat),
               formatErrorText("HEIF", text::kOtherSizeThanDeclared));
+}
+
+// A grid decodes each of its cells, so one 237 KB tile shown by the 256 cells of a 16 x 16
+// grid is decoded 256 times, seconds of work that the file's size never shows. What libheif
+// gives its decoder counts, every cell's data: the photo fails as a bomb does. A tile shown
+// by a few cells is decoded a few times, and converts.
+TEST(HeifPhoto, CellsThatRepeatATileCountForWhatIsDecoded)
+{
+    const Bytes repeated = test::heifGridRepeatingOneTile(512, 16, 16);
+    ASSERT_LT(repeated.size(), std::size_t{256} << 10);
+    EXPECT_EQ(test::conversionErrorOf("grid.heic", repeated), dataTooShortText("HEIF"));
+
+    const test::ConvertedPhoto few =
+        test::convertPhoto("few.heic", test::heifGridRepeatingOneTile(512, 2, 2));
+    EXPECT_EQ(few.canvas.width, 480);
+    EXPECT_TRUE(few.warnings.empty());
 }
 
 // Colour codes an AV1 stream does not define: the decoder warns of each and decodes on.

@@ -104,6 +104,40 @@ TEST(JxlPhoto, ADisplayP3PhotoIsConvertedToSrgb)
               2.0);
 }
 
+// libjxl merges the frames of an animation that have no time of their own into its first
+// picture, and every layer of a still one; they count as pixels of the photo. Twelve
+// megapixels of flat frames in about a kilobyte are refused before any is decoded; the same
+// frames each shown for a while convert as the first, and a picture made of a few layers
+// converts as they make it.
+TEST(JxlPhoto, FramesMergedIntoTheFirstPictureCountAsItsPixels)
+{
+    // Frames of 1024 x 1024, each coded at 1/8 of it.
+    JxlOptions merged;
+    merged.upsampling = 8;
+    for (int f = 1; f < 12; ++f)
+        merged.laterFrames.push_back(RgbPicture(128, 128, static_cast<std::uint8_t>(20 * f)));
+    merged.durations.assign(12, 0);
+    const Bytes bomb = test::encodeTestJxl(RgbPicture(128, 128, 10), merged);
+    ASSERT_LT(bomb.size(), std::size_t{8} << 10);
+    EXPECT_EQ(test::conversionErrorOf("merged.jxl", bomb), dataTooShortText("JPEG XL"));
+
+    JxlOptions shown = merged;
+    shown.durations.clear();
+    const RgbPicture first = convertJxl(RgbPicture(128, 128, 10), shown).canvas;
+    EXPECT_EQ(first.width, 480);
+    EXPECT_NEAR(first.row(240)[3 * 240], 10, 4);
+
+    // Each layer replaces the one before it: the first picture is the third.
+    const RgbPicture quadrants = test::quadrantPicture(320, 240);
+    JxlOptions layered;
+    layered.lossless = true;
+    layered.laterFrames = {test::photoLikePicture(320, 240), quadrants, RgbPicture(320, 240, 30)};
+    layered.durations = {0, 0, 1, 1};
+    const test::ConvertedPhoto out = convertJxl(RgbPicture(320, 240, 200), layered);
+    EXPECT_LE(test::quadrantError(out.canvas), 2);
+    EXPECT_EQ(out.warnings, std::vector<std::string>{});
+}
+
 TEST(JxlPhoto, DamagedAndHostileFilesFailNamed)
 {
     Bytes cut = test::encodeTestJxl(test::photoLikePicture(320, 240));
