@@ -1,7 +1,9 @@
 #include "conversion/messages/error_texts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -167,15 +169,45 @@ std::string dataTooShortText(const std::string& format)
     return format + " data too short for the picture it declares";
 }
 
+namespace {
+
+// The texts our own JPEG and bitmap readers have always given, which name no format the way
+// the outside libraries' texts do (libjpeg's warnings are its own sentences).
+bool isJpegOrBitmapText(const std::string& format, const std::string& line, HelperSaid kind)
+{
+    if (format == "JPEG") {
+        const std::string code = jpegErrorText(0).substr(0, jpegErrorText(0).size() - 1);
+        const bool numbered =
+            startsWith(line, code) && line.size() > code.size() &&
+            line.find_first_not_of("0123456789", code.size()) == std::string::npos;
+        return kind == HelperSaid::Warning || numbered ||
+               startsWith(line, scanLimitText(0).substr(0, scanLimitText(0).find('0')));
+    }
+    if (format != "BMP")
+        return false;
+    const char* const own[] = {text::kBitmapNotValid,
+                               text::kStreamRead,
+                               text::kRangeCheck,
+                               text::kFloatDivisionByZero,
+                               text::kInvalidFloatOperation,
+                               text::kBitmapTooShort,
+                               text::kBitmapCutShort};
+    return std::find(std::begin(own), std::end(own), line) != std::end(own);
+}
+
+}  // namespace
+
 std::string helperText(const std::string& format, const std::string& text, HelperSaid kind)
 {
     const bool failure = kind == HelperSaid::Failure;
     const std::string own = failure ? formatErrorText(format, "") : damagedDataText(format, "");
     const std::string other = failure ? dataTooShortText(format) : colourProfileIgnoredText("");
+    const std::string budget = memoryBudgetText(0).substr(0, memoryBudgetText(0).find(':') + 1);
     std::string line = oneLine(text);
     if (line.empty())
         line = own + text::kDecoderBadAnswer;
-    else if (!startsWith(line, own) && !startsWith(line, other))
+    else if (!startsWith(line, own) && !startsWith(line, other) &&
+             !(failure && startsWith(line, budget)) && !isJpegOrBitmapText(format, line, kind))
         line = own + line;
     return cutToLength(std::move(line), kHelperTextLength);
 }

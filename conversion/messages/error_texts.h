@@ -89,7 +89,9 @@ enum class HelperSaid {
 // characters and runs of blanks one space, bytes that are no UTF-8 U+FFFD, at most
 // kHelperTextLength characters (cut where a character ends, "…" last). It carries format's
 // name as the texts of that kind do: a text that starts otherwise gets "PNG error: " (or
-// "PNG data damaged: ") before it, and an empty one is text::kDecoderBadAnswer.
+// "PNG data damaged: ") before it, and an empty one is text::kDecoderBadAnswer. The memory
+// budget's failure, and the texts our JPEG and bitmap readers have always given ("JPEG error
+// #53", libjpeg's warnings, "Bitmap image is not valid", ...), stand as they are.
 std::string helperText(const std::string& format, const std::string& text, HelperSaid kind);
 
 // A photo's warnings each said once, in the order first said; one said n > 1 times gets

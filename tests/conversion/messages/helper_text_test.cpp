@@ -123,6 +123,38 @@ TEST(HelperText, AWarningIsDamagedDataOrAnIgnoredProfile)
         expectShownAs(said, HelperSaid::Warning);
 }
 
+// Our own JPEG and bitmap readers' texts, and the memory budget's, have never named a format
+// as the outside libraries' texts do: they stand as the readers give them, for their own
+// format only.
+TEST(HelperText, TheJpegAndBitmapReadersTextsStandAsTheyAre)
+{
+    struct Case {
+        const char* format;
+        HelperSaid kind;
+        std::string text;
+        std::string shown;
+    };
+    const std::string budget = memoryBudgetText(std::size_t{1} << 30);
+    const Case cases[] = {
+        {"JPEG", HelperSaid::Failure, "JPEG error #53", "JPEG error #53"},
+        {"JPEG", HelperSaid::Failure, scanLimitText(500), scanLimitText(500)},
+        {"JPEG", HelperSaid::Failure, "JPEG error #53 and more",
+         "JPEG error: JPEG error #53 and more"},
+        {"JPEG", HelperSaid::Warning, "Premature end of JPEG file", "Premature end of JPEG file"},
+        {"BMP", HelperSaid::Failure, text::kBitmapNotValid, text::kBitmapNotValid},
+        {"BMP", HelperSaid::Warning, text::kBitmapCutShort, text::kBitmapCutShort},
+        {"BMP", HelperSaid::Failure, "JPEG error #53", "BMP error: JPEG error #53"},
+        {"PNG", HelperSaid::Failure, text::kBitmapNotValid,
+         "PNG error: " + std::string(text::kBitmapNotValid)},
+        {"PNG", HelperSaid::Failure, budget, budget},
+        {"PNG", HelperSaid::Warning, budget, "PNG data damaged: " + budget},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(helperText(c.format, c.text, c.kind), c.shown);
+    }
+}
+
 TEST(CountedWarnings, AWarningSaidAgainIsSaidOnceWithItsCount)
 {
     const std::string corrupt = "Corrupt JPEG data: 2 extraneous bytes before marker 0xd9";
