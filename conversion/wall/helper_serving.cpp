@@ -153,6 +153,9 @@ void forkFor(const Request& request, const std::vector<int>& files,
                static_cast<std::uint64_t>(time.tv_usec);
     };
     ended.processorMicroseconds = micros(usage.ru_utime) + micros(usage.ru_stime);
+    ended.systemMicroseconds = micros(usage.ru_stime);
+    ended.minorFaults = static_cast<std::uint64_t>(usage.ru_minflt);
+    ended.majorFaults = static_cast<std::uint64_t>(usage.ru_majflt);
     tell(ended);
 }
 
