@@ -110,9 +110,12 @@ HelperAnswer endedAs(HelperAnswer::End end, int error = 0)
 }
 
 // The helper's environment: nothing of the program's, but the C library's heap on large pages,
-// which a fresh child then faults in a few at a time rather than page by page.
+// which a fresh child then faults in a few at a time rather than page by page, and every
+// library's symbols bound when it starts, once, rather than by each child as it first calls
+// them (each binding a lookup through every library and a copied page).
 char kTunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
-char* kEnvironment[] = {kTunables, nullptr};
+char kBindNow[] = "LD_BIND_NOW=1";
+char* kEnvironment[] = {kTunables, kBindNow, nullptr};
 
 // Whether the socket has something to read (or its peer closed it) within milliseconds.
 bool readable(int socket, int milliseconds)
