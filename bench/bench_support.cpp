@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "conversion/files/file_io.h"
 #include "conversion/run/run_request.h"
 #include "conversion/scaling/fit_to_box.h"
+#include "conversion/wall/walled_format.h"
 #include "tests/support/bitmap_fixture.h"
 #include "tests/support/colour_profiles.h"
 #include "tests/support/jpeg_test_support.h"
@@ -82,6 +84,39 @@ double processorSecondsFor(const std::function<void()>& work)
     work();
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
     return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+}
+
+namespace {
+
+wall::ProcessUsage difference(const wall::ProcessUsage& after, const wall::ProcessUsage& before)
+{
+    wall::ProcessUsage used;
+    used.processorSeconds = after.processorSeconds - before.processorSeconds;
+    used.systemSeconds = after.systemSeconds - before.systemSeconds;
+    used.minorFaults = after.minorFaults - before.minorFaults;
+    used.majorFaults = after.majorFaults - before.majorFaults;
+    return used;
+}
+
+wall::ProcessUsage ownUsage()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return wall::usageOf(usage);
+}
+
+}  // namespace
+
+WorkUsage usageFor(const std::function<void()>& work)
+{
+    const wall::ProcessUsage selfBefore = ownUsage();
+    const wall::ProcessUsage helpersBefore = wall::helperUsage();
+    WorkUsage usage;
+    usage.seconds = secondsFor(work);
+    usage.used = difference(ownUsage(), selfBefore);
+    usage.helpers = difference(wall::helperUsage(), helpersBefore);
+    usage.used += usage.helpers;
+    return usage;
 }
 
 double median(std::vector<double> values)
@@ -150,11 +185,6 @@ void photoFloor(const std::string& path, const BenchPhoto& photo, const std::str
 
 namespace {
 
-double secondsOf(const timeval& t)
-{
-    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
-}
-
 std::vector<char*> argumentsOf(const std::vector<std::string>& argv)
 {
     std::vector<char*> arguments;
@@ -184,7 +214,11 @@ ProcessRun runProcess(const std::vector<std::string>& argv)
         std::fprintf(stderr, "%s failed (status %d)\n", arguments[0], status);
         std::exit(2);
     }
-    run.processor = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+    const wall::ProcessUsage used = wall::usageOf(usage);
+    run.processor = used.processorSeconds;
+    run.system = used.systemSeconds;
+    run.minorFaults = used.minorFaults;
+    run.majorFaults = used.majorFaults;
     run.peak = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
     return run;
 }
@@ -209,7 +243,9 @@ ProcessRun launchProcess(const char* self, const std::vector<std::string>& argv)
         ::close(pipeEnds[1]);
         FILE* report = ::fdopen(pipeEnds[0], "r");
         ok = ok && report != nullptr &&
-             std::fscanf(report, "%lf %lf %zu", &run.seconds, &run.processor, &run.peak) == 3;
+             std::fscanf(report, "%lf %lf %lf %" SCNu64 " %" SCNu64 " %zu", &run.seconds,
+                         &run.processor, &run.system, &run.minorFaults, &run.majorFaults,
+                         &run.peak) == 6;
         if (report != nullptr)
             std::fclose(report);
         int status = -1;
@@ -227,7 +263,8 @@ ProcessRun launchProcess(const char* self, const std::vector<std::string>& argv)
 int launchMode(int argc, char** argv)
 {
     const ProcessRun run = runProcess(std::vector<std::string>(argv + 2, argv + argc));
-    std::printf("%.6f %.6f %zu\n", run.seconds, run.processor, run.peak);
+    std::printf("%.6f %.6f %.6f %" PRIu64 " %" PRIu64 " %zu\n", run.seconds, run.processor,
+                run.system, run.minorFaults, run.majorFaults, run.peak);
     return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "conversion/wall/process_usage.h"
+
 namespace druvenke::bench {
 
 // Seconds taken by one call of work.
@@ -16,6 +18,15 @@ double secondsFor(const std::function<void()>& work);
 // Processor time of the process (user and system) spent in work: the machine's other load
 // shifts wall-clock times by more than the differences measured here.
 double processorSecondsFor(const std::function<void()>& work);
+
+// What work used: its wall clock, and the processor time and page faults of this process and
+// of the decoder helpers of the calling thread and their children (which decode for it).
+struct WorkUsage {
+    double seconds = 0;
+    wall::ProcessUsage used;
+    wall::ProcessUsage helpers;  // the part of it the helpers' and their children's
+};
+WorkUsage usageFor(const std::function<void()>& work);
 
 double median(std::vector<double> values);
 
@@ -50,11 +61,15 @@ void writeBenchPhoto(const std::string& path, const BenchPhoto& photo, unsigned 
 // rows (written to intermediate) as libjpeg-turbo would.
 void photoFloor(const std::string& path, const BenchPhoto& photo, const std::string& intermediate);
 
-// What one run of a program took: wall clock, processor time of all its threads, and its
-// peak resident memory.
+// What one run of a program took: wall clock, the processor time (and of it the system's)
+// and page faults of all its threads and of the processes it started and waited for (a
+// decoder helper and its children), and its peak resident memory (the largest of them).
 struct ProcessRun {
     double seconds = 0;
     double processor = 0;
+    double system = 0;
+    std::uint64_t minorFaults = 0;
+    std::uint64_t majorFaults = 0;
     std::size_t peak = 0;
 };
 

@@ -179,9 +179,7 @@ bool onePhotoEach(const test::TempFolder& folder, int rounds)
         ours(path);  // the decoder helper started
         for (int round = 0; round < rounds; ++round) {
             // The decoder helper's processor time is the conversion's too.
-            const double helperBefore = wall::helperProcessorSeconds();
-            const double inProcess = bench::processorSecondsFor([&] { ours(path); });
-            mine.push_back(inProcess + wall::helperProcessorSeconds() - helperBefore);
+            mine.push_back(bench::usageFor([&] { ours(path); }).used.processorSeconds);
             floor.push_back(bench::processorSecondsFor([&] {
                 if (format.decodeFile != nullptr) {
                     format.decodeFile(path);

@@ -7,6 +7,13 @@
 
 namespace druvenke {
 
+// Moves the heap's free end to a large page's boundary, where the C library was told to use
+// large pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1, which only advises whole large pages of
+// what the heap grows by). What this process, or a process it forks, allocates from there on
+// then faults in 2 MiB at a time rather than 4 KiB; nothing is touched, so the few megabytes
+// skipped hold no memory.
+void startHeapOnLargePages();
+
 class RunHeap {
 public:
     RunHeap();

@@ -75,13 +75,19 @@ void readProfile(const std::uint8_t* data, std::size_t length, PngColourChunks& 
     }
 }
 
+bool isTaken(const std::uint8_t* type)
+{
+    return isType(type, "cICP") || isType(type, "iCCP") || isType(type, "eXIf");
+}
+
 // Takes what the reader needs of one whole chunk of the file. A damaged chunk is left to
 // libspng, which fails on it as before. Colour chunks count only before the pixel data, as
-// PNG has them.
+// PNG has them. Only the chunks taken are checked: the pixel data's CRCs, most of the file,
+// are libspng's to check as it decodes them.
 void take(std::uint8_t* chunk, std::size_t length, bool afterData, PngColourChunks& chunks)
 {
     const std::uint8_t* type = chunk + 4;
-    if (crcOf(chunk, length) != big32(chunk + 8 + length))
+    if (!isTaken(type) || crcOf(chunk, length) != big32(chunk + 8 + length))
         return;
     if (isType(type, "cICP") && length == 4 && chunk[10] == 0 && chunk[11] == 1 &&
         !chunks.hasCicp && !afterData) {

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -59,12 +58,19 @@ std::size_t residentLimit(const HelperLimits& limits)
 
 std::mutex programMutex;
 std::string chosenProgram;
-// The processor time of the helpers and children that have ended, for the benchmarks' account.
-std::atomic<long long> endedMicroseconds{0};
+// What the helpers that have ended used, their children included, for the benchmarks' account.
+std::mutex endedMutex;
+ProcessUsage endedHelpers;
 
-long long microsecondsOf(const timeval& time)
+// What a child used, as its helper tells it.
+ProcessUsage usageOf(const HelperNotice& ended)
 {
-    return static_cast<long long>(time.tv_sec) * 1000000 + time.tv_usec;
+    ProcessUsage used;
+    used.processorSeconds = static_cast<double>(ended.processorMicroseconds) / 1e6;
+    used.systemSeconds = static_cast<double>(ended.systemMicroseconds) / 1e6;
+    used.minorFaults = ended.minorFaults;
+    used.majorFaults = ended.majorFaults;
+    return used;
 }
 
 // ../libexec/druvenke/druvenke-decoder from the program's own folder, or the tests' choice.
@@ -104,9 +110,12 @@ HelperAnswer endedAs(HelperAnswer::End end, int error = 0)
 }
 
 // The helper's environment: nothing of the program's, but the C library's heap on large pages,
-// which a fresh child then faults in a few at a time rather than page by page.
+// which a fresh child then faults in a few at a time rather than page by page, and every
+// library's symbols bound when it starts, once, rather than by each child as it first calls
+// them (each binding a lookup through every library and a copied page).
 char kTunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
-char* kEnvironment[] = {kTunables, nullptr};
+char kBindNow[] = "LD_BIND_NOW=1";
+char* kEnvironment[] = {kTunables, kBindNow, nullptr};
 
 // Whether the socket has something to read (or its peer closed it) within milliseconds.
 bool readable(int socket, int milliseconds)
@@ -133,6 +142,7 @@ struct DecoderHelper::Process {
     OwnedFd statm;           // its /proc statm: the memory it holds
     pid_t child = 0;         // the child of the last request
     bool childLive = false;  // whose end the helper has yet to tell
+    ProcessUsage children;   // what the children it told the end of used
     ExchangeMemory exchange;
 
     ~Process() { reap(); }
@@ -148,7 +158,9 @@ struct DecoderHelper::Process {
         int status = 0;
         while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
         }
-        endedMicroseconds += microsecondsOf(usage.ru_utime) + microsecondsOf(usage.ru_stime);
+        // Its children's use is in its own, as it waited for them.
+        const std::lock_guard<std::mutex> lock(endedMutex);
+        endedHelpers += usageOf(usage);
         pid = -1;
     }
 
@@ -271,7 +283,7 @@ bool DecoderHelper::settleLastChild()
         ended.notice != Notice::Ended || ended.pid != process.child)
         return false;
     process.childLive = false;
-    endedMicroseconds += static_cast<long long>(ended.processorMicroseconds);
+    process.children += usageOf(ended);
     return true;
 }
 
@@ -439,7 +451,7 @@ HelperAnswer DecoderHelper::childEnded(const HelperLimits& limits)
         return endedAs(HelperAnswer::End::BadAnswer);
     }
     process.childLive = false;
-    endedMicroseconds += static_cast<long long>(ended.processorMicroseconds);
+    process.children += usageOf(ended);
     const int status = ended.status;
     if (!WIFSIGNALED(status))
         return endedAs(HelperAnswer::End::BadAnswer);
@@ -489,21 +501,21 @@ pid_t DecoderHelper::lastChild() const
     return process_ ? process_->child : 0;
 }
 
-double DecoderHelper::processorSeconds()
+ProcessUsage DecoderHelper::usage()
 {
     if (process_ && !settleLastChild())
         stop();
-    clockid_t clock;
-    timespec time{};
-    if (!process_ || ::clock_getcpuclockid(process_->pid, &clock) != 0 ||
-        ::clock_gettime(clock, &time) != 0)
-        return 0;
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    if (!process_)
+        return {};
+    ProcessUsage used = ownUsageOf(process_->pid);
+    used += process_->children;
+    return used;
 }
 
-double DecoderHelper::endedProcessorSeconds()
+ProcessUsage DecoderHelper::endedUsage()
 {
-    return static_cast<double>(endedMicroseconds.load()) / 1e6;
+    const std::lock_guard<std::mutex> lock(endedMutex);
+    return endedHelpers;
 }
 
 void useDecoderProgram(const std::string& path)

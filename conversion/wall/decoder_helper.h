@@ -22,6 +22,7 @@
 
 #include "conversion/wall/exchange_memory.h"
 #include "conversion/wall/helper_limits.h"
+#include "conversion/wall/process_usage.h"
 #include "conversion/wall/wall_protocol.h"
 
 namespace druvenke::wall {
@@ -86,13 +87,13 @@ public:
     std::size_t heldBytes() const;
 
     // The helper running now, 0 for none; the child that took its last request, 0 for none;
-    // and the processor time the helper and every child it has seen end have used.
+    // and what the helper and every child it has seen end have used.
     pid_t process() const;
     pid_t lastChild() const;
-    double processorSeconds();
+    ProcessUsage usage();
     // What every helper of this process that has ended used, children included, whichever
     // thread's.
-    static double endedProcessorSeconds();
+    static ProcessUsage endedUsage();
 
 private:
     struct Process;

@@ -107,6 +107,9 @@ PhotoFileView::PhotoFileView(int fd, std::size_t size)
     void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
+    // The file's pages, in the system's cache, mapped at once rather than a fault for every
+    // few; as read, so that only those a reader changes become the child's own.
+    ::madvise(mapped, size, MADV_POPULATE_READ);
     data_ = static_cast<std::uint8_t*>(mapped);
     size_ = size;
 }

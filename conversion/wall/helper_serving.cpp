@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,8 @@ Reply answerTo(const Request& request, int file, const std::vector<HelperFormat>
         !fits(request.answerOffset, request.answerRoom, exchange.size()))
         std::_Exit(3);
     std::uint8_t* const answer = exchange.data() + request.answerOffset;
+    // The answer's pages mapped at once rather than a fault for each as its rows are written.
+    ::madvise(answer, wholePages(request.answerRoom), MADV_POPULATE_WRITE);
     if (request.ask == Ask::Decode)
         return service.decode(request.scaleDenom, request.intermediateQuality, answer,
                               request.answerRoom, texts);
@@ -95,8 +98,6 @@ void send(int socket, Reply reply, const std::vector<std::string>& texts)
         !shutChildIn(request.memoryLimit, request.seconds))
         std::_Exit(1);
     const int file = files.size() > 1 ? files[1] : -1;
-    // Blocks freed while decoding stay for the next: the child ends before it would matter.
-    const RunHeap heap;
     ExchangeView exchange(kExchangeFd);
     DecoderService service;
     std::vector<std::string> texts;
@@ -154,6 +155,9 @@ void forkFor(const Request& request, const std::vector<int>& files,
                static_cast<std::uint64_t>(time.tv_usec);
     };
     ended.processorMicroseconds = micros(usage.ru_utime) + micros(usage.ru_stime);
+    ended.systemMicroseconds = micros(usage.ru_stime);
+    ended.minorFaults = static_cast<std::uint64_t>(usage.ru_minflt);
+    ended.majorFaults = static_cast<std::uint64_t>(usage.ru_majflt);
     tell(ended);
 }
 
@@ -168,6 +172,11 @@ int serveDecoding(int argc, char** argv, const std::vector<HelperFormat>& format
     if (!shutIn(formats) || !followParent(static_cast<pid_t>(std::atol(argv[2]))))
         return 1;
     std::set_new_handler(noteFailedAllocation);
+    // The children's heap, set up once here so that none of them pays for it: blocks freed
+    // while decoding stay for the next of the same photo (a child ends before it would matter),
+    // and what a child allocates comes on large pages, a fault for 2 MiB rather than for 4 KiB.
+    const RunHeap heap;
+    startHeapOnLargePages();
     tell(HelperNotice());
     for (;;) {
         Request request;

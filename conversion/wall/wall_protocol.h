@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kRequestMagic = 0x44525651;  // "DRVQ"
 inline constexpr std::uint32_t kReplyMagic = 0x44525641;    // "DRVA"
 inline constexpr std::uint32_t kNoticeMagic = 0x4452564E;   // "DRVN"
 // Raised whenever a message changes: a helper of another build is refused at its first word.
-inline constexpr std::uint32_t kProtocolVersion = 2;
+inline constexpr std::uint32_t kProtocolVersion = 3;
 
 // The longest key a format is looked up by on the helper's side.
 inline constexpr std::size_t kKeyRoom = 16;
@@ -90,7 +90,7 @@ struct Reply {
 enum class Notice : std::uint32_t {
     Ready = 1,   // version: the protocol it speaks
     Forked = 2,  // pid: the child taking the request; error: errno when none could be forked
-    Ended = 3,   // pid, status (as wait gives it), and the processor time it used
+    Ended = 3,   // pid, status (as wait gives it), and what it used of the machine
 };
 
 struct HelperNotice {
@@ -100,7 +100,10 @@ struct HelperNotice {
     std::int32_t pid = 0;
     std::int32_t status = 0;
     std::int32_t error = 0;
-    std::uint64_t processorMicroseconds = 0;
+    std::uint64_t processorMicroseconds = 0;  // user and system
+    std::uint64_t systemMicroseconds = 0;
+    std::uint64_t minorFaults = 0;
+    std::uint64_t majorFaults = 0;
 };
 
 static_assert(std::has_unique_object_representations_v<Request> &&

@@ -290,10 +290,11 @@ pid_t helperLastChild()
     return DecoderHelper::ofThisThread().lastChild();
 }
 
-double helperProcessorSeconds()
+ProcessUsage helperUsage()
 {
-    return DecoderHelper::ofThisThread().processorSeconds() +
-           DecoderHelper::endedProcessorSeconds();
+    ProcessUsage used = DecoderHelper::ofThisThread().usage();
+    used += DecoderHelper::endedUsage();
+    return used;
 }
 }  // namespace wall
 

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include "conversion/reading/photo_format.h"
+#include "conversion/wall/process_usage.h"
 
 namespace druvenke {
 
@@ -47,12 +48,12 @@ private:
 
 namespace wall {
 // The decoder helper of the calling thread, for the tests and the benchmarks: its process, 0
-// when none runs, and the processor time it and the helpers that ended before it have used
+// when none runs, and what it, its children and the helpers that ended before it have used
 // so far (it is another process's).
 pid_t helperProcess();
 // The child that took the helper's last request, 0 for none.
 pid_t helperLastChild();
-double helperProcessorSeconds();
+ProcessUsage helperUsage();
 }  // namespace wall
 
 }  // namespace druvenke
